@@ -1,0 +1,27 @@
+// Ctrl+C, Ctrl+Break and the kill signal. The signal handler only records the
+// signal; BreakCheck, called at safe points, acts on it: it kills children,
+// sets the batch interrupt flags and unwinds to the innermost RestartPoint by
+// throwing BreakUnwind. Code that must not be interrupted halfway runs between
+// HoldBreak and ArmBreak, during which BreakCheck does nothing.
+#pragma once
+#include <cstdint>
+
+namespace kesh {
+
+struct BreakUnwind {};   // thrown to the innermost RestartPoint
+
+void HoldBreak();
+void ArmBreak();
+// Acts on a pending signal (see above); returns when none is pending or held.
+void BreakCheck();
+// Abandons the current command: kills children, closes the open-file slot,
+// unwinds. Never returns.
+[[noreturn]] void CancelChild();
+
+// Children the break handling kills (0 = none).
+void SetRunningChild(std::int64_t pid);
+void SetPipeChild(std::int64_t pid);
+// A handle the shell has open while inspecting a file (-1 = none).
+void SetOpenFileSlot(int handle);
+
+}  // namespace kesh

@@ -1,0 +1,38 @@
+// Error reports, usage lines, yes/no questions and output paging.
+#pragma once
+#include <string_view>
+
+namespace kesh {
+
+// 0x2000 + n is entry n of the shell's error table; lower numbers are system errors.
+enum ShellError : int {
+  kSyntaxError = 0x2000, kUnknownCommand, kCommandLineTooLong, kNoClosingQuote,
+  kCantOpen, kCantCreate, kCantDelete, kErrorReading, kErrorWriting, kCopyToItself,
+  kInsufficientDiskSpace, kContentsLost, kInfiniteCopyLoop, kNotAnAlias, kNoAliasesDefined,
+  kAliasLoop, kVariableLoop, kUnknownCmdLoop, kInvalidDate, kInvalidTime,
+  kDirectoryStackEmpty, kCantGetDirectory, kLabelNotFound, kOutOfEnvironmentSpace,
+  kOutOfAliasSpace, kNotInEnvironment, kStackOverflow, kOnlyInBatch, kBatchFileMissing,
+  kBatchNestingLimit, kMissingEndtext, kMissingGosub, kEnvironmentAlreadySaved,
+  kMissingSetlocal, kUnbalancedParentheses, kNoExpression, kOverflow, kFileIsEmpty,
+  kNotADirectory, kCommandLineDirective, kWindowTitleNotFound, kClipboardInUse,
+  kNotWindowedSession,
+};
+
+// Reports an error on handle 2 (text, when given, follows in double quotes) and returns 2.
+int ReportError(int number, const char* text = nullptr);
+int ReportError(int number, std::string_view text);
+// Writes "Usage : NAME " and the usage text of the current command; returns 1.
+int ShowUsage(std::string_view usage);
+// Usage text of a command name, "" when it has none.
+std::string_view UsageText(std::string_view commandName);
+// Asks "text (Y/N)? " or "text (Y/N/R)? "; returns 'Y', 'N', 'R', 27 or -1.
+int AskYesNo(std::string_view text, bool withR);
+
+// Output paging: commands reset it at their start and set the page length
+// when their paging switch is given.
+void ResetPaging();
+void SetPageLength(int lines);
+// Counts a line; pauses when the page is full (Esc cancels the command).
+void PageLine();
+
+}  // namespace kesh

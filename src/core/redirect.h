@@ -1,0 +1,33 @@
+// Redirection of the standard handles and pipes through a second shell.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kesh {
+
+struct RedirectSave {
+  std::array<int, 10> saved{};   // duplicate of handle i before redirection, 0 = none
+  std::int64_t childProcess = 0; // the pipe's child shell
+  std::string handedBack;        // text the child shell handed back
+};
+
+// Takes the redirections out of command and applies them. 0, or 2 after a report.
+int Redirect(std::string& command, RedirectSave& save);
+// Puts the handles back (and closes the files opened for them).
+void RestoreRedirection(RedirectSave& save);
+// Starts the receiving side of a pipe ("|" or "|&" when withErrors) running
+// rest; standard output (and error) of this shell now write into the pipe.
+int StartPipe(std::string& rest, bool withErrors, RedirectSave& save);
+// Waits for the pipe's child, takes its exit code as ErrorLevel and the text it
+// handed back into save.handedBack.
+void WaitPipe(RedirectSave& save);
+// In the receiving side of a pipe: hands the rest of the line back to the parent.
+void HandBack(std::string_view rest);
+// Start-up of a pipe child: attach the inherited state named by KESH16INHERIT.
+void InheritPipeState();
+// Hides the pipe inheritance state while a nested command runs.
+bool HidePipeState();
+void RestorePipeState(bool hidden);
+
+}  // namespace kesh

@@ -1,0 +1,51 @@
+// The state of one shell process that every subsystem reads: process facts,
+// result codes, the line buffer and start-up facts. Subsystems keep their own
+// records (options, batch state, lists) behind their own headers.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "os/process_info.h"
+
+namespace kesh {
+
+// Reserved command results that steer the line and batch loops. They are
+// distinct from every exit code (exit codes are 16 bits; these are not).
+inline constexpr int LineAbandoned = 0x10001;
+inline constexpr int BlockExit = 0x10002;
+inline constexpr int LineReplaced = 0x10003;
+inline bool IsReservedResult(int r) { return r == LineAbandoned || r == BlockExit || r == LineReplaced; }
+
+// Size limits of the line buffers.
+inline constexpr std::size_t kLineBufferMax = 2046;   // expanded, split and run here
+inline constexpr std::size_t kTypedLineMax = 1023;    // a typed or batch line
+inline constexpr std::size_t kExpansionBufferMax = 1022;
+
+struct Shell {
+  os::ProcessInfo process;
+  std::string commandTail;     // the shell's own argument text
+  std::string shellPath;       // full shell name of the program file
+  std::string shellName;       // its file-name part
+  std::string productVersion;  // "KESH/16 2.51" with the country decimal separator
+  std::string osVersionText;
+
+  int errorLevel = 0;
+  int lastResult = 0;
+  int lastSystemError = 0;
+  bool transient = false;      // /C: run the command and exit
+  bool exitFileRan = false;    // KEXIT runs once
+  std::string windowTitle;     // title buffer, at most 60 characters
+
+  // The line buffer of the command-line processor: at most kLineBufferMax characters.
+  std::string line;
+  std::string currentCommandName;   // name the running internal command was invoked by
+  bool atState = false;             // "@" prefix on the current command
+  int unknownCmdDepth = 0;
+  bool commaDelimits = true;        // comma splits arguments (off while reading a condition)
+  bool isPipeChild = false;         // this shell runs the right side of a pipe
+};
+
+Shell& TheShell();
+
+}  // namespace kesh

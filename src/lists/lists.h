@@ -1,0 +1,21 @@
+// The environment and alias lists: NUL-terminated "name=value" entries ended by
+// an empty entry in one segment.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kesh {
+
+// Value of an environment variable (name compared without regard to case).
+std::optional<std::string> FindEnvVar(std::string_view name);
+// Sets (value not empty) or removes (empty) a variable; 0 or an error result
+// ("Out of environment space" reported).
+int SetEnvVar(std::string_view name, std::string_view value);
+// Value of an alias (abbreviations "di*r" honoured), or nothing.
+std::optional<std::string> FindAlias(std::string_view name);
+// The environment as "NAME=value" strings, for child programs.
+std::vector<std::string> EnvironmentStrings();
+
+}  // namespace kesh

@@ -1,0 +1,53 @@
+// The console: terminal output through a shadow of the screen (cells with
+// attributes), cursor position and shape, and single-key input in raw mode.
+// The terminal's modes are restored on every exit path (RestoreTerminal).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kesh::os {
+
+struct Cell {
+  std::string ch = " ";      // one character (UTF-8 bytes)
+  std::uint8_t attribute = 7;
+};
+
+int ScreenRows();            // 25 without a terminal
+int ScreenColumns();         // 80 without a terminal
+void GetCursor(int& row, int& column);
+void SetCursor(int row, int column);
+// Cursor shape as percentages of the cell height (-1 hidden? see the editor).
+void SetCursorShape(int percent);
+
+// Write text to the terminal (as the screen does for handle 1 when it is the
+// console), interpreting CR, LF, BS, BEL and the shell's own ANSI colour sequences
+// so the shadow stays right.
+void ConsoleWrite(std::string_view text);
+// Write text directly at a position with an attribute (no ANSI processing);
+// cp437 marks (boxes, shades, arrows) are drawn as their glyphs when translate.
+void WriteCells(int row, int column, std::string_view text, std::uint8_t attribute,
+                bool translate = false);
+Cell ReadCell(int row, int column);
+void ScrollUp(int top, int left, int bottom, int right, int lines, std::uint8_t attribute);
+std::uint8_t CurrentAttribute();   // attribute the next written text gets
+
+// Keys: a character 0..255 or 256 + scan code for extended keys.
+// Returns -1 on end of input or when interrupted by a break.
+int ReadKey();
+// A key waiting? (does not consume it)
+bool KeyWaiting();
+void FlushKeyboard();
+
+// Raw mode for key reading; the original modes are kept and put back by
+// RestoreTerminal, which is also called at exit and on fatal signals.
+void EnterRawMode();
+void LeaveRawMode();
+void RestoreTerminal();
+// Before a program runs: hand the terminal over as it was; after: take it back.
+void SuspendConsole();
+void ResumeConsole();
+
+void Beep(int frequency, int durationMs);
+
+}  // namespace kesh::os

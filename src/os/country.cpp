@@ -1,0 +1,48 @@
+#include "os/country.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <string>
+#include <string_view>
+
+namespace kesh::os {
+namespace {
+
+void ApplyOverride(CountryInfo& info, std::string_view spec) {
+  while (!spec.empty()) {
+    const std::size_t end = spec.find(';');
+    const std::string_view pair = spec.substr(0, end);
+    spec = end == std::string_view::npos ? std::string_view() : spec.substr(end + 1);
+    const std::size_t eq = pair.find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::string_view key = pair.substr(0, eq), value = pair.substr(eq + 1);
+    if (key == "country") info.country = std::atoi(std::string(value).c_str());
+    else if (key == "order") info.dateOrder = value == "dmy" ? 1 : value == "ymd" ? 2 : 0;
+    else if (value.empty()) continue;
+    else if (key == "date") info.dateSeparator = value[0];
+    else if (key == "time") info.timeSeparator = value[0];
+    else if (key == "decimal") info.decimalSeparator = value[0];
+    else if (key == "thousands") info.thousandsSeparator = value[0];
+    else if (key == "clock") info.clock24 = value == "24";
+  }
+}
+
+}  // namespace
+
+CountryInfo ReadCountryInfo() {
+  CountryInfo info;  // the C and POSIX locales give the United States settings
+  static const bool localeSet = std::setlocale(LC_ALL, "") != nullptr;
+  (void)localeSet;
+  const char* locale = std::setlocale(LC_NUMERIC, nullptr);
+  if (locale && std::strcmp(locale, "C") != 0 && std::strcmp(locale, "POSIX") != 0) {
+    if (const char* dp = nl_langinfo(RADIXCHAR); dp && *dp) info.decimalSeparator = *dp;
+    if (const char* ts = nl_langinfo(THOUSEP); ts && *ts && static_cast<unsigned char>(*ts) < 0x80)
+      info.thousandsSeparator = *ts;
+  }
+  if (const char* spec = std::getenv("KESH_COUNTRY")) ApplyOverride(info, spec);
+  return info;
+}
+
+}  // namespace kesh::os

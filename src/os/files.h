@@ -1,0 +1,44 @@
+// Files and handles. Handles are the shell's numbers (0, 1, 2 standard); on this
+// host they are file descriptors. Every call returns 0 or a system error number
+// (the numbering of errors.h), never errno.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kesh::os {
+
+using Handle = int;
+inline constexpr Handle kStdIn = 0;
+inline constexpr Handle kStdOut = 1;
+inline constexpr Handle kStdErr = 2;
+
+enum class OpenMode {
+  Read,        // existing file, read only
+  Write,       // create or truncate, write only
+  Append,      // create if missing, write at the end
+  ReadWrite,   // existing file, read and write
+  CreateNew,   // fail with error 80 when the file exists
+};
+
+// name is a shell name ("C:\dir\file", "file", "NUL", "CON"); devices are mapped.
+int OpenFile(std::string_view name, OpenMode mode, Handle& out);
+int CloseHandle(Handle h);
+int ReadHandle(Handle h, void* buffer, std::size_t size, std::size_t& got);
+int WriteHandle(Handle h, const void* data, std::size_t size, std::size_t& written);
+// whence: 0 begin, 1 current, 2 end.
+int SeekHandle(Handle h, std::int64_t offset, int whence, std::int64_t& position);
+int DuplicateHandle(Handle h, Handle& out);            // new close-on-exec copy
+int DuplicateHandleTo(Handle source, Handle target);   // target now refers to source
+int TruncateHandle(Handle h, std::int64_t size);
+
+enum class HandleKind { File, Console, CharDevice, Pipe, Closed };
+HandleKind KindOf(Handle h);
+bool IsConsole(Handle h);   // the controlling terminal
+bool IsCharDevice(Handle h);
+
+// Whole-file helpers for configuration and batch files.
+int ReadWholeFile(std::string_view name, std::string& contents);
+
+}  // namespace kesh::os

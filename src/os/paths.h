@@ -1,0 +1,36 @@
+// Drive letters, per-drive current directories and the mapping between shell
+// names ("C:\dir\file") and host paths ("/dir/file").
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kesh::os {
+
+// Drives come from KESH_DRIVES ("D=/srv/data;E=/media/usb"); C: is "/" unless
+// KESH_DRIVES names it. Letters are upper case.
+bool DriveExists(char drive);
+std::string DriveRoot(char drive);         // host directory of the drive
+char CurrentDrive();
+int SetCurrentDrive(char drive);           // 0 or system error 15
+// Current directory of a drive in shell form without the drive: "\" or "\dir\sub".
+std::string CurrentDirectory(char drive);
+// Changes the current directory of the drive named in path (or the current
+// drive); does not change the current drive. 0 or a system error.
+int SetCurrentDirectory(std::string_view path);
+
+// Full shell name: drive, colon, backslash path, "." and ".." resolved.
+// Components keep the case typed; see ResolveHostPath for the case on disk.
+std::string FullName(std::string_view name);
+
+// Host path for a shell name. Components that do not exist exactly are matched
+// without regard to case; the result names the file as it is on disk.
+std::string HostPath(std::string_view name);
+// The shell name of a host path (the drive with the longest matching root).
+std::string ShellName(std::string_view hostPath);
+
+// "FAT", "CDFS", "EXT4", ... for the drive.
+std::string FileSystemName(char drive);
+bool IsFatDrive(char drive);
+
+}  // namespace kesh::os

@@ -1,0 +1,22 @@
+// Signals: Ctrl+C is SIGINT, Ctrl+Break SIGQUIT, the kill signal SIGTERM,
+// the terminal going away SIGHUP. The handlers only set flags; the shell acts
+// on them at safe points (see core/breaks.h).
+#pragma once
+
+namespace kesh::os {
+
+enum class BreakSignal { None = 0, CtrlC = 1, Kill = 3, CtrlBreak = 4, Hangup = 5 };
+
+// Installs the flag-setting handlers (without SA_RESTART, so blocking reads
+// return) and ignores SIGTTOU, SIGTTIN, SIGTSTP and SIGPIPE.
+void InstallSignalHandlers();
+// Block or unblock delivery of Ctrl+C, Ctrl+Break and kill.
+void BlockBreakSignals();
+void UnblockBreakSignals();
+// Ignore, or route to the flag handler, the three break signals.
+void IgnoreBreakSignals(bool ignore);
+// The signal that arrived since the last call, and clears it.
+BreakSignal TakePendingSignal();
+bool SignalPending();
+
+}  // namespace kesh::os

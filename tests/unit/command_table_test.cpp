@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#include "core/commands.h"
+
+namespace kesh {
+
+TEST(CommandTable, FindsEveryNameWithoutRegardToCase) {
+  const CommandEntry* table = CommandTable();
+  for (int i = 0; i < kCommandCount; ++i) {
+    std::string lower = table[i].name;
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(FindCommandByName(table[i].name), i);
+    EXPECT_EQ(FindCommandByName(lower), i);
+  }
+  EXPECT_EQ(FindCommandByName("NOSUCH"), -1);
+}
+
+}  // namespace kesh
