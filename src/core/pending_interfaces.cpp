@@ -77,6 +77,11 @@ WEAK std::vector<std::string> EnvironmentStrings() {
   return out;
 }
 WEAK void AddToHistory(std::string_view) {}
+WEAK void AttachShellSegment() {}
+WEAK void InitEnvironment(char**) {}
+WEAK int AttachLists() { return 0; }
+WEAK void SaveShellSegment() {}
+WEAK void ReleaseLists() {}
 
 // Batch files.
 WEAK BatchState& Batch() { static BatchState state; return state; }
@@ -108,6 +113,29 @@ WEAK void RestorePipeState(bool) {}
 WEAK std::string SearchProgram(std::string_view) { return {}; }
 WEAK int LaunchProgram(std::string_view, std::string_view, std::string_view) { return 2; }
 
+// Break handling.
+WEAK void HoldBreak() {}
+WEAK void ArmBreak() {}
+WEAK void BreakCheck() {}
+WEAK void CancelChild() { throw BreakUnwind{}; }
+WEAK void SetRunningChild(std::int64_t) {}
+WEAK void SetPipeChild(std::int64_t) {}
+WEAK void SetOpenFileSlot(int) {}
+
+// Command-line processor.
+WEAK int LookupCommand(std::string_view, bool) { return -1; }
+WEAK int ProcessLine(std::string_view, bool) { return 0; }
+WEAK int RunCommand(std::string_view, std::string_view) { return 0; }
+WEAK int RunInternal(std::string_view) { return -1; }
+WEAK int RunExternal(std::string_view, std::string_view name) { return ReportError(kUnknownCommand, name); }
+WEAK long FindUnquoted(std::string& text, std::string_view, std::string_view, std::size_t) {
+  return static_cast<long>(text.size());
+}
+WEAK std::string NthArg(std::string_view, int) { return {}; }
+WEAK std::size_t LastArgPosition() { return 0; }
+WEAK int ParseSwitches(std::string&, std::string_view, std::uint32_t&, bool) { return 0; }
+WEAK long ParseSwitchWord(std::string_view, std::string_view) { return 0; }
+
 // Configuration.
 WEAK SessionOptions& Options() { static SessionOptions options; return options; }
 WEAK std::string_view OptionText(const SessionOptions& options, std::int16_t field) {
@@ -133,18 +161,25 @@ WEAK int ChangeDirectory(std::string_view, bool) { return 2; }
 // Dates.
 WEAK const os::CountryInfo& Country() { static os::CountryInfo info = os::ReadCountryInfo(); return info; }
 WEAK void RefreshCountryInfo() {}
-WEAK std::string FormatShortDate(int year, int month, int day) {
+WEAK bool TwelveHourClock() { return false; }
+WEAK std::string FormatShortDate(int month, int day, int year) {
   char b[32];
-  std::snprintf(b, sizeof b, "%02d-%02d-%02d", month, day, year % 100);
+  std::snprintf(b, sizeof b, "%2d-%02d-%02d", month, day, year % 100);
   return b;
 }
-WEAK std::string FormatLongDate(const os::DateTime& w) { return FormatShortDate(w.year, w.month, w.day); }
-WEAK std::string FormatClockTime(int h, int m, int s, bool, bool withSeconds) {
+WEAK std::string FormatLongDate(const os::DateTime& w) { return FormatShortDate(w.month, w.day, w.year); }
+WEAK std::string FormatLongDate(int) { return FormatLongDate(os::Now()); }
+WEAK std::string FormatClockTime(const os::DateTime& w, bool) {
   char b[32];
-  if (withSeconds) std::snprintf(b, sizeof b, "%02d:%02d:%02d", h, m, s);
-  else std::snprintf(b, sizeof b, "%02d:%02d", h, m);
+  std::snprintf(b, sizeof b, "%2d:%02d:%02d", w.hour, w.minute, w.second);
   return b;
 }
+WEAK std::string FormatClockTime(bool hour24) { return FormatClockTime(os::Now(), hour24); }
+WEAK std::string FormatElapsedTime(int) { return "0:00:00.00"; }
+WEAK int ParseDateFields(std::string_view, int&, int&, int&) { return 0; }
+WEAK int DateToDayNumber(std::string&, long&) { return kInvalidDate; }
+WEAK int DayNumberToDate(long, int&, int&, int&) { return 87; }
+WEAK int ParseTimeOfDay(std::string&, int&, int&) { return 2; }
 
 // Messages and formatting (a plain stand-in until the engine lands).
 WEAK std::size_t FormatText(std::string& out, std::string_view format, std::span<const FormatArg> args) {

@@ -19,3 +19,16 @@ std::optional<std::string> FindAlias(std::string_view name);
 std::vector<std::string> EnvironmentStrings();
 
 }  // namespace kesh
+
+namespace kesh {
+
+// Start-up and shut-down of the lists (called by the shell's start-up):
+// the per-shell segment with the inherited options, the process environment as
+// the shell's EnvList, and the alias, history and directory-history segments.
+void AttachShellSegment();
+void InitEnvironment(char** environment);
+int AttachLists();
+void SaveShellSegment();
+void ReleaseLists();
+
+}  // namespace kesh

@@ -1,0 +1,49 @@
+// Named shared segments ("\SHAREMEM\NAME") and named semaphores ("\SEM\...",
+// "\SEM32\..."), private to the user (and to KESH_NAMESPACE when set). A
+// segment is mapped at its largest size (64 KB); it vanishes with its last
+// holder, crashed holders included.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kesh::os {
+
+inline constexpr std::size_t kSegmentMapSize = 65536;
+
+struct SharedMemory {
+  std::byte* base = nullptr;   // kSegmentMapSize bytes mapped
+  int fd = -1;
+  std::string name;
+  bool IsOpen() const { return base != nullptr; }
+};
+
+// Opens an existing segment: 0, or 2 when there is none.
+int OpenSharedMemory(std::string_view name, SharedMemory& out);
+// Creates a new segment (zero-filled): 0, or 183 when it exists already.
+int CreateSharedMemory(std::string_view name, SharedMemory& out);
+// Releases this process's hold; the last holder's close removes the segment.
+void CloseSharedMemory(SharedMemory& segment);
+bool SharedMemoryExists(std::string_view name);
+
+struct NamedMutex { int fd = -1; std::string name; };
+// Opens or creates the mutex; 0 or a system error.
+int OpenMutex(std::string_view name, NamedMutex& out);
+int LockMutex(NamedMutex& mutex);      // blocks; a holder that dies releases it
+void UnlockMutex(NamedMutex& mutex);
+void CloseMutex(NamedMutex& mutex);
+
+struct NamedEvent { int lockFd = -1; int fifoFd = -1; std::string name; };
+// Creates the event semaphore; it exists while its creator holds it. 0, or 183
+// when another process holds it already.
+int CreateEvent(std::string_view name, NamedEvent& out);
+// Opens an existing event: 0, or 187 (not found) when nobody holds it.
+int OpenEvent(std::string_view name, NamedEvent& out);
+int PostEvent(NamedEvent& event);
+// Waits for a post; timeoutMs < 0 waits forever. 0 posted, 640 timeout.
+int WaitEvent(NamedEvent& event, int timeoutMs);
+void CloseEvent(NamedEvent& event);
+bool EventExists(std::string_view name);
+
+}  // namespace kesh::os
