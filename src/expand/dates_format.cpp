@@ -30,7 +30,11 @@ std::string FormatShortDate(int month, int day, int year) {
 }
 
 std::string FormatLongDate(const os::DateTime& when) {
-  const std::string_view weekday = kWeekdayNames[static_cast<std::size_t>(when.weekday) % 7];
+  // The weekday follows from the date itself wherever day numbers reach.
+  const int weekdayIndex = when.year >= 1980 && when.year <= 2099
+                               ? WeekdayOf(DayNumberOf(when.year, when.month, when.day))
+                               : when.weekday;
+  const std::string_view weekday = kWeekdayNames[static_cast<std::size_t>(weekdayIndex) % 7];
   const std::string_view month = kMonthNames[static_cast<std::size_t>(when.month) % 13];
   std::string out(weekday);
   out += "  ";
