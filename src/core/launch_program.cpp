@@ -14,6 +14,7 @@
 #include "filecmds/files.h"
 #include "lists/lists.h"
 #include "os/argv.h"
+#include "os/errors.h"
 #include "os/console.h"
 #include "os/paths.h"
 #include "os/process.h"
@@ -23,7 +24,6 @@ namespace kesh {
 
 namespace {
 
-constexpr int kErrorBadExeFormat = 193;
 constexpr std::size_t kArgumentBlockMax = 1024;
 constexpr int kInterruptSignal = 2;
 
@@ -135,7 +135,7 @@ std::vector<std::string> ProgramArgv(std::string_view host, std::string_view typ
   // from any shell.
   const bool plain = !typed.empty() && typed.find_first_of("\\/:") == std::string::npos;
   std::vector<std::string> argv{plain ? std::string(FileNamePart(host)) : std::string(host)};
-  for (std::string& a : os::ProgramArguments(arguments, WildcardMatch)) argv.push_back(std::move(a));
+  for (std::string& a : os::ProgramArguments(arguments, [](std::string_view p, std::string_view n) { return WildcardMatch(p, n); })) argv.push_back(std::move(a));
   return argv;
 }
 
@@ -169,7 +169,7 @@ int RunProgram(std::string_view found, std::string_view arguments, std::string_v
   }
   if (kind & (kAppDos | kAppWindows)) {
     // There is no DOS or Windows environment to hand the program to.
-    shell.errorLevel = ReportError(kErrorBadExeFormat, found);
+    shell.errorLevel = ReportError(os::kErrorBadExeFormat, found);
     return shell.errorLevel;
   }
 

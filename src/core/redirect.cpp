@@ -20,7 +20,6 @@ namespace kesh {
 
 namespace {
 
-constexpr int kErrorAlreadyAssigned = 85;
 constexpr std::size_t kMaxFileName = 259;
 constexpr int kHandleWasClosed = -1;   // saved[] marker: the handle was not open
 
@@ -239,7 +238,7 @@ int Redirect(std::string& command, RedirectSave& save) {
       }
     } else {
       targets = {op.prefix >= 0 ? op.prefix : 0};
-      if (save.saved[static_cast<std::size_t>(targets[0])] != 0) return ReportError(kErrorAlreadyAssigned, opText);
+      if (save.saved[static_cast<std::size_t>(targets[0])] != 0) return ReportError(os::kErrorAlreadyAssigned, opText);
       if (op.ampersand) {
         if (!SingleDigit(name)) return ReportError(kSyntaxError, opText);
         source = name[0] - '0';

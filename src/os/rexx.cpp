@@ -13,7 +13,6 @@ namespace kesh::os {
 
 namespace {
 
-constexpr int kErrorProcNotFound = 127;
 
 using StartFn = unsigned long (*)(long, RexxString*, const char*, RexxString*, const char*, long, void*,
                                   short*, RexxString*);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "os/errors.h"
+
 namespace kesh::os {
 
 struct SessionRequest {
@@ -15,7 +17,7 @@ struct SessionRequest {
 };
 
 inline constexpr int kSessionCancelled = -3;   // a break arrived while waiting
-inline constexpr int kErrorNoSessionManager = 50;
+inline constexpr int kErrorNoSessionManager = kErrorNotSupported;
 
 // 0 (exitCode set when waited for), kSessionCancelled, or a system error
 // (kErrorNoSessionManager when there is neither tmux nor a display).
