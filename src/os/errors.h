@@ -52,6 +52,8 @@ inline constexpr int kErrorEasNotCopiedLast = 282;
 inline constexpr int kErrorInvalidProcessId = 303;
 inline constexpr int kErrorCodePageNotFound = 444;
 inline constexpr int kErrorTimeout = 640;
+inline constexpr int kErrorAlreadyExists = 183;
+inline constexpr int kErrorSemNotFound = 187;
 
 // The one place host errno values become system error numbers (0 for 0).
 int ErrorFromErrno(int err);
