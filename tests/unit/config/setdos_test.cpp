@@ -48,7 +48,7 @@ TEST_F(SetdosTest, ListsTheSettings) {
 
 TEST_F(SetdosTest, SwitchesChangeTheirFields) {
   ASSERT_EQ(Setdos({"/X-45", "/C%", "/e~", "/P#", "/D0", "/D\"FILES.BBS\"", "/B1", "/L1", "/M1", "/N1",
-                    "/R43", "/S-1:50", "/U1", "/V2", "/Y1"}),
+                    "/R43", "/S-1:50", "/U1", "/V2", "/Y1", "/F2.4"}),
             0)
       << errors;
   const SessionOptions& o = Options();
@@ -68,11 +68,14 @@ TEST_F(SetdosTest, SwitchesChangeTheirFields) {
   EXPECT_EQ(o.UpperCase, 1);
   EXPECT_EQ(o.BatchEcho, 2);
   EXPECT_EQ(o.SingleStep, 1);
+  EXPECT_EQ(o.EvalMin, 2);
+  EXPECT_EQ(o.EvalMax, 4);
 
   ASSERT_EQ(Setdos({}), 0);
   EXPECT_NE(output.find("EXPANSION=45\r\n"), std::string::npos);
   EXPECT_NE(output.find("DESCRIPTIONS=0  (FILES.BBS)\r\n"), std::string::npos);
   EXPECT_NE(output.find("CURSOR OVERSTRIKE=-1\r\n"), std::string::npos);
+  EXPECT_NE(output.find("EVAL=2.4\r\n"), std::string::npos);
 }
 
 TEST_F(SetdosTest, ExpansionFlags) {
