@@ -8,13 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "os/errors.h"
+
 namespace kesh::os {
 
 inline constexpr std::size_t kSegmentMapSize = 65536;
 
-inline constexpr int kErrorAlreadyExists = 183;
-inline constexpr int kErrorSemNotFound = 187;
-inline constexpr int kErrorTimeout = 640;
 
 struct SharedMemory {
   std::byte* base = nullptr;   // kSegmentMapSize bytes mapped
