@@ -103,8 +103,6 @@ int AttachLists();
 void SaveShellSegment();
 void ReleaseLists();
 
-// The description file name ("DESCRIPT.ION" unless DescriptionName is set).
-std::string DescriptionFileName();
 // The termination queue "\QUEUES\KESH\TQ%03d.%03d" created by AttachLists;
 // EXIT closes it.
 os::NamedQueue& TerminationQueue();

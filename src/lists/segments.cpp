@@ -98,11 +98,6 @@ bool IsSharedList(const StringList& list) {
 os::NamedQueue& TerminationQueue() { return Queue(); }
 void CloseTerminationQueue() { os::CloseQueue(Queue()); }
 
-std::string DescriptionFileName() {
-  const std::string_view name = OptionText(Options().DescriptionName);
-  return name.empty() ? std::string("DESCRIPT.ION") : std::string(name.substr(0, 63));
-}
-
 int AttachLists() {
   SessionOptions& options = Options();
   Shell& shell = TheShell();
@@ -122,6 +117,7 @@ int AttachLists() {
   os::CloseQueue(Queue());
   os::CreateQueue(TerminationQueueName(session, shell.process.processId), Queue());
 
+  if (options.DescriptionName != kNotSet) SetDescriptionFileName(OptionText(options.DescriptionName));
   SetEnvVar("COMSPEC", shell.shellPath);
   SaveShellSegment();
   return 0;

@@ -39,7 +39,7 @@ bool HasBlank(std::string_view text) { return text.find_first_of(" \t") != std::
 
 int CmdSet(int argc, char** argv) {
   ResetPaging();
-  const bool environment = SameNameNoCase(TheShell().currentCommandName, "SET");
+  const bool environment = EqualNoCase(TheShell().currentCommandName, "SET");
   // /M (the master environment) is the session environment itself.
   StringList& list = environment ? MasterEnvList() : AliasList();
   std::string args = ArgumentText(argc, argv);

@@ -17,8 +17,6 @@ namespace {
 static_assert(std::is_trivially_copyable_v<SessionOptions>, "the options record is copied as bytes");
 static_assert(sizeof(SessionOptions) <= os::kSegmentMapSize);
 
-constexpr unsigned kSecondarySection = 0x40;
-
 os::SharedMemory& OwnSegment() {
   static os::SharedMemory segment;
   return segment;
@@ -48,15 +46,6 @@ void StartWithDefaults() {
   SetDefaults(options);
   options.Signature = kOptionsSignature;
   options.BootDrive = TheShell().process.bootDrive;
-}
-
-void LoadSecondaryIniFile() {
-  const SessionOptions& options = Options();
-  if (options.NextINIFile != kNotSet) {
-    LoadIniFile(OptionText(options.NextINIFile));
-  } else if (options.LoadedIniFile != kNotSet && (options.IniSections & kSecondarySection)) {
-    LoadIniFile(OptionText(options.LoadedIniFile));
-  }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ constexpr std::uint32_t kSwitchQ = 0x2;
 }  // namespace
 
 int CmdUnset(int argc, char** argv) {
-  const bool environment = SameNameNoCase(TheShell().currentCommandName, "UNSET");
+  const bool environment = EqualNoCase(TheShell().currentCommandName, "UNSET");
   StringList& list = environment ? MasterEnvList() : AliasList();
   std::string args = ArgumentText(argc, argv);
   std::uint32_t switches = 0;
