@@ -118,7 +118,8 @@ void ReadInheritance(const std::byte* base) {
 }
 
 void InheritPipeState() {
-  const std::string name = os::TakeStartupVariable("KESH16INHERIT");
+  std::string name = FindEnvVar("KESH16INHERIT").value_or("");
+  if (name.empty()) name = os::TakeStartupVariable("KESH16INHERIT");
   SetEnvVar("KESH16INHERIT", "");
   if (name.empty()) return;
   ChildState& child = Child();
