@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"[a b] c", " ", "`\"[", 5},
         ScanCase{"[a b c", " ", "`\"[", 2},                // unclosed "[" is ordinary
         ScanCase{"a/b c", " /", "`\"", 1},
-        ScanCase{"a/ b", " /", "`\"", 2}));               // "/" before a blank is no stop
+        ScanCase{"a/ b", " /", "`\"", 2}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });               // "/" before a blank is no stop
 
 TEST(FindUnquoted, UnclosedBackQuoteReportsAndFails) {
   std::string text = "echo `never closed & x";

@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"\x1b[1;5P", 256 + 94}, KeyCase{"\x1b[Z", 256 + 15}, KeyCase{"\x1bx", 256 + 45},
         KeyCase{"\x1b" "1", 256 + 120}, KeyCase{"\x1b\x7f", 256 + 14},
         KeyCase{"\x1b[13;5u", 10}, KeyCase{"\x1b[9;5u", 256 + 148}, KeyCase{"\x1b[127;5u", 127},
-        KeyCase{"\x1b[27;5;13~", 10}, KeyCase{"\x1b[99;9X", 27}));
+        KeyCase{"\x1b[27;5;13~", 10}, KeyCase{"\x1b[99;9X", 27}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(KeyDecoding, EscapeBeforeAnOrdinaryKeyLeavesThatKey) {
   std::string bytes = "\x1b!";
