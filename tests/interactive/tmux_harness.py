@@ -135,7 +135,8 @@ class Session:
 
     def wait_exit(self, timeout=10.0):
         """Waits for the program in the pane to end; returns its exit status."""
-        self.wait_until(lambda: self.pane_dead()[0], "the program to exit", timeout)
+        self.wait_until(lambda: self.pane_dead()[0] and self.pane_dead()[1] is not None,
+                        "the program to exit", timeout)
         return self.pane_dead()[1]
 
     def path(self, rel):
