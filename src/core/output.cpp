@@ -21,6 +21,7 @@ struct OutputState {
   std::string pending;
   int scopeDepth = 0;
   bool exitHookInstalled = false;
+  bool reportingFailure = false;
   // Per handle: text mode, the last byte written (for CR LF), the cached console check.
   std::vector<char> textMode = std::vector<char>(3, 1);
   std::vector<char> lastByte;
@@ -63,7 +64,14 @@ void FlushPending(bool mayCancel) {
   else
     ok = WriteAll(s.pendingHandle, s.pending);
   s.pending.clear();
-  if (!ok && mayCancel) CancelForErrorHandler(false);
+  if (ok || !mayCancel || s.reportingFailure) return;
+  // What the cancel itself writes must not fail into another cancel.
+  struct Reporting {
+    bool& flag;
+    explicit Reporting(bool& f) : flag(f) { flag = true; }
+    ~Reporting() { flag = false; }
+  } reporting(s.reportingFailure);
+  CancelForErrorHandler(false);
 }
 
 void FlushAtExit() { FlushPending(false); }
