@@ -1,5 +1,6 @@
 // Variable functions through the dispatcher: documented results, errors and
 // the conventions they share.
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -198,6 +199,28 @@ TEST(Functions, UnknownAndReservedNames) {
     std::string result;
     EXPECT_EQ(CallVariableFunction(name, "x", result), kUnknownName) << name;
   }
+}
+
+TEST(Functions, HostileArguments) {
+  // Every function answers random text with a result or an error number.
+  const std::uint32_t saved = RandomState();
+  std::mt19937 random(3);
+  ::testing::internal::CaptureStderr();
+  for (const char* name : {"ascii", "char", "comma", "format", "index", "instr", "int", "len", "lower",
+                           "numeric", "repeat", "substr", "trim", "upper", "word", "words", "eval", "inc",
+                           "dec", "random", "date", "makedate", "makeage", "time", "maketime", "timer"}) {
+    for (int n = 0; n < 2000; ++n) {
+      std::string argument(random() % 24, ' ');
+      for (char& c : argument)
+        c = random() % 3 ? "0123456789-+,.:;\" \"`ab"[random() % 21] : static_cast<char>(random());
+      if (random() % 50 == 0) argument += std::string(1000, "9-,"[random() % 3]);
+      std::string result;
+      const int error = CallVariableFunction(name, argument, result);
+      EXPECT_TRUE(error != 0 || result.size() <= 1023) << name << "[" << argument << "]";
+    }
+  }
+  ::testing::internal::GetCapturedStderr();
+  RandomState() = saved;
 }
 
 }  // namespace
