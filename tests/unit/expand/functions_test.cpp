@@ -100,6 +100,20 @@ TEST(Functions, TextErrors) {
   });
 }
 
+TEST(Functions, If) {
+  ExpectCases({
+      {"if", "1==1,yes,no", "yes", kOk},
+      {"if", "1==2,yes,no", "no", kOk},
+      {"if", "1==2,yes", "", kOk},
+      {"if", "abc==ABC,,no", "", kOk},
+      {"if", "10 gt 9,\"a,b\",c", "\"a,b\"", kOk},
+      {"if", "1 == 1 .and. 2 lt 1,yes,no", "no", kOk},
+      {"if", "1==1", nullptr, kBadParameter},
+      {"if", "1==1,", nullptr, kBadParameter},
+      {"if", "1 xx 2,yes,no", nullptr, kSyntaxError},
+  });
+}
+
 TEST(Functions, Words) {
   ExpectCases({
       {"word", "1,a b c", "b", kOk},
