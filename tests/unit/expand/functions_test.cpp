@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "config/options.h"
@@ -194,6 +195,13 @@ TEST(Functions, DatesAndTimes) {
       {"timer", "4", nullptr, kBadParameter},
       {"timer", "0", nullptr, kBadParameter},
   });
+}
+
+TEST(Functions, TimerShowsElapsedTime) {
+  std::string result;
+  ASSERT_EQ(CallVariableFunction("timer", "3", result), 0);
+  EXPECT_TRUE(::testing::Matches(::testing::MatchesRegex("[0-9]+:[0-5][0-9]:[0-5][0-9]\\.[0-9][0-9]"))(result))
+      << result;
 }
 
 TEST(Functions, CountrySeparators) {
