@@ -179,6 +179,8 @@ std::string_view DirectiveName(std::string_view line) {
 
 int ApplyDirective(std::string_view line, SessionOptions& options, unsigned skipSections,
                    std::string& message) {
+  // The line is a C string: a NUL byte ends it.
+  line = line.substr(0, std::min(line.find('\0'), line.size()));
   const std::string_view text = SkipBlanks(line);
   if (!text.empty() && text.front() == '[') return SectionResult(text.substr(1));
   if (skipSections != 0) return 0;

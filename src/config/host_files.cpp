@@ -1,15 +1,12 @@
 #include "config/host_files.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "os/paths.h"
+#include "os/directory.h"
 
 namespace kesh {
 
 bool IsExistingDirectory(std::string_view name) {
-  std::error_code error;
-  return std::filesystem::is_directory(os::HostPath(name), error);
+  os::DirectoryEntry entry;
+  return os::ReadEntry(name, entry) == 0 && (entry.attributes & os::kAttrDirectory) != 0;
 }
 
 }  // namespace kesh

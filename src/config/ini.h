@@ -24,6 +24,8 @@ std::string_view DirectiveName(std::string_view line);
 // an INI file was loaded already; afterwards the INI step counts as done.
 void LoadDefaultIniFile();
 bool IniFileLoaded();
+// Forgets that the INI step was done, so that the default search runs again.
+void ForgetIniFileLoaded();
 // A "//directive" of the shell's command line (the text after the two switch
 // characters): loads the default INI file first if none was loaded, applies the
 // directive with no sections skipped and reports "Error in command-line

@@ -141,6 +141,8 @@ int LoadIniFile(std::string_view name) {
 
 bool IniFileLoaded() { return iniLoaded; }
 
+void ForgetIniFileLoaded() { iniLoaded = false; }
+
 void LoadDefaultIniFile() {
   if (iniLoaded) return;
   const std::string besideProgram = DirectoryOf(TheShell().shellPath) + "KESH.INI";

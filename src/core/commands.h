@@ -38,6 +38,19 @@ CommandEntry* CommandTable();
 // Index in the table or -1.
 int LookupCommand(std::string_view text, bool includeDisabled);
 
+// Reads one line from handle into line (at most max characters): from the
+// console through the line editor, from the batch file's memory image
+// (kMemoryImageHandle), or from a file, pipe or device. Returns the number of
+// characters consumed, line end included; 0 at end of input.
+int ReadLine(int handle, std::string& line, std::size_t max, bool interactive);
+// Runs text as a command line with the batch state set aside (variable
+// functions that run a command).
+int ProcessCountedText(std::string_view text);
+// Builds the argument vector of an internal command from text and calls handler.
+int BuildArgs(std::string_view name, std::string_view text, CommandHandler handler, std::uint8_t flags);
+// Shows the help text of a command (name followed by "/?").
+int ShowCommandHelp(int index);
+
 // Runs a command line. interactive: typed at the prompt.
 int ProcessLine(std::string_view line, bool interactive);
 // Runs one command; rest is the remaining text of the line.
@@ -57,6 +70,12 @@ long FindUnquoted(std::string& text, std::string_view stops, std::string_view qu
 std::string NthArg(std::string_view text, int n);
 // Position of the argument the last NthArg returned, in its source text.
 std::size_t LastArgPosition();
+// The argument delimiters of NthArg: blank, tab, comma (while it delimits) and SwitchChar.
+std::string ArgumentDelimiters();
+// The next argument of text at or after from: its start and end; from moves
+// past it. false when there is none (or after "No closing quote").
+bool NextArgument(std::string& text, std::size_t& from, std::string_view quotes, std::size_t& start,
+                  std::size_t& end);
 // Switch parsing: bit i of result is letter i of letters. 0, or 2 after an error.
 int ParseSwitches(std::string& text, std::string_view letters, std::uint32_t& result, bool leadingOnly);
 long ParseSwitchWord(std::string_view word, std::string_view letters);

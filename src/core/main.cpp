@@ -1,3 +1,3 @@
 #include "core/startup.h"
 
-int main(int argc, char** argv) { return kesh::ShellMain(argc, argv); }
+int main(int argc, char** argv, char** envp) { return kesh::ShellMain(argc, argv, envp); }

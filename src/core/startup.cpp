@@ -1,11 +1,254 @@
-// Placeholder start-up: replaced by the real one.
+// The start-up of a shell process, step by step, and its shell switches.
 #include "core/startup.h"
+
+#include <cctype>
+
+#include "batch/batch.h"
+#include "config/ini.h"
+#include "config/options.h"
+#include "core/breaks.h"
+#include "core/commands.h"
+#include "core/format.h"
+#include "core/messages.h"
+#include "core/redirect.h"
 #include "core/shell.h"
+#include "expand/dates.h"
+#include "lists/lists.h"
+#include "os/console.h"
+#include "os/errors.h"
+#include "os/files.h"
+#include "os/paths.h"
+#include "os/process_info.h"
+#include "os/signals.h"
 
 namespace kesh {
+namespace {
 
-Shell& TheShell() { static Shell shell; return shell; }
+struct StartupSwitches {
+  std::string command;      // the start-up command, if any
+  bool hasCommand = false;
+  bool ignoreBreaks = false;   // /S
+  std::vector<std::string> directives;   // //directive, applied after the INI file
+};
 
-int ShellMain(int, char**) { return 0; }
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string FileNamePart(std::string_view path) {
+  const std::size_t slash = path.find_last_of("\\/:");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// The OS/2 command tail from argv: arguments joined by blanks, an argument
+// holding a blank or tab in double quotes.
+std::string CommandTail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg(argv[i]);
+    if (!tail.empty()) tail += ' ';
+    if (arg.find_first_of(" \t") != std::string_view::npos) tail += "\"" + std::string(arg) + "\"";
+    else tail += arg;
+  }
+  return tail;
+}
+
+void BuildVersions(Shell& sh) {
+  const char decimal = Country().decimalSeparator;
+  const os::ProcessInfo& p = sh.process;
+  sh.productVersion = "KESH/16 2" + std::string(1, decimal) + "51";
+  if (p.osMajor == 20 && p.osMinor >= 30)
+    sh.osVersionText = "3" + std::string(1, decimal) + std::to_string(p.osMinor - 30);
+  else
+    sh.osVersionText = std::to_string(p.osMajor / 10) + std::string(1, decimal) + std::to_string(p.osMinor);
+}
+
+// Removes double quotes around the whole text unless the quoted text names a file.
+void UnquoteWhole(std::string& text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return;
+  const std::string first = NthArg(text, 0);
+  const std::string inner = first.size() >= 2 ? first.substr(1, first.size() - 2) : first;
+  if (!os::PathExists(inner)) text = text.substr(1, text.size() - 2);
+}
+
+void EnsureIniLoaded() {
+  if (!IniFileLoaded()) LoadDefaultIniFile();
+}
+
+void ApplyDirectives(const std::vector<std::string>& directives) {
+  for (const std::string& d : directives) {
+    EnsureIniLoaded();
+    std::string message;
+    if (ApplyDirective(d, Options(), 0, message) > 0) ReportError(kCommandLineDirective, d);
+  }
+}
+
+// Reads the shell's own switches from the command tail (word by word).
+StartupSwitches ReadSwitches(Shell& sh) {
+  StartupSwitches out;
+  std::string tail = sh.commandTail;
+  const char switchChar = Options().SwitchChar;
+  std::size_t from = 0, start = 0, end = 0;
+  auto takeCommandFrom = [&](std::size_t position) {
+    out.command = tail.substr(position);
+    out.hasCommand = true;
+  };
+  while (NextArgument(tail, from, "`\"", start, end)) {
+    const std::string word = tail.substr(start, end - start);
+    if (word[0] == '@') {
+      if (LoadIniFile(word.substr(1)) == 0) continue;
+      takeCommandFrom(start);
+      break;
+    }
+    if (word[0] != switchChar && word[0] != '-') {
+      takeCommandFrom(start);
+      break;
+    }
+    const char raw = start + 1 < tail.size() ? tail[start + 1] : '\0';
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(raw)));
+    if (raw == switchChar && word[0] == switchChar) {
+      // "//directive": the text up to the next blank.
+      std::size_t stop = tail.find_first_of(" \t", start + 2);
+      if (stop == std::string::npos) stop = tail.size();
+      out.directives.push_back(tail.substr(start + 2, stop - start - 2));
+      from = stop;
+      continue;
+    }
+    if (letter == 'C') {
+      sh.transient = true;
+      if (end > start + 2) {
+        takeCommandFrom(start + 2);
+        break;
+      }
+      std::size_t nextFrom = from, nextStart = 0, nextEnd = 0;
+      if (!NextArgument(tail, nextFrom, "`\"", nextStart, nextEnd)) break;
+      const std::string next = tail.substr(nextStart, nextEnd - nextStart);
+      if (!sh.inheritedBatch && EqualsNoCase(FileNamePart(next), sh.shellName)) {
+        sh.transient = false;
+        from = nextFrom;
+        continue;
+      }
+      takeCommandFrom(nextStart);
+      break;
+    }
+    if (letter == 'K') {
+      if (end > start + 2 && std::isalnum(static_cast<unsigned char>(tail[start + 2]))) {
+        takeCommandFrom(start + 2);
+      } else {
+        std::size_t nextFrom = from, nextStart = 0, nextEnd = 0;
+        if (NextArgument(tail, nextFrom, "`\"", nextStart, nextEnd)) takeCommandFrom(nextStart);
+      }
+      break;
+    }
+    if (letter == 'L') {
+      EnsureIniLoaded();
+      SessionOptions& o = Options();
+      const char which = end > start + 2 ? static_cast<char>(std::toupper(static_cast<unsigned char>(tail[start + 2]))) : '\0';
+      if (which == 'A') o.LocalAliases = 1;
+      else if (which == 'H') o.LocalHistory = 1;
+      else if (which == 'D') o.LocalDirHistory = 1;
+      else o.LocalAliases = o.LocalHistory = o.LocalDirHistory = 1;
+      continue;
+    }
+    if (letter == 'S') {
+      out.ignoreBreaks = true;
+      continue;
+    }
+    if (letter == 'Q') continue;
+    if (word[0] == '-') {
+      takeCommandFrom(start);
+      break;
+    }
+    ReportError(os::kErrorInvalidParameter, word);
+  }
+  return out;
+}
+
+void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches& switches) {
+  // Steps 1-3: text mode (nothing to do here), batch state, country.
+  Batch() = BatchState{};
+  Batch().level = -1;
+  RefreshCountryInfo();
+  // Step 4: process facts, command tail, program file, the pipe's inheritance.
+  sh.process = os::ReadProcessInfo();
+  sh.commandTail = CommandTail(argc, argv);
+  sh.shellPath = os::ProgramPath();
+  sh.shellName = FileNamePart(sh.shellPath);
+  Options().BootDrive = sh.process.bootDrive;
+  InitEnvironment(environment);
+  if (FindEnvVar("KESH16INHERIT")) {
+    InheritPipeState();
+    sh.inheritedBatch = BatchRunning();
+    SetEnvVar("KESH16INHERIT", "");
+  }
+  // Steps 5-7: window functions (none beyond the title), cursor, the per-shell segment.
+  SessionOptions& o = Options();
+  os::SetCursorShape(o.EditMode ? o.CursorIns : o.CursorOver);
+  AttachShellSegment();
+  if (o.ShellNumber > 0) {
+    if (o.NextINIFile != kNotSet) LoadIniFile(std::string(OptionText(o.NextINIFile)));
+    else if (o.LoadedIniFile != kNotSet && (o.IniSections & 0x40)) LoadIniFile(std::string(OptionText(o.LoadedIniFile)));
+  }
+  // Step 8: a first argument naming a directory is where the shell lives.
+  const std::string first = NthArg(sh.commandTail, 0);
+  if (!first.empty() && first[0] != o.SwitchChar && os::IsDirectory(first)) {
+    std::string dir = os::FullName(first);
+    for (char& c : dir) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (dir.back() != '\\') dir += '\\';
+    sh.shellPath = dir + sh.shellName;
+  }
+  // Steps 9-10.
+  BuildVersions(sh);
+  sh.windowTitle.clear();
+  SetWindowTitle();
+  // Steps 13-15.
+  UnquoteWhole(sh.commandTail);
+  switches = ReadSwitches(sh);
+  EnsureIniLoaded();
+  ApplyDirectives(switches.directives);
+  // Step 16.
+  os::SetCursorShape(o.EditMode ? o.CursorIns : o.CursorOver);
+  RefreshCountryInfo();
+  AttachLists();
+  SetEnvVar("COMSPEC", sh.shellPath);
+  // Step 17: the handlers; /S keeps Ctrl+C and Ctrl+Break off until the first command.
+  os::InstallSignalHandlers();
+  os::IgnoreBreakSignals(true);
+  os::IgnoreBreakSignals(false);
+  if (switches.ignoreBreaks) os::IgnoreInterruptSignals(true);
+}
+
+}  // namespace
+
+int ShellMain(int argc, char** argv) { return ShellMain(argc, argv, nullptr); }
+
+int ShellMain(int argc, char** argv, char** environment) {
+  Shell& sh = TheShell();
+  StartupSwitches switches;
+  try {
+    Start(sh, argc, argv, environment, switches);
+    // Step 18: the banner.
+    if (!sh.transient) Print("\n%s   OS/2 Version is %s\n\n", sh.productVersion, sh.osVersionText);
+    // Steps 19-20.
+    std::string kstart = "C:\\KSTART";
+    kstart[0] = Options().BootDrive;
+    RunStartupFile(kstart);
+    if (switches.hasCommand) {
+      UnquoteWhole(switches.command);
+      if (!switches.command.empty()) ProcessLine(switches.command, !sh.transient);
+    }
+  } catch (const BreakUnwind&) {
+    // An error that unwinds during start-up ends the process.
+    FlushOutput();
+    os::RestoreTerminal();
+    return 1;
+  }
+  // Step 21.
+  if (!sh.transient) MainLoop();
+  ExitShell(sh.errorLevel);
+}
 
 }  // namespace kesh

@@ -27,18 +27,18 @@ bool AddMagnitudes(DecimalValue& a, const DecimalValue& b) {
   int carry = 0;
   for (int k = kTotalDigits - 1; k >= 0; --k) {
     const auto i = static_cast<std::size_t>(k);
-    const int sum = a.digits[i] + b.digits[i] + carry;
-    a.digits[i] = static_cast<std::uint8_t>(sum % 10);
-    carry = sum / 10;
+    int sum = a.digits[i] + b.digits[i] + carry;
+    carry = sum >= 10;
+    if (carry) sum -= 10;
+    a.digits[i] = static_cast<std::uint8_t>(sum);
   }
   return carry != 0;
 }
 
 // a -= b on magnitudes; returns whether a borrow remained (b was larger).
-template <std::size_t N>
-bool SubtractMagnitudes(std::array<std::uint8_t, N>& a, const std::array<std::uint8_t, N>& b) {
+bool SubtractMagnitudes(std::array<std::uint8_t, kTotalDigits>& a, const std::array<std::uint8_t, kTotalDigits>& b) {
   int borrow = 0;
-  for (std::size_t k = N; k-- > 0;) {
+  for (std::size_t k = a.size(); k-- > 0;) {
     int diff = a[k] - b[k] - borrow;
     borrow = diff < 0;
     if (borrow) diff += 10;
@@ -54,34 +54,41 @@ void TensComplement(DecimalValue& a) {
   a.digits = zero.digits;
 }
 
-// Work area of the long division: one digit more than a value, so that the
-// running remainder times ten always fits.
-using WideDigits = std::array<std::uint8_t, kTotalDigits + 1>;
+// The digits read as one whole number.
+unsigned __int128 WholeNumber(std::span<const std::uint8_t> digits) {
+  unsigned __int128 n = 0;
+  for (std::uint8_t d : digits) n = n * 10 + d;
+  return n;
+}
 
-// Divides the digit sequence by divisor (both magnitudes read as integers),
-// one quotient digit per dividend digit by repeated subtraction. The
-// remainder is left in remainder.
-void LongDivide(std::span<const std::uint8_t> dividend, const DecimalValue& divisor,
-                std::span<std::uint8_t> quotient, WideDigits& remainder) {
-  WideDigits wideDivisor{};
-  std::copy(divisor.digits.begin(), divisor.digits.end(), wideDivisor.begin() + 1);
-  remainder.fill(0);
-  bool remainderZero = true;
-  for (std::size_t i = 0; i < dividend.size(); ++i) {
-    if (remainderZero && dividend[i] == 0) {
-      quotient[i] = 0;
-      continue;
-    }
-    std::copy(remainder.begin() + 1, remainder.end(), remainder.begin());
-    remainder.back() = dividend[i];
+// Divides the digit sequence by divisor (both magnitudes read as whole
+// numbers), one quotient digit per dividend digit by repeated subtraction.
+// Returns the remainder. The running remainder stays below the divisor, so
+// both fit a 128-bit work area.
+unsigned __int128 LongDivide(std::span<const std::uint8_t> dividend, const DecimalValue& divisor,
+                             std::span<std::uint8_t> quotient) {
+  const unsigned __int128 by = WholeNumber(divisor.digits);
+  unsigned __int128 remainder = 0;
+  std::size_t i = 0;
+  for (; i < dividend.size() && dividend[i] == 0; ++i) quotient[i] = 0;
+  for (; i < dividend.size(); ++i) {
+    remainder = remainder * 10 + dividend[i];
     std::uint8_t digit = 0;
-    while (!std::ranges::lexicographical_compare(remainder, wideDivisor)) {
-      SubtractMagnitudes(remainder, wideDivisor);
+    while (remainder >= by) {
+      remainder -= by;
       ++digit;
     }
     quotient[i] = digit;
-    remainderZero = std::ranges::all_of(remainder, [](std::uint8_t d) { return d == 0; });
   }
+  return remainder;
+}
+
+// Index range [first, last) of the digits that are not zero.
+std::pair<std::size_t, std::size_t> SignificantRange(const DecimalValue& value) {
+  std::size_t first = 0, last = value.digits.size();
+  while (first < last && value.digits[first] == 0) ++first;
+  while (last > first && value.digits[last - 1] == 0) --last;
+  return {first, last};
 }
 
 }  // namespace
@@ -112,10 +119,12 @@ int Multiply(DecimalValue& acc, const DecimalValue& right) {
   // The exact product: 32 integer digits and 16 decimals. Digit i of one
   // factor times digit j of the other lands at i + j + 1.
   std::array<std::uint32_t, 2 * kTotalDigits> product{};
-  for (std::size_t i = 0; i < acc.digits.size(); ++i) {
+  const auto [accFirst, accLast] = SignificantRange(acc);
+  const auto [rightFirst, rightLast] = SignificantRange(right);
+  for (std::size_t i = accFirst; i < accLast; ++i) {
     const std::uint32_t a = acc.digits[i];
     if (a == 0) continue;
-    for (std::size_t j = 0; j < right.digits.size(); ++j) product[i + j + 1] += a * right.digits[j];
+    for (std::size_t j = rightFirst; j < rightLast; ++j) product[i + j + 1] += a * right.digits[j];
   }
   for (std::size_t k = product.size() - 1; k > 0; --k) {
     product[k - 1] += product[k] / 10;
@@ -139,8 +148,7 @@ int Divide(DecimalValue& acc, const DecimalValue& right) {
   std::array<std::uint8_t, kLength> dividend{};
   std::copy(acc.digits.begin(), acc.digits.end(), dividend.begin());
   std::array<std::uint8_t, kLength> quotient{};
-  WideDigits remainder;
-  LongDivide(dividend, right, quotient, remainder);
+  LongDivide(dividend, right, quotient);
   constexpr int kEighthDecimal = static_cast<int>(kLength) - 2;
   if (quotient[kLength - 1] >= 5 && CarryUp(quotient, kEighthDecimal)) return kOverflow;
   constexpr std::size_t kExcess = kLength - 1 - kTotalDigits;
@@ -164,9 +172,9 @@ int Remainder(DecimalValue& acc, DecimalValue right) {
   // Both are whole numbers at the same scale, so the remainder of the digit
   // sequences is the remainder itself, already in place.
   std::array<std::uint8_t, kTotalDigits> quotient{};
-  WideDigits remainder;
-  LongDivide(acc.digits, right, quotient, remainder);
-  std::copy(remainder.begin() + 1, remainder.end(), acc.digits.begin());
+  unsigned __int128 remainder = LongDivide(acc.digits, right, quotient);
+  for (std::size_t k = acc.digits.size(); k-- > 0; remainder /= 10)
+    acc.digits[k] = static_cast<std::uint8_t>(remainder % 10);
   if (!acc.IsZero() && acc.negative != right.negative) return Add(acc, right);
   return 0;
 }

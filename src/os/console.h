@@ -25,7 +25,8 @@ void SetCursorShape(int percent);
 // so the shadow stays right.
 void ConsoleWrite(std::string_view text);
 // Write text directly at a position with an attribute (no ANSI processing);
-// cp437 marks (boxes, shades, arrows) are drawn as their glyphs when translate.
+// with translate every byte below 0x20 or above 0x7F is taken as a code page
+// 437 character (boxes, shades, arrows, marks) and drawn as its glyph.
 void WriteCells(int row, int column, std::string_view text, std::uint8_t attribute,
                 bool translate = false);
 Cell ReadCell(int row, int column);
@@ -49,5 +50,21 @@ void SuspendConsole();
 void ResumeConsole();
 
 void Beep(int frequency, int durationMs);
+
+// The async-signal-safe part of RestoreTerminal, for fatal signal handlers.
+void RestoreTerminalFromSignal();
+// CHCP 437: console output of bytes 0x80 to 0xFF goes through the code page
+// 437 table; otherwise (UTF-8) text passes unchanged.
+void SetCodePage437(bool on);
+bool CodePage437();
+// The UTF-8 glyph of a code page 437 character (control codes as their marks).
+std::string_view Cp437Glyph(unsigned char c);
+// The terminal window's title (OSC 2); ignored when there is no terminal.
+void SetTerminalTitle(std::string_view title);
+// Is console output going to a terminal?
+bool ConsoleIsTerminal();
+// Asks the terminal where its cursor is (after a program wrote to it); the
+// cells it may have written are taken as blank.
+void SyncCursorFromTerminal();
 
 }  // namespace kesh::os

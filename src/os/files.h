@@ -14,6 +14,9 @@ inline constexpr Handle kStdIn = 0;
 inline constexpr Handle kStdOut = 1;
 inline constexpr Handle kStdErr = 2;
 
+// A read interrupted by Ctrl+C, Ctrl+Break or the kill signal.
+inline constexpr int kErrorInterrupted = 95;
+
 enum class OpenMode {
   Read,        // existing file, read only
   Write,       // create or truncate, write only
@@ -37,6 +40,10 @@ enum class HandleKind { File, Console, CharDevice, Pipe, Closed };
 HandleKind KindOf(Handle h);
 bool IsConsole(Handle h);   // the controlling terminal
 bool IsCharDevice(Handle h);
+
+// Does the named file or directory exist? (Case-insensitive fallback applies.)
+bool PathExists(std::string_view name);
+bool IsDirectory(std::string_view name);
 
 // Whole-file helpers for configuration and batch files.
 int ReadWholeFile(std::string_view name, std::string& contents);

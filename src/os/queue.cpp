@@ -43,7 +43,7 @@ int CreateQueue(std::string_view name, NamedQueue& out) {
   if (!lock.Held()) return lock.Error();
   const std::string path = QueueHostPath(name);
   ::unlink(path.c_str());
-  if (::mkfifo(path.c_str(), 0600) != 0) return ErrorFromErrno(errno);
+  if (::mkfifo(path.c_str(), 0600) != 0) return detail::ObjectError(errno);
   const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0 || !detail::PrivateToUser(fd)) {
     if (fd >= 0) ::close(fd);
@@ -56,7 +56,7 @@ int CreateQueue(std::string_view name, NamedQueue& out) {
 
 int WriteQueue(std::string_view name, std::string_view record) {
   const int fd = ::open(QueueHostPath(name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return errno == ENXIO ? kErrorFileNotFound : ErrorFromErrno(errno);
+  if (fd < 0) return errno == ENXIO ? kErrorFileNotFound : detail::ObjectError(errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode) || !detail::PrivateToUser(fd)) {
     ::close(fd);
@@ -66,7 +66,7 @@ int WriteQueue(std::string_view name, std::string_view record) {
   line += '\n';
   ssize_t n;
   do n = ::write(fd, line.data(), line.size()); while (n < 0 && errno == EINTR);
-  const int error = n == static_cast<ssize_t>(line.size()) ? 0 : ErrorFromErrno(errno);
+  const int error = n == static_cast<ssize_t>(line.size()) ? 0 : detail::ObjectError(errno);
   ::close(fd);
   return error;
 }
@@ -84,7 +84,7 @@ int ReadQueue(NamedQueue& queue, std::string& record, int timeoutMs) {
       wait = static_cast<int>(left);
     }
     pollfd p{queue.fd, POLLIN, 0};
-    if (::poll(&p, 1, wait) < 0 && errno != EINTR) return ErrorFromErrno(errno);
+    if (::poll(&p, 1, wait) < 0 && errno != EINTR) return detail::ObjectError(errno);
   }
 }
 

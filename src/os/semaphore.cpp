@@ -77,7 +77,7 @@ int CreateEvent(std::string_view name, NamedEvent& out) {
   const std::string fifo = FifoPath(name);
   ::unlink(fifo.c_str());
   if (::mkfifo(fifo.c_str(), 0600) != 0) {
-    error = ErrorFromErrno(errno);
+    error = detail::ObjectError(errno);
     ::close(fd);
     return error;
   }
@@ -118,7 +118,7 @@ int PostEvent(NamedEvent& event) {
   ssize_t n;
   do n = ::write(event.fifoFd, &signal, 1); while (n < 0 && errno == EINTR);
   // A full FIFO already holds posts enough to wake every waiter.
-  return n == 1 || errno == EAGAIN ? 0 : ErrorFromErrno(errno);
+  return n == 1 || errno == EAGAIN ? 0 : detail::ObjectError(errno);
 }
 
 int WaitEvent(NamedEvent& event, int timeoutMs) {
@@ -133,7 +133,7 @@ int WaitEvent(NamedEvent& event, int timeoutMs) {
     pollfd p{event.fifoFd, POLLIN, 0};
     const int r = ::poll(&p, 1, wait);
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return ErrorFromErrno(errno);
+    if (r < 0) return detail::ObjectError(errno);
     if (r == 0) return kErrorTimeout;
     char drain[64];
     while (::read(event.fifoFd, drain, sizeof drain) > 0) {}

@@ -58,9 +58,9 @@ void RemoveIfSame(int fd, const std::string& path) {
 int MapHeld(int fd, std::string_view name, SharedMemory& out) {
   void* map = ::mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (map == MAP_FAILED) {
-    const int error = ErrorFromErrno(errno);
+    const int error = detail::ObjectError(errno);
     ::close(fd);
-    return error == kErrorInvalidParameter ? kErrorNotEnoughMemory : error;
+    return error;
   }
   out.base = static_cast<std::byte*>(map);
   out.fd = fd;
@@ -121,13 +121,13 @@ int CreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t siz
       if (dead) continue;
       return kErrorAlreadyExists;
     }
-    if (fd < 0) return ErrorFromErrno(errno);
+    if (fd < 0) return detail::ObjectError(errno);
     if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, static_cast<off_t>(kFileSize)) != 0 ||
         LockFile(fd, LOCK_SH) != 0) {
-      const int error = ErrorFromErrno(errno);
+      const int error = detail::ObjectError(errno);
       ::unlink(path.c_str());
       ::close(fd);
-      return error == kErrorDiskFull ? kErrorNotEnoughMemory : error;
+      return error;
     }
     if (int e = MapHeld(fd, name, out)) {
       ::unlink(path.c_str());

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "os/errors.h"
+#include "os/shared_memory.h"
 
 namespace kesh::os::detail {
 namespace {
@@ -59,12 +60,21 @@ bool PrivateToUser(int fd) {
   return st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
+int ObjectError(int err) {
+  switch (err) {
+    case ENOENT: case ENOTDIR: case ENXIO: return kErrorFileNotFound;
+    case EACCES: case EPERM: case ELOOP: return kErrorAccessDenied;
+    case EEXIST: return kErrorAlreadyExists;
+    default: return kErrorNotEnoughMemory;
+  }
+}
+
 int OpenPrivateFile(const std::string& path, bool create, int& error) {
   int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
   if (create) flags |= O_CREAT;
   const int fd = ::open(path.c_str(), flags, 0600);
   if (fd < 0) {
-    error = ErrorFromErrno(errno);
+    error = ObjectError(errno);
     return -1;
   }
   if (!PrivateToUser(fd)) {

@@ -33,6 +33,10 @@ class CreationLock {
   int error_ = 0;
 };
 
+// What a failed call on a shared object means to the shell: 2 not found, 5
+// access denied, 183 exists, 8 (not enough memory) for anything else.
+int ObjectError(int err);
+
 // flock that retries when a signal interrupts it: 0 or errno.
 int LockFile(int fd, int operation);
 

@@ -2,6 +2,7 @@
 // the terminal going away SIGHUP. The handlers only set flags; the shell acts
 // on them at safe points (see core/breaks.h).
 #pragma once
+#include <cstdint>
 
 namespace kesh::os {
 
@@ -15,8 +16,17 @@ void BlockBreakSignals();
 void UnblockBreakSignals();
 // Ignore, or route to the flag handler, the three break signals.
 void IgnoreBreakSignals(bool ignore);
-// The signal that arrived since the last call, and clears it.
+// Ignore, or route to the flag handler, Ctrl+C and Ctrl+Break only (/S).
+void IgnoreInterruptSignals(bool ignore);
+// The signal that arrived since the last call, and clears it. A kill or
+// hang-up outranks Ctrl+C and Ctrl+Break that arrived with it.
 BreakSignal TakePendingSignal();
 bool SignalPending();
+// True once after the terminal window changed its size.
+bool TakeWindowSizeChange();
+// Kills a child program with everything it started (its process group).
+void KillProcessTree(std::int64_t pid);
+// Ends this process at once (no clean-up of the language run time).
+[[noreturn]] void EndProcessNow(int code);
 
 }  // namespace kesh::os

@@ -184,6 +184,7 @@ class RemoveNamespaceFiles : public ::testing::Environment {
                              std::getenv("KESH_NAMESPACE");
     ::unlink((lock + ".lock").c_str());
     ::unlink(HostPath("\\SEM\\KESH\\TEST.SEM").c_str());
+    ::unlink(HostPath("\\SEM\\KESH\\ALIAS.SEM").c_str());
   }
 };
 const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new RemoveNamespaceFiles);

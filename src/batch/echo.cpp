@@ -1,0 +1,48 @@
+// ECHO: shows or sets the echo state, or writes its text.
+#include <cctype>
+
+#include "batch/batch.h"
+#include "core/commands.h"
+#include "core/format.h"
+#include "core/shell.h"
+
+namespace kesh {
+namespace {
+
+bool IsWord(std::string_view text, std::string_view word) {
+  const std::size_t start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return false;
+  const std::size_t end = text.find_last_not_of(" \t");
+  const std::string_view w = text.substr(start, end - start + 1);
+  if (w.size() != word.size()) return false;
+  for (std::size_t i = 0; i < w.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(w[i])) != word[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+int CmdEcho(int argc, char**) {
+  BatchState& batch = Batch();
+  const std::string text = TheShell().argumentText;
+  if (argc < 2) {
+    const bool on = BatchRunning() ? CurrentFrame().echo != 0 : batch.interactiveEcho != 0;
+    Print("ECHO is %s\n", on ? "ON" : "OFF");
+    return 0;
+  }
+  if (IsWord(text, "ON")) {
+    if (BatchRunning()) CurrentFrame().echo |= 1;
+    else batch.interactiveEcho |= 1;
+    return 0;
+  }
+  if (IsWord(text, "OFF")) {
+    if (BatchRunning()) CurrentFrame().echo &= static_cast<std::uint16_t>(~1u);
+    else batch.interactiveEcho = 0;
+    return 0;
+  }
+  // The text after the name and one separator, as written.
+  Print("%s\n", text.empty() ? std::string() : text.substr(1));
+  return 0;
+}
+
+}  // namespace kesh

@@ -1,0 +1,96 @@
+// Ctrl+C, Ctrl+Break, the kill signal and the terminal going away. The os
+// layer's handlers only record the signal; BreakCheck acts on it at a safe
+// point and unwinds to the innermost RestartPoint (a catch of BreakUnwind).
+#include "core/breaks.h"
+
+#include "batch/batch.h"
+#include "core/format.h"
+#include "core/shell.h"
+#include "lists/lists.h"
+#include "os/console.h"
+#include "os/files.h"
+#include "os/signals.h"
+
+namespace kesh {
+namespace {
+
+struct BreakState {
+  bool held = false;
+  std::int64_t runningChild = 0;
+  std::int64_t pipeChild = 0;
+  int openFile = -1;
+};
+
+BreakState& State() {
+  static BreakState state;
+  return state;
+}
+
+[[noreturn]] void EndShell(int code) {
+  HoldBreak();
+  BreakState& s = State();
+  os::KillProcessTree(s.pipeChild);
+  os::KillProcessTree(s.runningChild);
+  FlushOutput();
+  ReleaseLists();
+  os::RestoreTerminal();
+  os::EndProcessNow(code);
+}
+
+}  // namespace
+
+void HoldBreak() {
+  State().held = true;
+  os::BlockBreakSignals();
+}
+
+void ArmBreak() {
+  // The handler is routed again each time, which also ends a start-up /S.
+  os::BlockBreakSignals();
+  os::IgnoreBreakSignals(false);
+  State().held = false;
+  os::UnblockBreakSignals();
+}
+
+void BreakCheck() {
+  if (State().held || !os::SignalPending()) return;
+  switch (os::TakePendingSignal()) {
+    case os::BreakSignal::None: return;
+    case os::BreakSignal::Kill: EndShell(3);
+    case os::BreakSignal::Hangup: EndShell(129);
+    case os::BreakSignal::CtrlC:
+    case os::BreakSignal::CtrlBreak:
+      break;
+  }
+  HoldBreak();
+  FlushOutput();
+  os::ConsoleWrite("^C\r\n");
+  Batch().interrupts |= kBreakPending;
+  if (!BatchRunning()) Batch().flowState = 0;
+  CancelChild();
+}
+
+void CancelChild() {
+  BreakState& s = State();
+  TheShell().commaDelimits = true;
+  if (s.pipeChild) {
+    os::KillProcessTree(s.pipeChild);
+    s.pipeChild = 0;
+  }
+  if (s.runningChild) {
+    os::KillProcessTree(s.runningChild);
+    s.runningChild = 0;
+    os::ConsoleWrite("External process cancelled by a Ctrl+Break or another process\r\n");
+  }
+  if (s.openFile > 0) {
+    os::CloseHandle(s.openFile);
+    s.openFile = -1;
+  }
+  throw BreakUnwind{};
+}
+
+void SetRunningChild(std::int64_t pid) { State().runningChild = pid; }
+void SetPipeChild(std::int64_t pid) { State().pipeChild = pid; }
+void SetOpenFileSlot(int handle) { State().openFile = handle; }
+
+}  // namespace kesh

@@ -1,0 +1,109 @@
+// EXIT, the KSTART and KEXIT batch files, and the end of the process.
+#include <cctype>
+#include <cstdlib>
+
+#include "batch/batch.h"
+#include "config/options.h"
+#include "core/breaks.h"
+#include "core/commands.h"
+#include "core/format.h"
+#include "core/launch.h"
+#include "core/redirect.h"
+#include "core/shell.h"
+#include "core/startup.h"
+#include "lists/lists.h"
+#include "os/console.h"
+#include "os/signals.h"
+
+namespace kesh {
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string FileNamePart(std::string_view path) {
+  const std::size_t slash = path.find_last_of("\\/:");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string DirectoryPart(std::string_view path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  return std::string(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));
+}
+
+// Decimal as the shell reads numbers: leading blanks, an optional sign, digits.
+int ReadNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  long value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+    value = std::min(value * 10 + (text[i] - '0'), 0xFFFFL);
+  return static_cast<int>(negative ? -value : value);
+}
+
+}  // namespace
+
+int RunStartupFile(std::string_view name) {
+  const SessionOptions& o = Options();
+  const std::string base = FileNamePart(name);
+  std::string candidate;
+  const std::string_view kstartPath = OptionText(o.KStartPath);
+  if (o.KStartPath != kNotSet && !kstartPath.empty()) {
+    candidate = std::string(kstartPath);
+    if (candidate.back() != '\\' && candidate.back() != '/') candidate += '\\';
+    candidate += base;
+  } else {
+    const auto comspec = FindEnvVar("COMSPEC");
+    if (!comspec) return 0;
+    candidate = DirectoryPart(comspec->substr(0, 259)) + base;
+  }
+  std::string found = SearchProgram(candidate);
+  if (found.empty() && (o.KStartPath == kNotSet || kstartPath.empty()) && !EqualsNoCase(candidate, name))
+    found = SearchProgram(name);
+  if (found.empty()) return 0;
+  Shell& sh = TheShell();
+  std::string command = found;
+  if (!sh.commandTail.empty()) command += " " + sh.commandTail;
+  const int savedLevel = sh.errorLevel;
+  Batch().startMode = kStartNested;
+  const bool hidden = HidePipeState();
+  int result = 0;
+  try {
+    result = RunCommand(command, "");
+  } catch (const BreakUnwind&) {
+    result = 3;
+  }
+  RestorePipeState(hidden);
+  Batch().startMode = 0;
+  sh.errorLevel = savedLevel;
+  return result;
+}
+
+void ExitShell(int code) {
+  Shell& sh = TheShell();
+  while (BatchRunning()) EndBatch();
+  if (!sh.exitFileRan) {
+    sh.exitFileRan = true;
+    std::string kexit = "C:\\KEXIT";
+    kexit[0] = Options().BootDrive;
+    RunStartupFile(kexit);
+  }
+  HoldBreak();
+  FlushOutput();
+  ReleaseLists();
+  os::RestoreTerminal();
+  std::exit(code & 0xFF);
+}
+
+int CmdExit(int argc, char** argv) {
+  const int code = argc > 1 ? ReadNumber(argv[1]) : TheShell().errorLevel;
+  ExitShell(code);
+}
+
+}  // namespace kesh

@@ -1,0 +1,157 @@
+// Dispatch of one command: a "(" group, a drive change, an internal command
+// (with its argument vector), a directory change or an external program.
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "batch/batch.h"
+#include "config/options.h"
+#include "core/commands.h"
+#include "core/continuation.h"
+#include "core/messages.h"
+#include "core/redirect.h"
+#include "core/shell.h"
+#include "expand/expand.h"
+#include "filecmds/files.h"
+
+namespace kesh {
+namespace {
+
+constexpr std::size_t kMaxCommandName = 9;
+constexpr int kMaxArguments = 255;   // the name and 254 arguments
+
+bool IsNameStop(char c, bool colonIsName) {
+  const SessionOptions& o = Options();
+  if (c == o.CommandSep || c == o.SwitchChar) return true;
+  if (c == ':') return !colonIsName;
+  return std::strchr(" \t;,.\"`\\+=<>|", c) != nullptr && c != '\0';
+}
+
+bool IsBlankOrComma(char c) { return c == ' ' || c == '\t' || c == ','; }
+
+}  // namespace
+
+int LookupCommand(std::string_view text, bool includeDisabled) {
+  const bool colonIsName = text.size() > 1 && text[1] == ':';
+  std::size_t n = 0;
+  while (n < text.size() && !IsNameStop(text[n], colonIsName)) ++n;
+  // A longer word is no command name (its first nine letters are not one either).
+  if (n == 0 || n > kMaxCommandName) return -1;
+  const int index = FindCommandByName(text.substr(0, n));
+  if (index < 0) return -1;
+  const CommandEntry& entry = CommandTable()[index];
+  if (!(entry.extra & kBackslashOk) && n < text.size() && text[n] == '\\') return -1;
+  if ((entry.flags & kDisabled) && !includeDisabled) return -1;
+  return index;
+}
+
+int BuildArgs(std::string_view name, std::string_view text, CommandHandler handler, std::uint8_t flags) {
+  if ((flags & kCloseBatch) && BatchRunning()) CloseBatchFile();
+  const SessionOptions& o = Options();
+  const bool escapes = flags & kEscapes;
+  const bool grouping = !(o.ExpansionFlags & kNoQuotes);
+  const char escape = o.EscapeChar;
+
+  std::string buffer(text);
+  std::vector<std::size_t> starts, ends;
+  std::size_t i = buffer.find_first_not_of(" \t");
+  if (i == std::string::npos) i = buffer.size();
+  while (i < buffer.size() && starts.size() + 1 < kMaxArguments) {
+    starts.push_back(i);
+    while (i < buffer.size() && !IsBlankOrComma(buffer[i])) {
+      const char c = buffer[i];
+      if (grouping && (c == '`' || c == '"')) {
+        if (escapes && c == '`') buffer.erase(i, 1);
+        else ++i;
+        while (i < buffer.size() && buffer[i] != c) {
+          if (escapes && c == '`' && buffer[i] == escape) TranslateEscapeAt(buffer, i);
+          ++i;
+        }
+        if (i < buffer.size()) {
+          if (escapes && c == '`') buffer.erase(i, 1);
+          else ++i;
+        }
+        continue;
+      }
+      if (escapes && c == escape) TranslateEscapeAt(buffer, i);
+      ++i;
+    }
+    ends.push_back(i);
+    while (i < buffer.size() && IsBlankOrComma(buffer[i])) ++i;
+  }
+  TheShell().argumentText = buffer;
+  if (flags & kTerminate)
+    for (std::size_t end : ends) if (end < buffer.size()) buffer[end] = '\0';
+
+  std::string argv0(name);
+  std::vector<char*> argv;
+  argv.push_back(argv0.data());
+  for (std::size_t start : starts) argv.push_back(buffer.data() + start);
+  argv.push_back(nullptr);
+  if (!handler) return 0;
+  return handler(static_cast<int>(argv.size() - 1), argv.data());
+}
+
+[[gnu::weak]] int ShowCommandHelp(int index) {
+  const CommandEntry& entry = CommandTable()[index];
+  TheShell().currentCommandName = entry.name;
+  return ShowUsage(UsageText(entry.name));
+}
+
+int RunInternal(std::string_view command) {
+  const int index = LookupCommand(command, false);
+  if (index < 0) return -1;
+  const CommandEntry& entry = CommandTable()[index];
+  Shell& sh = TheShell();
+  sh.currentCommandName = entry.name;
+  const std::size_t nameLength = std::strlen(entry.name);
+  const std::string_view after = command.substr(nameLength);
+  const std::string first = NthArg(after, 0);
+  if (first.size() == 2 && first[0] == Options().SwitchChar && first[1] == '?') return ShowCommandHelp(index);
+  if ((entry.flags & kBatchOnly) && !BatchRunning()) {
+    ReportError(kOnlyInBatch, entry.name);
+    return 1;
+  }
+  int result = BuildArgs(command.substr(0, nameLength), after, entry.handler, entry.flags);
+  if (result == 3 && (Batch().interrupts & kErrorHandlerPending)) result = sh.lastResult;
+  else sh.lastResult = IsReservedResult(result) ? 0 : result;
+  if ((entry.extra & kSetsErrorLevel) && !IsReservedResult(result)) sh.errorLevel = result;
+  return result;
+}
+
+int RunCommand(std::string_view command, std::string_view rest) {
+  if (command.empty()) return 0;
+  Shell& sh = TheShell();
+  const std::string savedRest(rest);
+  int result = 0;
+  if (command[0] == '(') {
+    std::string group(command);
+    if (ContinueGroup(group, 0, true) == BlockExit) {
+      result = BlockExit;
+    } else {
+      const bool hidden = HidePipeState();
+      sh.line = group;
+      const std::string inside = group;
+      result = ProcessLine(inside, false);
+      RestorePipeState(hidden);
+    }
+  } else if (command.size() >= 2 && command[1] == ':' &&
+             (command.size() == 2 || std::strchr(" \t,", command[2]))) {
+    result = ChangeDirectory(command.substr(0, 2), true);
+  } else {
+    result = RunInternal(command);
+    if (result == -1) {
+      const std::string first = NthArg(command, 0);
+      if (!first.empty() && (first.back() == '\\' || first.back() == '/')) {
+        sh.currentCommandName = "CDD";
+        result = BuildArgs("cdd", command, CmdCdd, kEscapes);
+      } else {
+        result = RunExternal(command, first);
+      }
+    }
+  }
+  sh.line = savedRest;
+  return result;
+}
+
+}  // namespace kesh

@@ -1,0 +1,10 @@
+#include "core/shell.h"
+
+namespace kesh {
+
+Shell& TheShell() {
+  static Shell shell;
+  return shell;
+}
+
+}  // namespace kesh

@@ -1,0 +1,348 @@
+// Console output through a shadow of the screen: every byte the shell writes
+// to the terminal also updates the shadow (characters, attributes, cursor),
+// so cells can be read back.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vector>
+
+#include "os/console.h"
+#include "os/signals.h"
+#include "os/terminal.h"
+
+namespace kesh::os {
+namespace {
+
+constexpr int kIbmToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Screen {
+  int rows = 25, columns = 80;
+  std::vector<Cell> cells = std::vector<Cell>(25 * 80);
+  int row = 0, column = 0;
+  std::uint8_t attribute = 7;
+  bool sized = false;
+  bool cp437 = false;
+  std::string pending;    // an incomplete escape sequence or UTF-8 character
+};
+
+Screen& TheScreen() {
+  static Screen screen;
+  return screen;
+}
+
+void QuerySize(Screen& s) {
+  struct winsize ws{};
+  int rows = 25, columns = 80;
+  if (::ioctl(ConsoleOutputFd(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    columns = ws.ws_col;
+  }
+  if (s.sized && rows == s.rows && columns == s.columns) return;
+  std::vector<Cell> cells(static_cast<std::size_t>(rows * columns));
+  for (int r = 0; r < std::min(rows, s.rows); ++r)
+    for (int c = 0; c < std::min(columns, s.columns); ++c)
+      cells[static_cast<std::size_t>(r * columns + c)] = s.cells[static_cast<std::size_t>(r * s.columns + c)];
+  s.cells = std::move(cells);
+  s.rows = rows;
+  s.columns = columns;
+  s.row = std::min(s.row, rows - 1);
+  s.column = std::min(s.column, columns - 1);
+  s.sized = true;
+}
+
+Screen& Sized() {
+  Screen& s = TheScreen();
+  if (!s.sized || TakeWindowSizeChange()) QuerySize(s);
+  return s;
+}
+
+Cell& At(Screen& s, int r, int c) { return s.cells[static_cast<std::size_t>(r * s.columns + c)]; }
+
+void ScrollShadow(Screen& s, int top, int left, int bottom, int right, int lines, std::uint8_t attribute) {
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c)
+      At(s, r, c) = r + lines <= bottom ? At(s, r + lines, c) : Cell{" ", attribute};
+}
+
+void LineFeed(Screen& s) {
+  if (++s.row >= s.rows) {
+    ScrollShadow(s, 0, 0, s.rows - 1, s.columns - 1, 1, s.attribute);
+    s.row = s.rows - 1;
+  }
+}
+
+void PutGlyph(Screen& s, std::string glyph) {
+  if (s.column >= s.columns) {
+    s.column = 0;
+    LineFeed(s);
+  }
+  At(s, s.row, s.column) = Cell{std::move(glyph), s.attribute};
+  ++s.column;
+}
+
+void ApplySgr(Screen& s, std::string_view params) {
+  std::vector<int> values;
+  int v = 0;
+  bool any = false;
+  for (char c : params) {
+    if (c >= '0' && c <= '9') { v = v * 10 + (c - '0'); any = true; }
+    else if (c == ';') { values.push_back(any ? v : 0); v = 0; any = false; }
+  }
+  values.push_back(any ? v : 0);
+  auto ansiToIbm = [](int a) { for (int i = 0; i < 8; ++i) if (kIbmToAnsi[i] == a) return i; return 7; };
+  for (int p : values) {
+    std::uint8_t& a = s.attribute;
+    if (p == 0) a = 7;
+    else if (p == 1) a |= 0x08;
+    else if (p == 22) a &= static_cast<std::uint8_t>(~0x08);
+    else if (p == 5) a |= 0x80;
+    else if (p == 25) a &= 0x7F;
+    else if (p == 7) a = static_cast<std::uint8_t>((a & 0x88) | ((a & 0x07) << 4) | ((a >> 4) & 0x07));
+    else if (p >= 30 && p <= 37) a = static_cast<std::uint8_t>((a & 0xF8) | ansiToIbm(p - 30));
+    else if (p == 39) a = static_cast<std::uint8_t>((a & 0xF8) | 7);
+    else if (p >= 40 && p <= 47) a = static_cast<std::uint8_t>((a & 0x8F) | (ansiToIbm(p - 40) << 4));
+    else if (p == 49) a &= 0x8F;
+    else if (p >= 90 && p <= 97) a = static_cast<std::uint8_t>((a & 0xF0) | 0x08 | ansiToIbm(p - 90));
+  }
+}
+
+int Param(std::string_view params, int index, int fallback) {
+  int n = 0;
+  std::size_t i = 0;
+  for (; n < index && i < params.size(); ++i) if (params[i] == ';') ++n;
+  if (n < index) return fallback;
+  int v = 0;
+  bool any = false;
+  for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i) { v = v * 10 + (params[i] - '0'); any = true; }
+  return any ? v : fallback;
+}
+
+void ApplyCsi(Screen& s, std::string_view params, char final) {
+  const int n = Param(params, 0, 1);
+  switch (final) {
+    case 'm': ApplySgr(s, params); break;
+    case 'H': case 'f':
+      s.row = std::clamp(Param(params, 0, 1) - 1, 0, s.rows - 1);
+      s.column = std::clamp(Param(params, 1, 1) - 1, 0, s.columns - 1);
+      break;
+    case 'A': s.row = std::max(0, s.row - n); break;
+    case 'B': s.row = std::min(s.rows - 1, s.row + n); break;
+    case 'C': s.column = std::min(s.columns - 1, s.column + n); break;
+    case 'D': s.column = std::max(0, s.column - n); break;
+    case 'G': s.column = std::clamp(n - 1, 0, s.columns - 1); break;
+    case 'J': {
+      const int mode = Param(params, 0, 0);
+      const int from = mode == 0 ? s.row * s.columns + s.column : 0;
+      const int to = mode == 1 ? s.row * s.columns + s.column + 1 : s.rows * s.columns;
+      for (int i = from; i < to; ++i) s.cells[static_cast<std::size_t>(i)] = Cell{" ", s.attribute};
+      break;
+    }
+    case 'K': {
+      const int mode = Param(params, 0, 0);
+      const int from = mode == 0 ? s.column : 0, to = mode == 1 ? s.column + 1 : s.columns;
+      for (int c = from; c < to; ++c) At(s, s.row, c) = Cell{" ", s.attribute};
+      break;
+    }
+    default: break;
+  }
+}
+
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead < 0xC0) return 1;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  return 4;
+}
+
+// Interprets text for the shadow; returns how many bytes were consumed (an
+// incomplete sequence at the end is left for the next write).
+std::size_t Interpret(Screen& s, std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == 0x1B) {
+      if (i + 1 >= text.size()) return i;
+      const char kind = text[i + 1];
+      if (kind == '[') {
+        std::size_t j = i + 2;
+        while (j < text.size() && !(text[j] >= 0x40 && text[j] <= 0x7E)) ++j;
+        if (j >= text.size()) return i;
+        ApplyCsi(s, text.substr(i + 2, j - i - 2), text[j]);
+        i = j + 1;
+      } else if (kind == ']') {
+        std::size_t j = i + 2;
+        while (j < text.size() && text[j] != '\a' && !(text[j] == '\x1b' && j + 1 < text.size() && text[j + 1] == '\\')) ++j;
+        if (j >= text.size()) return i;
+        i = j + (text[j] == '\a' ? 1 : 2);
+      } else {
+        i += 2;
+      }
+      continue;
+    }
+    if (c == '\r') { s.column = 0; ++i; continue; }
+    if (c == '\n') { LineFeed(s); ++i; continue; }
+    if (c == '\b') { if (s.column > 0) --s.column; ++i; continue; }
+    if (c == '\a' || c < 0x20 || c == 0x7F) {
+      if (c == '\t') s.column = std::min(s.columns, (s.column / 8 + 1) * 8);
+      ++i;
+      continue;
+    }
+    const std::size_t len = Utf8Length(c);
+    if (i + len > text.size()) return i;
+    PutGlyph(s, std::string(text.substr(i, len)));
+    i += len;
+  }
+  return i;
+}
+
+std::string SgrFor(std::uint8_t attribute) {
+  std::string out = "\x1b[0";
+  out += ";3" + std::to_string(kIbmToAnsi[attribute & 7]);
+  out += ";4" + std::to_string(kIbmToAnsi[(attribute >> 4) & 7]);
+  if (attribute & 0x08) out += ";1";
+  if (attribute & 0x80) out += ";5";
+  return out + "m";
+}
+
+std::string CursorTo(int row, int column) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+}  // namespace
+
+int ScreenRows() { return Sized().rows; }
+int ScreenColumns() { return Sized().columns; }
+
+void GetCursor(int& row, int& column) {
+  Screen& s = Sized();
+  row = s.row;
+  column = std::min(s.column, s.columns - 1);
+}
+
+void SetCursor(int row, int column) {
+  Screen& s = Sized();
+  s.row = std::clamp(row, 0, s.rows - 1);
+  s.column = std::clamp(column, 0, s.columns - 1);
+  if (ConsoleIsTerminal()) TerminalWrite(CursorTo(s.row, s.column));
+}
+
+void SetCursorShape(int percent) {
+  if (!ConsoleIsTerminal()) return;
+  if (percent <= 0) {
+    TerminalWrite("\x1b[?25l");
+    NoteCursorHidden(true);
+    return;
+  }
+  // DECSCUSR: steady block for a tall cursor, steady underline for a low one.
+  TerminalWrite(percent >= 50 ? "\x1b[?25h\x1b[2 q" : "\x1b[?25h\x1b[4 q");
+  NoteCursorHidden(false);
+  NoteCursorShapeChanged();
+}
+
+void ConsoleWrite(std::string_view text) {
+  Screen& s = Sized();
+  std::string translated;
+  if (s.cp437) {
+    for (unsigned char c : text) {
+      if (c >= 0x80) translated += Cp437Glyph(c);
+      else translated += static_cast<char>(c);
+    }
+    text = translated;
+  }
+  std::string work = s.pending + std::string(text);
+  const std::size_t used = Interpret(s, work);
+  s.pending = work.substr(used);
+  if (s.pending.size() > 64) s.pending.clear();   // never hold back runaway garbage
+  TerminalWrite(text);
+}
+
+void WriteCells(int row, int column, std::string_view text, std::uint8_t attribute, bool translate) {
+  Screen& s = Sized();
+  if (row < 0 || row >= s.rows || column < 0 || column >= s.columns) return;
+  std::string out = "\x1b" "7" + CursorTo(row, column) + SgrFor(attribute);
+  int r = row, c = column;
+  std::size_t i = 0;
+  while (i < text.size() && r < s.rows) {
+    const unsigned char ch = static_cast<unsigned char>(text[i]);
+    std::string glyph;
+    if (translate && (ch < 0x20 || ch >= 0x7F)) {
+      glyph = std::string(Cp437Glyph(ch));
+      ++i;
+    } else {
+      const std::size_t len = std::min(Utf8Length(ch), text.size() - i);
+      glyph = std::string(text.substr(i, len));
+      if (ch < 0x20) glyph = " ";
+      i += len;
+    }
+    At(s, r, c) = Cell{glyph, attribute};
+    out += glyph;
+    if (++c >= s.columns) {
+      c = 0;
+      if (++r < s.rows) out += CursorTo(r, c);
+    }
+  }
+  out += SgrFor(s.attribute) + "\x1b" "8";
+  TerminalWrite(out);
+}
+
+Cell ReadCell(int row, int column) {
+  Screen& s = Sized();
+  if (row < 0 || row >= s.rows || column < 0 || column >= s.columns) return Cell{};
+  return At(s, row, column);
+}
+
+void ScrollUp(int top, int left, int bottom, int right, int lines, std::uint8_t attribute) {
+  Screen& s = Sized();
+  top = std::clamp(top, 0, s.rows - 1);
+  bottom = std::clamp(bottom, 0, s.rows - 1);
+  left = std::clamp(left, 0, s.columns - 1);
+  right = std::clamp(right, 0, s.columns - 1);
+  if (top > bottom || left > right) return;
+  const int height = bottom - top + 1;
+  if (lines <= 0 || lines > height) lines = height;
+  ScrollShadow(s, top, left, bottom, right, lines, attribute);
+  // Redraw the region from the shadow, cell by cell, keeping the cursor.
+  std::string out = "\x1b" "7";
+  for (int r = top; r <= bottom; ++r) {
+    out += CursorTo(r, left);
+    std::uint8_t current = 0xFF;
+    for (int c = left; c <= right; ++c) {
+      const Cell& cell = At(s, r, c);
+      if (cell.attribute != current) out += SgrFor(current = cell.attribute);
+      out += cell.ch;
+    }
+  }
+  out += SgrFor(s.attribute) + "\x1b" "8";
+  TerminalWrite(out);
+}
+
+std::uint8_t CurrentAttribute() { return Sized().attribute; }
+
+void SetCodePage437(bool on) { TheScreen().cp437 = on; }
+bool CodePage437() { return TheScreen().cp437; }
+
+void SyncCursorFromTerminal() {
+  Screen& s = Sized();
+  if (!::isatty(ConsoleOutputFd()) || !::isatty(0)) return;
+  EnterRawMode();
+  TerminalWrite("\x1b[6n");
+  std::string reply;
+  bool interrupted = false;
+  for (int b; reply.size() < 32 && (b = ReadKeyboardByte(300, interrupted)) >= 0;) {
+    reply += static_cast<char>(b);
+    if (b == 'R') break;
+  }
+  LeaveRawMode();
+  const std::size_t start = reply.find("\x1b[");
+  if (start == std::string::npos || reply.back() != 'R') return;
+  const std::string_view params = std::string_view(reply).substr(start + 2, reply.size() - start - 3);
+  const int row = Param(params, 0, 1) - 1, column = Param(params, 1, 1) - 1;
+  // What the program wrote is unknown: count those cells as blank.
+  for (auto& cell : s.cells) cell = Cell{};
+  s.row = std::clamp(row, 0, s.rows - 1);
+  s.column = std::clamp(column, 0, s.columns - 1);
+}
+
+}  // namespace kesh::os

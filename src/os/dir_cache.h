@@ -1,0 +1,15 @@
+// Case-insensitive lookup of a name in a host directory, with a cache of
+// directory listings keyed by directory and modification time.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kesh::os {
+
+// The entry of directory dir whose name equals name without regard to (ASCII)
+// case: the exact name first, else the first such entry in byte order.
+std::optional<std::string> FindNameIgnoringCase(const std::string& dir, std::string_view name);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace kesh::os

@@ -1,0 +1,182 @@
+// Files and handles over file descriptors, with the shell's device names.
+#include "os/files.h"
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "os/dir_cache.h"
+#include "os/errors.h"
+#include "os/paths.h"
+#include "os/signals.h"
+
+namespace kesh::os {
+namespace {
+
+// "NUL", "\DEV\NUL", "nul:" ... → the host device, or "" when name is no device.
+std::string DeviceHostPath(std::string_view name) {
+  if (name.size() > 5 && EqualsIgnoringCase(name.substr(0, 5), "\\DEV\\")) name.remove_prefix(5);
+  else if (name.size() > 5 && EqualsIgnoringCase(name.substr(0, 5), "/DEV/")) name.remove_prefix(5);
+  if (!name.empty() && name.back() == ':') name.remove_suffix(1);
+  if (EqualsIgnoringCase(name, "NUL")) return "/dev/null";
+  if (EqualsIgnoringCase(name, "CON") || EqualsIgnoringCase(name, "KBD$") ||
+      EqualsIgnoringCase(name, "SCREEN$"))
+    return "/dev/tty";
+  if (EqualsIgnoringCase(name, "CLOCK$")) return "/dev/null";
+  if (name.size() == 4 && EqualsIgnoringCase(name.substr(0, 3), "COM") && name[3] >= '1' && name[3] <= '9')
+    return "/dev/ttyS" + std::to_string(name[3] - '1');
+  return {};
+}
+
+bool WritingMode(OpenMode mode) { return mode != OpenMode::Read; }
+
+int FlagsFor(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::Read: return O_RDONLY;
+    case OpenMode::Write: return O_WRONLY | O_CREAT | O_TRUNC;
+    case OpenMode::Append: return O_WRONLY | O_CREAT | O_APPEND;
+    case OpenMode::ReadWrite: return O_RDWR;
+    case OpenMode::CreateNew: return O_WRONLY | O_CREAT | O_EXCL;
+  }
+  return O_RDONLY;
+}
+
+bool IsStandardConsole(std::string_view host) { return host == "/dev/tty"; }
+
+}  // namespace
+
+int OpenFile(std::string_view name, OpenMode mode, Handle& out) {
+  out = -1;
+  if (name.empty()) return kErrorFileNotFound;
+  std::string host = DeviceHostPath(name);
+  const bool device = !host.empty();
+  if (!device) {
+    if (name.size() >= 2 && name[1] == ':' && !DriveExists(name[0])) return kErrorInvalidDrive;
+    host = HostPath(name);
+    if (host.empty()) return kErrorInvalidDrive;
+    struct stat st;
+    if (::stat(host.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) return kErrorAccessDenied;
+      // Read-only files stay read-only even for root, who ignores permission bits.
+      if (WritingMode(mode) && !(st.st_mode & S_IWUSR)) return mode == OpenMode::CreateNew ? kErrorFileExists : kErrorAccessDenied;
+    }
+  }
+  int flags = FlagsFor(mode) | O_CLOEXEC;
+  if (device) flags = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NOCTTY;
+  int fd = ::open(host.c_str(), flags, 0666);
+  if (fd < 0 && device && IsStandardConsole(host)) {
+    // No controlling terminal: CON is the standard handle.
+    const Handle standard = mode == OpenMode::Read ? kStdIn : kStdOut;
+    fd = ::fcntl(standard, F_DUPFD_CLOEXEC, 3);
+  }
+  if (fd < 0) return ErrorFromErrno(errno);
+  out = fd;
+  return 0;
+}
+
+int CloseHandle(Handle h) { return ::close(h) == 0 ? 0 : ErrorFromErrno(errno); }
+
+int ReadHandle(Handle h, void* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  for (;;) {
+    const ssize_t r = ::read(h, buffer, size);
+    if (r >= 0) {
+      got = static_cast<std::size_t>(r);
+      return 0;
+    }
+    if (errno != EINTR) return ErrorFromErrno(errno);
+    if (SignalPending()) return kErrorInterrupted;
+  }
+}
+
+int WriteHandle(Handle h, const void* data, std::size_t size, std::size_t& written) {
+  written = 0;
+  const char* p = static_cast<const char*>(data);
+  while (written < size) {
+    const ssize_t r = ::write(h, p + written, size - written);
+    if (r > 0) {
+      written += static_cast<std::size_t>(r);
+      continue;
+    }
+    if (r < 0 && errno == EINTR) continue;
+    return r == 0 ? kErrorDiskFull : ErrorFromErrno(errno);
+  }
+  return 0;
+}
+
+int SeekHandle(Handle h, std::int64_t offset, int whence, std::int64_t& position) {
+  const int how = whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : SEEK_SET;
+  const off_t p = ::lseek(h, static_cast<off_t>(offset), how);
+  if (p < 0) return ErrorFromErrno(errno);
+  position = p;
+  return 0;
+}
+
+int DuplicateHandle(Handle h, Handle& out) {
+  out = ::fcntl(h, F_DUPFD_CLOEXEC, 10);
+  return out < 0 ? ErrorFromErrno(errno) : 0;
+}
+
+int DuplicateHandleTo(Handle source, Handle target) {
+  while (::dup2(source, target) < 0) {
+    if (errno != EINTR) return ErrorFromErrno(errno);
+  }
+  return 0;
+}
+
+int TruncateHandle(Handle h, std::int64_t size) {
+  return ::ftruncate(h, static_cast<off_t>(size)) == 0 ? 0 : ErrorFromErrno(errno);
+}
+
+HandleKind KindOf(Handle h) {
+  struct stat st;
+  if (::fstat(h, &st) != 0) return HandleKind::Closed;
+  if (S_ISCHR(st.st_mode)) return ::isatty(h) ? HandleKind::Console : HandleKind::CharDevice;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return HandleKind::Pipe;
+  return HandleKind::File;
+}
+
+bool IsConsole(Handle h) { return ::isatty(h) != 0; }
+
+bool IsCharDevice(Handle h) {
+  struct stat st;
+  return ::fstat(h, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+int ReadWholeFile(std::string_view name, std::string& contents) {
+  contents.clear();
+  Handle h;
+  if (int e = OpenFile(name, OpenMode::Read, h)) return e;
+  std::array<char, 16384> buffer;
+  int error = 0;
+  for (;;) {
+    std::size_t got = 0;
+    error = ReadHandle(h, buffer.data(), buffer.size(), got);
+    if (error || got == 0) break;
+    contents.append(buffer.data(), got);
+  }
+  CloseHandle(h);
+  return error;
+}
+
+}  // namespace kesh::os
+
+namespace kesh::os {
+
+bool PathExists(std::string_view name) {
+  if (name.empty()) return false;
+  const std::string host = HostPath(name);
+  struct stat st;
+  return !host.empty() && ::stat(host.c_str(), &st) == 0;
+}
+
+bool IsDirectory(std::string_view name) {
+  if (name.empty()) return false;
+  const std::string host = HostPath(name);
+  struct stat st;
+  return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace kesh::os

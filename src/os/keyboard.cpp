@@ -1,0 +1,216 @@
+// Single keys from the keyboard: terminal escape sequences become the shell's
+// key codes (a character 0..255, or 256 + scan code for extended keys).
+#include <cerrno>
+#include <deque>
+#include <poll.h>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+#include "os/console.h"
+#include "os/signals.h"
+#include "os/terminal.h"
+
+namespace kesh::os {
+namespace {
+
+constexpr int kEscTimeoutMs = 50;
+constexpr int kExtended = 256;
+
+std::deque<int>& Pushback() {
+  static std::deque<int> bytes;
+  return bytes;
+}
+
+enum Mod { kShift = 1, kAlt = 2, kCtrl = 4 };
+
+// Navigation keys: plain, Ctrl, Alt scan codes.
+struct NavKey { char id; int plain, ctrl, alt; };
+constexpr NavKey kNav[] = {
+    {'A', 72, 141, 152}, {'B', 80, 145, 160}, {'C', 77, 116, 157}, {'D', 75, 115, 155},
+    {'H', 71, 119, 151}, {'F', 79, 117, 159}, {'2', 82, 146, 162}, {'3', 83, 147, 163},
+    {'5', 73, 132, 153}, {'6', 81, 118, 161},
+};
+
+int NavCode(char id, int mods) {
+  for (const NavKey& k : kNav) {
+    if (k.id != id) continue;
+    if (mods & kCtrl) return kExtended + k.ctrl;
+    if (mods & kAlt) return kExtended + k.alt;
+    return kExtended + k.plain;
+  }
+  return -1;
+}
+
+// Function key n (1..12) with modifiers.
+int FunctionCode(int n, int mods) {
+  if (n < 1 || n > 12) return -1;
+  if (n <= 10) {
+    const int base = (mods & kAlt) ? 104 : (mods & kCtrl) ? 94 : (mods & kShift) ? 84 : 59;
+    return kExtended + base + n - 1;
+  }
+  const int base = (mods & kAlt) ? 129 : (mods & kCtrl) ? 127 : (mods & kShift) ? 125 : 123;
+  return kExtended + base + n - 1;
+}
+
+constexpr int kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+int AltCode(int c) {
+  if (c >= 'a' && c <= 'z') return kExtended + kAltLetter[c - 'a'];
+  if (c >= 'A' && c <= 'Z') return kExtended + kAltLetter[c - 'A'];
+  if (c == '0') return kExtended + 129;
+  if (c >= '1' && c <= '9') return kExtended + 120 + (c - '1');
+  if (c == 127 || c == 8) return kExtended + 14;   // Alt+Bksp
+  if (c == '\r') return kExtended + 28;
+  if (c == '\t') return kExtended + 165;
+  return -1;
+}
+
+// A plain byte as the PC keyboard reports it: the terminal's DEL is Bksp (8)
+// and its Ctrl+H is Ctrl+Bksp (127).
+int PlainKey(int c) {
+  if (c == 127) return 8;
+  if (c == 8) return 127;
+  return c;
+}
+
+// A key given by its character code and modifiers (CSI u, modifyOtherKeys).
+int CodedKey(int code, int mods) {
+  if (mods & kAlt) {
+    const int alt = AltCode(code);
+    if (alt >= 0) return alt;
+  }
+  if (mods & kCtrl) {
+    if (code == 13) return 10;
+    if (code == 9) return kExtended + 148;
+    if (code == 127 || code == 8) return 127;
+    if (code == 27) return 0;
+    if (code >= 'a' && code <= 'z') return code - 96;
+    if (code >= 'A' && code <= 'Z') return code - 64;
+  }
+  if ((mods & kShift) && code == 9) return kExtended + 15;
+  if (code == 127) return 8;
+  return code;
+}
+
+int ModsOf(int param) { return param > 1 ? param - 1 : 0; }
+
+int ParamAt(const std::string& params, int index, int fallback) {
+  int n = 0;
+  std::size_t i = 0;
+  for (; n < index && i < params.size(); ++i) if (params[i] == ';') ++n;
+  if (n < index) return fallback;
+  int v = 0;
+  bool any = false;
+  for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i) { v = v * 10 + params[i] - '0'; any = true; }
+  return any ? v : fallback;
+}
+
+int DecodeCsi(const std::string& params, char final) {
+  const int mods = ModsOf(ParamAt(params, 1, 1));
+  switch (final) {
+    case 'A': case 'B': case 'C': case 'D': case 'H': case 'F': return NavCode(final, mods);
+    case 'P': case 'Q': case 'R': case 'S': return FunctionCode(final - 'P' + 1, mods);
+    case 'Z': return kExtended + 15;
+    case 'u': return CodedKey(ParamAt(params, 0, 0), mods);
+    case '~': {
+      const int n = ParamAt(params, 0, 0);
+      if (n == 27) return CodedKey(ParamAt(params, 2, 0), mods);   // modifyOtherKeys
+      switch (n) {
+        case 1: case 7: return NavCode('H', mods);
+        case 4: case 8: return NavCode('F', mods);
+        case 2: return NavCode('2', mods);
+        case 3: return NavCode('3', mods);
+        case 5: return NavCode('5', mods);
+        case 6: return NavCode('6', mods);
+        case 11: case 12: case 13: case 14: case 15: return FunctionCode(n - 10, mods);
+        case 17: case 18: case 19: case 20: case 21: return FunctionCode(n - 11, mods);
+        case 23: case 24: return FunctionCode(n - 12, mods);
+        default: return -1;
+      }
+    }
+    default: return -1;
+  }
+}
+
+int NextByte(int timeoutMs, bool& interrupted) {
+  auto& pending = Pushback();
+  if (!pending.empty()) {
+    const int b = pending.front();
+    pending.pop_front();
+    return b;
+  }
+  return ReadKeyboardByte(timeoutMs, interrupted);
+}
+
+}  // namespace
+
+int ReadKeyboardByte(int timeoutMs, bool& interrupted) {
+  interrupted = false;
+  for (;;) {
+    if (timeoutMs >= 0) {
+      struct pollfd p{0, POLLIN, 0};
+      const int r = ::poll(&p, 1, timeoutMs);
+      if (r == 0) return -1;
+      if (r < 0) {
+        if (errno == EINTR && !SignalPending()) continue;
+        interrupted = errno == EINTR;
+        return -1;
+      }
+    }
+    unsigned char c;
+    const ssize_t n = ::read(0, &c, 1);
+    if (n == 1) return c;
+    if (n < 0 && errno == EINTR) {
+      if (SignalPending()) {
+        interrupted = true;
+        return -1;
+      }
+      continue;
+    }
+    return -1;
+  }
+}
+
+int ReadKey() {
+  const bool console = ::isatty(0);
+  if (console) EnterRawMode();
+  bool interrupted = false;
+  const int b = NextByte(-1, interrupted);
+  if (b < 0) return -1;
+  if (!console) return b;
+  if (b != 27) return PlainKey(b);
+  const int next = NextByte(kEscTimeoutMs, interrupted);
+  if (next < 0) return 27;
+  if (next == '[' || next == 'O') {
+    std::string params;
+    for (;;) {
+      const int c = NextByte(kEscTimeoutMs, interrupted);
+      if (c < 0) return 27;
+      if (next == 'O' || (c >= 0x40 && c <= 0x7E)) {
+        if (next == 'O' && c == 'M') return 13;
+        const int code = DecodeCsi(params, static_cast<char>(c));
+        return code >= 0 ? code : 27;
+      }
+      params += static_cast<char>(c);
+      if (params.size() > 16) return 27;
+    }
+  }
+  if (const int alt = AltCode(next); alt >= 0) return alt;
+  Pushback().push_back(next);
+  return 27;
+}
+
+bool KeyWaiting() {
+  if (!Pushback().empty()) return true;
+  struct pollfd p{0, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+void FlushKeyboard() {
+  Pushback().clear();
+  if (::isatty(0)) ::tcflush(0, TCIFLUSH);
+}
+
+}  // namespace kesh::os

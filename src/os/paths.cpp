@@ -1,0 +1,261 @@
+// Drive letters over host directories, each drive with its own current
+// directory; the process's working directory is that of the current drive.
+#include "os/paths.h"
+
+#include <array>
+#include <cerrno>
+#include <optional>
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "os/dir_cache.h"
+#include "os/errors.h"
+
+namespace kesh::os {
+namespace {
+
+struct Drives {
+  std::array<std::string, 26> root;   // host directory; "" = no such drive
+  std::array<std::string, 26> cwd;    // "\" or "\dir\sub"
+  std::array<std::string, 26> fileSystem;
+  char current = 'C';
+};
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+bool IsSlash(char c) { return c == '\\' || c == '/'; }
+std::size_t Index(char drive) { return static_cast<std::size_t>(UpperAscii(drive) - 'A'); }
+bool ValidLetter(char drive) { const char d = UpperAscii(drive); return d >= 'A' && d <= 'Z'; }
+
+std::string NormalRoot(std::string root) {
+  if (char* real = ::realpath(root.c_str(), nullptr)) {
+    root = real;
+    std::free(real);
+  }
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root.empty() ? "/" : root;
+}
+
+// The part of host below root ("" when host is root), or nullopt when outside.
+std::optional<std::string> BelowRoot(const std::string& root, const std::string& host) {
+  if (root == "/") return host.size() > 1 ? host.substr(1) : std::string();
+  if (host == root) return std::string();
+  if (host.size() > root.size() && host.compare(0, root.size(), root) == 0 && host[root.size()] == '/')
+    return host.substr(root.size() + 1);
+  return std::nullopt;
+}
+
+std::string ShellTail(std::string rel) {
+  for (char& c : rel) if (c == '/') c = '\\';
+  return "\\" + rel;
+}
+
+std::string WorkingDirectory() {
+  std::vector<char> buffer(4096);
+  while (!::getcwd(buffer.data(), buffer.size())) {
+    if (errno != ERANGE) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+Drives LoadDrives() {
+  Drives d;
+  d.root[Index('C')] = "/";
+  if (const char* spec = std::getenv("KESH_DRIVES")) {
+    std::string_view rest(spec);
+    while (!rest.empty()) {
+      const std::size_t end = rest.find(';');
+      const std::string_view item = rest.substr(0, end);
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+      if (item.size() >= 3 && ValidLetter(item[0]) && item[1] == '=')
+        d.root[Index(item[0])] = NormalRoot(std::string(item.substr(2)));
+    }
+  }
+  for (auto& c : d.cwd) c = "\\";
+  // The current drive is the one whose root holds the working directory most closely.
+  const std::string here = WorkingDirectory();
+  std::size_t best = 0;
+  bool found = false;
+  for (std::size_t i = 0; i < 26; ++i) {
+    if (d.root[i].empty()) continue;
+    if (auto rel = BelowRoot(d.root[i], here); rel && (!found || d.root[i].size() > best)) {
+      found = true;
+      best = d.root[i].size();
+      d.current = static_cast<char>('A' + i);
+      d.cwd[i] = ShellTail(*rel);
+    }
+  }
+  return d;
+}
+
+Drives& TheDrives() {
+  static Drives drives = LoadDrives();
+  return drives;
+}
+
+struct SplitName {
+  char drive;
+  std::string_view rest;
+};
+
+SplitName Split(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':' && ValidLetter(name[0])) return {UpperAscii(name[0]), name.substr(2)};
+  return {TheDrives().current, name};
+}
+
+std::vector<std::string> Components(std::string_view path) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    while (i < path.size() && IsSlash(path[i])) ++i;
+    std::size_t j = i;
+    while (j < path.size() && !IsSlash(path[j])) ++j;
+    if (j > i) out.emplace_back(path.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+void Resolve(std::vector<std::string>& parts, std::string_view path) {
+  for (std::string& c : Components(path)) {
+    if (c == ".") continue;
+    if (c == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(std::move(c));
+  }
+}
+
+// Components of the full name of name on its drive.
+std::vector<std::string> FullComponents(char drive, std::string_view rest) {
+  std::vector<std::string> parts;
+  if (rest.empty() || !IsSlash(rest[0])) Resolve(parts, TheDrives().cwd[Index(drive)]);
+  Resolve(parts, rest);
+  return parts;
+}
+
+std::string HostOf(char drive, const std::vector<std::string>& parts) {
+  std::string path = DriveRoot(drive);
+  if (path.empty()) return {};
+  bool lookup = true;
+  for (const std::string& part : parts) {
+    std::string actual = part;
+    if (lookup) {
+      if (auto found = FindNameIgnoringCase(path, part)) actual = *found;
+      else lookup = false;   // below a missing name nothing can exist
+    }
+    if (path.back() != '/') path += '/';
+    path += actual;
+  }
+  return path;
+}
+
+std::string ReadFileSystemName(const std::string& root) {
+  std::ifstream mounts("/proc/self/mounts");
+  std::string device, point, type, rest;
+  std::string bestType = "UNKNOWN";
+  std::size_t bestLength = 0;
+  while (mounts >> device >> point >> type && std::getline(mounts, rest)) {
+    if (BelowRoot(point, root) && point.size() >= bestLength) {
+      bestLength = point.size();
+      bestType = type;
+    }
+  }
+  if (bestType == "vfat" || bestType == "msdos") return "FAT";
+  if (bestType == "iso9660") return "CDFS";
+  for (char& c : bestType) c = UpperAscii(c);
+  return bestType;
+}
+
+}  // namespace
+
+bool DriveExists(char drive) { return ValidLetter(drive) && !TheDrives().root[Index(drive)].empty(); }
+
+std::string DriveRoot(char drive) { return DriveExists(drive) ? TheDrives().root[Index(drive)] : std::string(); }
+
+char CurrentDrive() { return TheDrives().current; }
+
+int SetCurrentDrive(char drive) {
+  if (!DriveExists(drive)) return kErrorInvalidDrive;
+  Drives& d = TheDrives();
+  const char letter = UpperAscii(drive);
+  std::string host = HostOf(letter, FullComponents(letter, d.cwd[Index(letter)]));
+  if (::chdir(host.c_str()) != 0) {
+    // The directory went away: fall back to the root of the drive.
+    host = DriveRoot(letter);
+    if (::chdir(host.c_str()) != 0) return ErrorFromErrno(errno);
+    d.cwd[Index(letter)] = "\\";
+  }
+  d.current = letter;
+  return 0;
+}
+
+std::string CurrentDirectory(char drive) { return DriveExists(drive) ? TheDrives().cwd[Index(drive)] : std::string(); }
+
+int SetCurrentDirectory(std::string_view path) {
+  const SplitName split = Split(path);
+  if (!DriveExists(split.drive)) return kErrorInvalidDrive;
+  const std::string host = HostOf(split.drive, FullComponents(split.drive, split.rest));
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) return errno == ENOENT ? kErrorPathNotFound : ErrorFromErrno(errno);
+  if (!S_ISDIR(st.st_mode)) return kErrorPathNotFound;
+  if (::access(host.c_str(), X_OK) != 0) return kErrorAccessDenied;
+  Drives& d = TheDrives();
+  if (split.drive == d.current && ::chdir(host.c_str()) != 0) return ErrorFromErrno(errno);
+  const auto rel = BelowRoot(DriveRoot(split.drive), host);
+  d.cwd[Index(split.drive)] = ShellTail(rel.value_or(std::string()));
+  return 0;
+}
+
+std::string FullName(std::string_view name) {
+  const SplitName split = Split(name);
+  std::string out{split.drive, ':'};
+  const auto parts = FullComponents(split.drive, split.rest);
+  if (parts.empty()) return out + "\\";
+  for (const std::string& p : parts) out += "\\" + p;
+  return out;
+}
+
+std::string HostPath(std::string_view name) {
+  const SplitName split = Split(name);
+  return HostOf(split.drive, FullComponents(split.drive, split.rest));
+}
+
+std::string ShellName(std::string_view hostPath) {
+  std::string host(hostPath);
+  if (host.empty() || host[0] != '/') host = WorkingDirectory() + "/" + host;
+  std::vector<std::string> parts;
+  Resolve(parts, host);
+  host.clear();
+  for (const std::string& p : parts) host += "/" + p;
+  if (host.empty()) host = "/";
+  const Drives& d = TheDrives();
+  std::optional<std::string> best;
+  char bestDrive = 0;
+  std::size_t bestLength = 0;
+  for (std::size_t i = 0; i < 26; ++i) {
+    if (d.root[i].empty()) continue;
+    if (auto rel = BelowRoot(d.root[i], host); rel && (!best || d.root[i].size() > bestLength)) {
+      best = rel;
+      bestLength = d.root[i].size();
+      bestDrive = static_cast<char>('A' + i);
+    }
+  }
+  if (!best) return host;
+  return std::string{bestDrive, ':'} + ShellTail(*best);
+}
+
+std::string FileSystemName(char drive) {
+  if (!DriveExists(drive)) return {};
+  std::string& cached = TheDrives().fileSystem[Index(drive)];
+  if (cached.empty()) cached = ReadFileSystemName(DriveRoot(drive));
+  return cached;
+}
+
+bool IsFatDrive(char drive) { return FileSystemName(drive) == "FAT"; }
+
+}  // namespace kesh::os

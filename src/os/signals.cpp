@@ -1,0 +1,128 @@
+// Signal handlers that only record what arrived; the shell acts at safe points.
+#include "os/signals.h"
+
+#include <csignal>
+#include <cstring>
+
+#include "os/console.h"
+
+namespace kesh::os {
+namespace {
+
+volatile std::sig_atomic_t gCtrlC = 0, gCtrlBreak = 0, gKill = 0, gHangup = 0, gResized = 0;
+
+void OnSignal(int sig) {
+  switch (sig) {
+    case SIGINT: gCtrlC = 1; break;
+    case SIGQUIT: gCtrlBreak = 1; break;
+    case SIGTERM: gKill = 1; break;
+    case SIGHUP: gHangup = 1; break;
+    case SIGWINCH: gResized = 1; break;
+    default: break;
+  }
+}
+
+// A crash must not leave the terminal in raw mode: restore it, then let the
+// default action run.
+void OnFatalSignal(int sig) {
+  RestoreTerminalFromSignal();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void Route(int sig, void (*handler)(int)) {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;   // no SA_RESTART: blocking reads return with EINTR
+  ::sigaction(sig, &sa, nullptr);
+}
+
+void InstallFatal(int sig) {
+  struct sigaction old;
+  // Leave a handler someone installed before us (the sanitizers) alone.
+  if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) return;
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnFatalSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND;
+  ::sigaction(sig, &sa, nullptr);
+}
+
+void ChangeMask(int how) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGQUIT);
+  sigaddset(&set, SIGTERM);
+  ::sigprocmask(how, &set, nullptr);
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH}) Route(sig, OnSignal);
+  for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGPIPE}) Route(sig, SIG_IGN);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) InstallFatal(sig);
+}
+
+void BlockBreakSignals() { ChangeMask(SIG_BLOCK); }
+void UnblockBreakSignals() { ChangeMask(SIG_UNBLOCK); }
+
+void IgnoreBreakSignals(bool ignore) {
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM}) Route(sig, ignore ? SIG_IGN : OnSignal);
+}
+
+void IgnoreInterruptSignals(bool ignore) {
+  for (int sig : {SIGINT, SIGQUIT}) Route(sig, ignore ? SIG_IGN : OnSignal);
+}
+
+BreakSignal TakePendingSignal() {
+  if (gKill) {
+    gKill = 0;
+    return BreakSignal::Kill;
+  }
+  if (gHangup) {
+    gHangup = 0;
+    return BreakSignal::Hangup;
+  }
+  if (gCtrlBreak) {
+    gCtrlBreak = 0;
+    gCtrlC = 0;
+    return BreakSignal::CtrlBreak;
+  }
+  if (gCtrlC) {
+    gCtrlC = 0;
+    return BreakSignal::CtrlC;
+  }
+  return BreakSignal::None;
+}
+
+bool SignalPending() { return gCtrlC || gCtrlBreak || gKill || gHangup; }
+
+bool TakeWindowSizeChange() {
+  if (!gResized) return false;
+  gResized = 0;
+  return true;
+}
+
+}  // namespace kesh::os
+
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace kesh::os {
+
+// A weak default: job control may replace it with one that knows the groups.
+[[gnu::weak]] void KillProcessTree(std::int64_t pid) {
+  if (pid <= 0) return;
+  const pid_t p = static_cast<pid_t>(pid);
+  if (::getpgid(p) == p) ::kill(-p, SIGKILL);
+  ::kill(p, SIGKILL);
+}
+
+void EndProcessNow(int code) { ::_exit(code); }
+
+}  // namespace kesh::os

@@ -1,0 +1,150 @@
+// The terminal's modes: raw mode for key reading, and putting everything back
+// as it was on exit, before a program runs and on a fatal signal.
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+#include "os/clock.h"
+#include "os/console.h"
+#include "os/terminal.h"
+
+namespace kesh::os {
+namespace {
+
+// Plain data only: read by the fatal signal handler.
+struct TerminalState {
+  int outputFd = -2;            // -2 = not chosen yet
+  bool saved = false;           // original holds the modes found at start
+  struct termios original{};
+  bool raw = false;
+  volatile bool shapeChanged = false;
+  volatile bool cursorHidden = false;
+  volatile bool keysReporting = false;
+  bool atExitRegistered = false;
+};
+
+TerminalState gTerminal;
+
+constexpr char kKeysOn[] = "\x1b[>4;1m";    // report Ctrl+Enter, Ctrl+Tab, Ctrl+Bksp
+constexpr char kKeysOff[] = "\x1b[>4;0m";
+constexpr char kShapeDefault[] = "\x1b[0 q";
+constexpr char kCursorShow[] = "\x1b[?25h";
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+template <std::size_t N>
+void WriteLiteral(int fd, const char (&text)[N]) { WriteAll(fd, text, N - 1); }
+
+void SaveModes() {
+  if (gTerminal.saved || !::isatty(0)) return;
+  if (::tcgetattr(0, &gTerminal.original) == 0) gTerminal.saved = true;
+  if (!gTerminal.atExitRegistered) {
+    gTerminal.atExitRegistered = true;
+    std::atexit([] { RestoreTerminal(); });
+  }
+}
+
+}  // namespace
+
+int ConsoleOutputFd() {
+  if (gTerminal.outputFd == -2) {
+    gTerminal.outputFd = 1;
+    if (!::isatty(1)) {
+      const int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      if (fd >= 0) gTerminal.outputFd = fd;
+    }
+  }
+  return gTerminal.outputFd;
+}
+
+void TerminalWrite(std::string_view bytes) { WriteAll(ConsoleOutputFd(), bytes.data(), bytes.size()); }
+
+void NoteCursorShapeChanged() { gTerminal.shapeChanged = true; }
+void NoteCursorHidden(bool hidden) { gTerminal.cursorHidden = hidden; }
+
+void EnterRawMode() {
+  SaveModes();
+  if (!gTerminal.saved || gTerminal.raw) return;
+  struct termios raw = gTerminal.original;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+  raw.c_lflag |= ISIG;   // Ctrl+C stays a signal
+  raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (::tcsetattr(0, TCSADRAIN, &raw) == 0) {
+    gTerminal.raw = true;
+    if (::isatty(ConsoleOutputFd())) {
+      WriteLiteral(ConsoleOutputFd(), kKeysOn);
+      gTerminal.keysReporting = true;
+    }
+  }
+}
+
+void LeaveRawMode() {
+  if (!gTerminal.raw) return;
+  if (gTerminal.keysReporting) {
+    WriteLiteral(ConsoleOutputFd(), kKeysOff);
+    gTerminal.keysReporting = false;
+  }
+  ::tcsetattr(0, TCSADRAIN, &gTerminal.original);
+  gTerminal.raw = false;
+}
+
+void RestoreTerminalFromSignal() {
+  const int fd = gTerminal.outputFd >= 0 ? gTerminal.outputFd : 1;
+  if (gTerminal.keysReporting) WriteLiteral(fd, kKeysOff);
+  if (gTerminal.shapeChanged) WriteLiteral(fd, kShapeDefault);
+  if (gTerminal.cursorHidden) WriteLiteral(fd, kCursorShow);
+  if (gTerminal.saved) ::tcsetattr(0, TCSANOW, &gTerminal.original);
+}
+
+void RestoreTerminal() {
+  if (gTerminal.outputFd == -2 && !gTerminal.saved) return;   // never touched
+  RestoreTerminalFromSignal();
+  gTerminal.keysReporting = false;
+  gTerminal.shapeChanged = false;
+  gTerminal.cursorHidden = false;
+  gTerminal.raw = false;
+}
+
+void SuspendConsole() {
+  LeaveRawMode();
+  if (gTerminal.saved) ::tcsetattr(0, TCSADRAIN, &gTerminal.original);
+}
+
+void ResumeConsole() {
+  SaveModes();
+  SyncCursorFromTerminal();
+}
+
+void Beep(int frequency, int durationMs) {
+  if (frequency >= 37) TerminalWrite("\a");
+  if (durationMs > 0) SleepMilliseconds(static_cast<std::uint32_t>(durationMs));
+}
+
+}  // namespace kesh::os
+
+namespace kesh::os {
+
+bool ConsoleIsTerminal() { return ::isatty(ConsoleOutputFd()) != 0; }
+
+void SetTerminalTitle(std::string_view title) {
+  if (!ConsoleIsTerminal()) return;
+  std::string out = "\x1b]2;";
+  for (char c : title) if (static_cast<unsigned char>(c) >= 0x20) out += c;
+  out += '\a';
+  TerminalWrite(out);
+}
+
+}  // namespace kesh::os

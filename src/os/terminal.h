@@ -1,0 +1,18 @@
+// Internal to the console: the terminal's descriptors and its saved modes.
+#pragma once
+#include <string_view>
+
+namespace kesh::os {
+
+// Where console output goes: standard output when it is a terminal, else the
+// controlling terminal, else standard output.
+int ConsoleOutputFd();
+// Writes bytes to the console output unchanged (no shadow update).
+void TerminalWrite(std::string_view bytes);
+// Notes that the shell changed a terminal setting RestoreTerminal must undo.
+void NoteCursorShapeChanged();
+void NoteCursorHidden(bool hidden);
+// Waits up to timeoutMs for a byte from the keyboard; -1 on timeout or end.
+int ReadKeyboardByte(int timeoutMs, bool& interrupted);
+
+}  // namespace kesh::os

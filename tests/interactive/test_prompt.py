@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""The interactive loop on a real terminal: the prompt, typed commands and
+their output, ^C at the prompt, and the terminal modes put back on exit."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import Session, HarnessError, main_wrapper  # noqa: E402
+
+
+def prompt_and_commands(kesh):
+    with Session(kesh) as s:
+        s.wait_for("OS/2 Version is")
+        s.wait_for("[c:\\]")
+        s.type_line("echo hello & echo world")
+        s.wait_for("hello\nworld")
+        s.type_line("echo.")
+        s.keys("C-c")
+        s.wait_for("^C")
+        s.type_line("echo after break")
+        s.wait_for("after break")
+        s.type_line("exit 4")
+        status = s.wait_exit()
+        if status != 4:
+            raise HarnessError(f"exit status {status}, expected 4")
+
+
+def terminal_restored(kesh):
+    with Session(kesh, shell=True) as s:
+        before, after = s.path("stty-before"), s.path("stty-after")
+        s.type_line(f"stty -a > {before}; {s.kesh}; stty -a > {after}; echo DONE-$?")
+        s.wait_for("[c:\\]")
+        s.type_line("exit 0")
+        s.wait_for("DONE-0")
+        with open(before) as f1, open(after) as f2:
+            if f1.read() != f2.read():
+                raise HarnessError("terminal modes differ after the shell ended")
+
+
+def main(kesh):
+    prompt_and_commands(kesh)
+    terminal_restored(kesh)
+
+
+if __name__ == "__main__":
+    main_wrapper(main)

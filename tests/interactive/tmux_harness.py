@@ -1,0 +1,158 @@
+"""Drives kesh on a real terminal: tmux on a private socket with a fixed window.
+
+    from tmux_harness import Session
+    with Session(kesh_path) as s:          # starts kesh in a fresh tmux server
+        s.wait_for("[c:\\]")               # polls the screen, never sleeps blindly
+        s.type_line("echo hello")
+        s.wait_for("hello")
+
+Session(command=None) starts kesh itself; Session(kesh, shell=True) starts
+/bin/sh in the pane instead, so a test can run commands around kesh (for
+example `stty -a` before and after). Every session gets its own temporary
+directory (drive C: and the current directory), HOME, config directory,
+KESH_NAMESPACE, pinned country, private clock and recording reboot double,
+like the end-to-end cases. The tmux server is killed by its own socket when
+the session ends.
+"""
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import uuid
+
+DEFAULT_COUNTRY = "country=1;order=mdy;date=-;time=:;decimal=.;thousands=,;clock=12"
+
+
+class HarnessError(AssertionError):
+    pass
+
+
+class Session:
+    def __init__(self, kesh, args=(), width=80, height=25, shell=False, env=None, clock=None):
+        self.kesh = os.path.abspath(kesh)
+        self.socket = "kesh-" + uuid.uuid4().hex[:12]
+        self.tmp = os.path.realpath(tempfile.mkdtemp(prefix="kesh-tmux-"))
+        self.width, self.height = width, height
+        home = os.path.join(self.tmp, ".home")
+        os.makedirs(os.path.join(home, ".config"), exist_ok=True)
+        self.env = {
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "KESH_NAMESPACE": "tmux" + uuid.uuid4().hex[:12],
+            "KESH_DRIVES": f"C={self.tmp};D=/",
+            "KESH_COUNTRY": DEFAULT_COUNTRY,
+            "KESH_CLOCK": "private" if clock is None else "private@" + clock,
+            "KESH_REBOOT": "record:" + os.path.join(self.tmp, "reboot.log"),
+            "LC_ALL": "C",
+            "TERM": "xterm-256color",
+            "PATH": "/usr/bin:/bin",
+        }
+        for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if k in os.environ:
+                self.env[k] = os.environ[k]
+        if env:
+            self.env.update(env)
+        program = ["/bin/sh"] if shell else [self.kesh] + list(args)
+        command = "env -i " + " ".join(shlex.quote(f"{k}={v}") for k, v in self.env.items())
+        command += " " + " ".join(shlex.quote(p) for p in program)
+        self.conf = os.path.join(self.tmp, ".tmux.conf")
+        with open(self.conf, "w") as f:
+            f.write("set -g remain-on-exit on\nset -g status off\nset -g escape-time 0\n")
+        self._tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-c", self.tmp, command)
+
+    # -- tmux plumbing ---------------------------------------------------------
+    def _tmux(self, *args, check=True):
+        proc = subprocess.run(["tmux", "-L", self.socket, "-f", self.conf] + list(args),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if check and proc.returncode != 0:
+            raise HarnessError(f"tmux {' '.join(args)} failed: {proc.stderr.strip()}")
+        return proc.stdout
+
+    def close(self):
+        self._tmux("kill-server", check=False)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # -- input -------------------------------------------------------------------
+    def type_text(self, text):
+        """Types text literally (no key names)."""
+        self._tmux("send-keys", "-t", "0", "-l", text)
+
+    def type_line(self, text):
+        self.type_text(text)
+        self.keys("Enter")
+
+    def keys(self, *names):
+        """Sends tmux key names: Enter, Escape, C-c, Up, F1, ..."""
+        self._tmux("send-keys", "-t", "0", *names)
+
+    # -- screen ------------------------------------------------------------------
+    def screen(self):
+        """The visible screen as a list of lines (trailing blanks removed)."""
+        out = self._tmux("capture-pane", "-p", "-t", "0")
+        return [line.rstrip() for line in out.split("\n")][: self.height]
+
+    def text(self):
+        return "\n".join(self.screen())
+
+    def cursor(self):
+        out = self._tmux("display-message", "-p", "-t", "0", "#{cursor_y} #{cursor_x}")
+        row, col = out.split()
+        return int(row), int(col)
+
+    def pane_dead(self):
+        out = self._tmux("display-message", "-p", "-t", "0", "#{pane_dead} #{pane_dead_status}")
+        dead, _, status = out.strip().partition(" ")
+        return dead == "1", (int(status) if status.strip().lstrip("-").isdigit() else None)
+
+    def wait_for(self, expected, timeout=10.0):
+        """Waits until the screen contains expected (a string, or a compiled regex)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            text = self.text()
+            found = expected.search(text) if isinstance(expected, re.Pattern) else expected in text
+            if found:
+                return text
+            if time.monotonic() > deadline:
+                raise HarnessError(f"screen never showed {expected!r}; it shows:\n{text}")
+            time.sleep(0.05)
+
+    def wait_until(self, predicate, what, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while not predicate():
+            if time.monotonic() > deadline:
+                raise HarnessError(f"timed out waiting for {what}; screen:\n{self.text()}")
+            time.sleep(0.05)
+
+    def wait_exit(self, timeout=10.0):
+        """Waits for the program in the pane to end; returns its exit status."""
+        self.wait_until(lambda: self.pane_dead()[0], "the program to exit", timeout)
+        return self.pane_dead()[1]
+
+    def path(self, rel):
+        return os.path.join(self.tmp, rel)
+
+
+def main_wrapper(test):
+    """Runs test(kesh_path) from a script's __main__; exit 0 on success."""
+    if len(sys.argv) < 2:
+        print("usage: test_x.py <path-to-kesh>", file=sys.stderr)
+        sys.exit(2)
+    if shutil.which("tmux") is None:
+        print("tmux is not installed", file=sys.stderr)
+        sys.exit(1)
+    try:
+        test(sys.argv[1])
+    except HarnessError as err:
+        print(f"FAIL: {err}")
+        sys.exit(1)
+    print("ok")

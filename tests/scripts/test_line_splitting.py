@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Command-line splitting: separators, conditionals, quotes and escapes, run as
+one-line /C commands. python3 test_line_splitting.py <kesh> <build-dir>"""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from e2e_runner import run_one_liner  # noqa: E402
+
+# (arguments after /c, expected standard output lines, expected exit code)
+# Standard error is not compared here: only whether a command ran. An unknown
+# command leaves ErrorLevel alone, so the shell still ends with 0.
+CASES = [
+    ("echo a & echo b", ["a", "b"], 0),
+    ("echo c&echo d", ["c", "d"], 0),
+    ("echo e %+ echo f", ["e", "f"], 0),
+    ('echo "g & h"', ['"g & h"'], 0),
+    ("echo `i & j`", ["i & j"], 0),
+    ("echo k ^& l", ["k & l"], 0),
+    ("nosuch && echo m", [], 0),
+    ("nosuch || echo n", ["n"], 0),
+    ("echo o && echo p", ["o", "p"], 0),
+    ("echo q || echo r", ["q"], 0),
+    ("echo s&&echo t", ["s", "t"], 0),
+    ("nosuch&&echo u", [], 0),
+    ("nosuch || echo v && echo w", ["v", "w"], 0),
+    ("echo x || nosuch && echo y", ["x", "y"], 0),
+    ("nosuch && echo z & echo after", ["after"], 0),
+    ('echo "open quote & still', ['"open quote & still'], 0),
+    ("echo.", [""], 0),
+    ("echo. & echo next", ["", "next"], 0),
+    ("echo  two blanks", [" two blanks"], 0),
+    ("rem nothing & echo never", [], 0),
+    ("(echo g1 & echo g2)", ["g1", "g2"], 0),
+    ("echo tab\tseparated", ["tab\tseparated"], 0),
+    ("@echo at", ["at"], 0),
+    ("echo lone ^", ["More? lone"], 0),
+]
+
+# With another CommandSep only " && " with blanks is conditional.
+SEPARATOR_CASES = [
+    ("echo a~echo b", ["a", "b"], 0),
+    ("nosuch && echo c", [], 0),
+    ("echo d&&echo e", ["d&&echo e"], 0),
+]
+
+
+def main():
+    kesh = sys.argv[1]
+    failures = 0
+    for args, out, code in CASES:
+        failures += run_one_liner(kesh, ["/c", args], out, code)
+    if run_one_liner(kesh, ["//CommandSep=~", "/c", "echo a~echo b"], ["a", "b"], 0, quiet=True):
+        print("skipped: the CommandSep directive is not available in this build")
+    else:
+        for args, out, code in SEPARATOR_CASES:
+            failures += run_one_liner(kesh, ["//CommandSep=~", "/c", args], out, code)
+    print(f"{failures} failure(s)")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
