@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace kesh {
 
@@ -12,12 +13,18 @@ inline constexpr std::uint16_t kOptionsSignature = 0x4D4D;
 inline constexpr std::size_t kStringAreaSize = 2048;
 inline constexpr std::size_t kKeyMapCapacity = 64;
 inline constexpr std::int16_t kNotSet = -1;
+inline constexpr std::size_t kBuiltInKeys = 4;
+
+// IniSections bits and the bit of a section of any other name.
+inline constexpr unsigned kPrimarySection = 0x80;
+inline constexpr unsigned kSecondarySection = 0x40;
+inline constexpr unsigned kOtherSection = 0x100;
 
 struct SessionOptions {
   std::uint16_t stringAreaCapacity = kStringAreaSize;
   std::uint16_t stringAreaUsed = 0;
   std::uint16_t keyMapCapacity = kKeyMapCapacity;
-  std::uint16_t keyMapCount = 0;
+  std::uint16_t keyMapCount = kBuiltInKeys;
   std::uint16_t IniSections = 0;        // 0x80 [Primary], 0x40 [Secondary]
   // Text settings: offsets into stringArea, kNotSet when not set.
   std::int16_t KStartPath = kNotSet, Printer = kNotSet, HistLogName = kNotSet, LogName = kNotSet,
@@ -54,14 +61,45 @@ struct SessionOptions {
   std::uint16_t Signature = kOptionsSignature;
 
   std::array<char, kStringAreaSize> stringArea{};
-  // The key map: keyMapCount keys followed directly by their values.
-  std::array<std::uint16_t, 2 * kKeyMapCapacity> keyMap{};
+  // The key map: keyMapCount keys followed directly by their values. It starts
+  // with the built-in substitutions: Ctrl+Bksp, Tab, Shift+Tab and Ctrl+Tab as
+  // DelWordRight, NextFile, PrevFile and PopFile.
+  std::array<std::uint16_t, 2 * kKeyMapCapacity> keyMap{
+      127, 9, 256 + 15, 256 + 148, 0x0212, 0x0543, 0x0542, 0x0541};
 };
+static_assert(std::is_trivially_copyable_v<SessionOptions>,
+              "the options record is copied whole into the per-shell segment");
 
 SessionOptions& Options();
 // Text of a text setting ("" when not set).
 std::string_view OptionText(const SessionOptions& options, std::int16_t field);
 inline std::string_view OptionText(std::int16_t field) { return OptionText(Options(), field); }
+
+// Stores or replaces the text setting field (an offset member such as
+// &SessionOptions::Printer); an empty text leaves it unset. reserve, when
+// larger than the text, keeps that many bytes (NUL padded) for later changes in
+// place. 0, or 1 when the string area has no room (nothing is changed then).
+int StoreString(SessionOptions& options, std::int16_t SessionOptions::*field, std::string_view text,
+                std::size_t reserve = 0);
+
+// Key map entries: key i is keyMap[i], its value keyMap[keyMapCount + i].
+// Indexes at or past the entries in use read as 0 and are not written.
+std::size_t KeyMapSize(const SessionOptions& options);
+std::uint16_t KeyMapKey(const SessionOptions& options, std::size_t i);
+std::uint16_t KeyMapValue(const SessionOptions& options, std::size_t i);
+void SetKeyMapValue(SessionOptions& options, std::size_t i, std::uint16_t value);
+// Appends (key, value); false when the map is full.
+bool AppendKeyMapEntry(SessionOptions& options, std::uint16_t key, std::uint16_t value);
+void ClearKeyMap(SessionOptions& options);
+// Key map value bits.
+inline constexpr std::uint16_t kKeyFunctionMask = 0x01FF;
+inline constexpr std::uint16_t kKeyContextMask = 0x7E00;
+inline constexpr std::uint16_t kKeyNormal = 0x8000;
+
+// The description file name (64-character buffer, at most 63 kept), "DESCRIPT.ION"
+// until SETDOS /D or the start-up copy of DescriptionName changes it.
+std::string_view DescriptionFileName();
+void SetDescriptionFileName(std::string_view name);
 
 // ExpansionFlags bits (SETDOS /X): a set bit switches the feature off.
 enum ExpansionBit : std::uint8_t {

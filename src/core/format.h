@@ -5,9 +5,15 @@
 // precision from the arguments, "-" for a negative (left-justified) width,
 // "L" groups digits with the country thousands separator. Any other character
 // after "%" is written as itself ("%%" writes "%").
+//
+// Numbers are 64-bit values here: "l" and "L" are accepted, and no value is
+// cut to 16 or 32 bits, so sizes beyond 4 GB show their true value. "%u" and
+// "%x" of a negative value show its 32-bit two's complement (64-bit when it
+// does not fit in 32 bits). "%Fs" is an ordinary string. Widths and precisions
+// are capped at kMaxFieldWidth.
 #pragma once
 #include <cstdint>
-#include <initializer_list>
+#include <exception>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +21,8 @@
 #include "os/files.h"
 
 namespace kesh {
+
+inline constexpr int kMaxFieldWidth = 4096;
 
 // One argument of a format: a number, a string or a character.
 struct FormatArg {
@@ -34,12 +42,12 @@ struct FormatArg {
 };
 
 // Appends the formatted text to out; returns the number of characters added.
+// Missing arguments count as 0 or "".
 std::size_t FormatText(std::string& out, std::string_view format, std::span<const FormatArg> args);
-// Formats to a handle (in pieces of at most 256 characters; LF becomes CR LF
-// on the standard handles in text mode). Returns the count written.
+// Formats to a handle (see PutString). Returns the number of characters formatted.
 std::size_t FormatToHandle(os::Handle handle, std::string_view format, std::span<const FormatArg> args);
 
-// One scan destination: a number, a string (with its limit) or the "%n" count.
+// One scan destination: a number or a string. A "%n" goes to a number.
 struct ScanArg {
   enum class Kind { Number, String } kind;
   std::int64_t* number = nullptr;
@@ -47,7 +55,7 @@ struct ScanArg {
   explicit ScanArg(std::int64_t* n) : kind(Kind::Number), number(n) {}
   explicit ScanArg(std::string* s) : kind(Kind::String), text(s) {}
 };
-// Returns the number of items assigned.
+// Returns the number of items assigned. Numbers that overflow 64 bits saturate.
 int ScanText(std::string_view text, std::string_view format, std::span<const ScanArg> args);
 
 template <typename... A>
@@ -72,14 +80,44 @@ int Scan(std::string_view text, std::string_view format, A*... dest) {
   return ScanText(text, format, std::span<const ScanArg>(list, sizeof...(A)));
 }
 
-// Unformatted output.
-void PutString(os::Handle handle, std::string_view text);   // LF -> CR LF on standard handles
+// Unformatted output. On a handle in text mode (the standard handles start in
+// it) a line feed not already preceded by a carriage return is written as CR LF.
+void PutString(os::Handle handle, std::string_view text);
 void PutString(std::string_view text);                       // to handle 1
+void PutChar(os::Handle handle, char c);
 void NewLine();
-// Writes pending output of the handle (see FormatToHandle); called before input
-// is read, another handle is written or a program starts.
+// Bytes exactly as given, in order with the formatted output of the handle.
+void PutRaw(os::Handle handle, std::string_view bytes);
+// Text mode of a handle: 0, 1 and 2 start in it, other handles do not. A
+// handle marked here should be unmarked when it is closed.
+void SetTextMode(os::Handle handle, bool text);
+bool TextMode(os::Handle handle);
+
+// Output buffering. Outside a BufferedOutput scope every call writes at once.
+// Inside one, text for a handle that is not the console is collected and
+// written when the scope ends, when another handle is written, when the
+// collection grows large, at exit, or when FlushOutput is called. Call
+// FlushOutput before reading input, redirecting or restoring a handle,
+// starting a program, or writing to a standard handle by other means.
 void FlushOutput();
-// attribute -1: as Print; otherwise written at the cursor with the attribute.
+class BufferedOutput {
+ public:
+  BufferedOutput();
+  ~BufferedOutput() noexcept(false);
+  BufferedOutput(const BufferedOutput&) = delete;
+  BufferedOutput& operator=(const BufferedOutput&) = delete;
+
+ private:
+  int uncaught_ = std::uncaught_exceptions();
+};
+
+// attribute -1: as Print; otherwise written directly to the screen at the
+// cursor with the attribute (at most 255 characters), the cursor moving behind
+// it. When standard output is not the console it is written as by Print.
 void PrintColoured(int attribute, std::string_view text);
+template <typename A0, typename... A>
+void PrintColoured(int attribute, std::string_view format, const A0& first, const A&... rest) {
+  PrintColoured(attribute, Format(format, first, rest...));
+}
 
 }  // namespace kesh

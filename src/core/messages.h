@@ -1,5 +1,7 @@
 // Error reports, usage lines, yes/no questions and output paging.
 #pragma once
+#include <array>
+#include <string>
 #include <string_view>
 
 namespace kesh {
@@ -18,6 +20,14 @@ enum ShellError : int {
   kNotWindowedSession,
 };
 
+inline constexpr int kShellErrorBase = 0x2000;
+inline constexpr int kShellErrorCount = 43;
+// The texts of the shell's own errors, entry n for number 0x2000 + n.
+extern const std::array<std::string_view, kShellErrorCount> ErrorTable;
+// The message text of an error number: the table entry, or the system
+// message with insertion as its "%1".
+std::string ErrorText(int number, std::string_view insertion);
+
 // Reports an error on handle 2 (text, when given, follows in double quotes) and returns 2.
 int ReportError(int number, const char* text = nullptr);
 int ReportError(int number, std::string_view text);
@@ -25,6 +35,11 @@ int ReportError(int number, std::string_view text);
 int ShowUsage(std::string_view usage);
 // Usage text of a command name, "" when it has none.
 std::string_view UsageText(std::string_view commandName);
+// The ON ERROR (afterMessage false) or ON ERRORMSG step of an error report:
+// when a batch file runs and its frame has that handler, marks the handler
+// pending and cancels the command (never returns then).
+void CancelForErrorHandler(bool afterMessage);
+
 // Asks "text (Y/N)? " or "text (Y/N/R)? "; returns 'Y', 'N', 'R', 27 or -1.
 int AskYesNo(std::string_view text, bool withR);
 
@@ -34,5 +49,7 @@ void ResetPaging();
 void SetPageLength(int lines);
 // Counts a line; pauses when the page is full (Esc cancels the command).
 void PageLine();
+// A line end on handle 1, counted by PageLine.
+void NewLinePaged();
 
 }  // namespace kesh

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kesh {
 
@@ -29,5 +30,11 @@ void InheritPipeState();
 // Hides the pipe inheritance state while a nested command runs.
 bool HidePipeState();
 void RestorePipeState(bool hidden);
+// Makes handle a copy of source, saving the handle first (once per command).
+void RedirectHandle(RedirectSave& save, int handle, int source);
+// Puts every saved handle back (the first half of RestoreRedirection).
+void RestoreHandles(RedirectSave& save);
+// True while a pipe's child shell started by this shell has not been waited for.
+bool PipeChildrenRunning();
 
 }  // namespace kesh

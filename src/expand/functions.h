@@ -1,5 +1,7 @@
 // Variable functions (%@name[...]).
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,4 +12,66 @@ namespace kesh {
 // the caller to report, or a negative number for an error already reported.
 int CallVariableFunction(std::string_view name, std::string_view arguments, std::string& result);
 
+// The state of @random's generator: 1 until the first call seeds it.
+std::uint32_t& RandomState();
+
+// What the function families share.
+namespace functions {
+
+inline constexpr std::size_t kResultMax = 1023;
+inline constexpr int kInvalidParameter = 87;    // the system's invalid-parameter error
+inline constexpr int kInvalidFunction = 1;      // the system's invalid-function error
+
+// One call: the argument text, the drive text of its first word ("C:"), and
+// the result the function leaves.
+struct Call {
+  std::string_view argument;
+  std::string drive;
+  std::string result;
+};
+// 0 with call.result set, a positive error number, or a negative number after a report.
+using Handler = int (*)(Call& call);
+
+struct Entry {
+  const char* name;
+  Handler handler;   // nullptr: reserved or not provided; answers as an unknown name
+};
+
+// Position of the first comma outside back-quotes and double quotes, or npos.
+std::size_t FindArgumentComma(std::string_view text);
+// A number read with the shell's scanning conversions ("%d", "%ld", "%lu", ...)
+// from the start of text; nothing when no digit was read.
+std::optional<std::int64_t> ScanNumber(std::string_view text, std::string_view format = "%d");
+
+// The function families.
+int Alias(Call&);
+int Ascii(Call&);
+int Char(Call&);
+int Comma(Call&);
+int FormatField(Call&);
+int If(Call&);
+int Index(Call&);
+int Instr(Call&);
+int Int(Call&);
+int Len(Call&);
+int Lower(Call&);
+int Numeric(Call&);
+int Repeat(Call&);
+int Substr(Call&);
+int Trim(Call&);
+int Upper(Call&);
+int Word(Call&);
+int Words(Call&);
+int Eval(Call&);
+int Inc(Call&);
+int Dec(Call&);
+int Random(Call&);
+int Date(Call&);
+int MakeDate(Call&);
+int MakeAge(Call&);
+int Time(Call&);
+int MakeTime(Call&);
+int Timer(Call&);
+
+}  // namespace functions
 }  // namespace kesh

@@ -1,10 +1,17 @@
-// The environment and alias lists: NUL-terminated "name=value" entries ended by
-// an empty entry in one segment.
+// The environment, alias, history and directory-history lists: NUL-terminated
+// entries ended by an empty entry in one segment ("name=value" entries for the
+// environment and the aliases).
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "os/queue.h"
+#include "os/shared_memory.h"
 
 namespace kesh {
 
@@ -13,10 +20,77 @@ std::optional<std::string> FindEnvVar(std::string_view name);
 // Sets (value not empty) or removes (empty) a variable; 0 or an error result
 // ("Out of environment space" reported).
 int SetEnvVar(std::string_view name, std::string_view value);
+// Applies a "name=value" text to the environment, as SET does.
+int SetEnvVar(std::string_view text);
 // Value of an alias (abbreviations "di*r" honoured), or nothing.
 std::optional<std::string> FindAlias(std::string_view name);
-// The environment as "NAME=value" strings, for child programs.
+// The environment as "NAME=value" strings, for child programs (the shell's
+// private FOR variables excluded).
 std::vector<std::string> EnvironmentStrings();
+
+enum class ListKind : std::uint8_t { Environment, Alias, Plain };
+
+inline constexpr std::size_t kListGrowth = 2048;
+inline constexpr std::size_t kAliasSegmentSize = 2048;
+
+// One list over its storage. bytes is everything the list may ever occupy (the
+// mapping of a shared segment, or the shell's own block); size points at the
+// segment's current size, which lives in the segment when it is shared.
+struct StringList {
+  std::span<char> bytes;
+  std::uint32_t* size = nullptr;
+  ListKind kind = ListKind::Plain;
+  std::uint16_t* sizeOption = nullptr;   // the option that follows growth
+
+  char* Data() const { return bytes.data(); }
+  // The current size, never beyond the storage.
+  std::size_t Size() const;
+  void SetSize(std::size_t newSize);
+};
+
+// Upper case as the lists compare and store names.
+inline char ListUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Position just after the entry at `entry` (the same position for the final
+// empty entry).
+std::size_t ListNext(const StringList& list, std::size_t entry);
+// Position of the final empty entry.
+std::size_t ListEnd(const StringList& list);
+// Value of the first entry whose name matches name (which ends at its first
+// "="), or nothing. The view points into the list.
+std::optional<std::string_view> ListLookup(const StringList& list, std::string_view name);
+// The whole first entry ("stored name=value") whose name matches, or nothing.
+std::optional<std::string_view> ListLookupEntry(const StringList& list, std::string_view name);
+// Adds, replaces or deletes (empty value) an entry: 0, or an error result
+// after reporting it. The text is shaped in place (names upper-cased, blanks
+// and back-quotes of aliases removed).
+int ListSet(StringList& list, std::string& text);
+inline int ListSet(StringList& list, std::string&& text) { return ListSet(list, text); }
+// Empties the list (under ListLock for the shared lists).
+void ListClear(StringList& list);
+// Every entry in list order.
+std::vector<std::string_view> ListEntries(const StringList& list);
+
+// The lists of this shell. The master environment is the session environment.
+StringList& EnvList();
+StringList& MasterEnvList();
+StringList& AliasList();
+StringList& HistoryList();
+StringList& DirHistoryList();
+bool IsSharedList(const StringList& list);
+
+// Holds ListLock ("\SEM\KESH\ALIAS.SEM") with the break signals held, around a
+// change of the alias or history list.
+class ListLockGuard {
+ public:
+  ListLockGuard();
+  ~ListLockGuard();
+  ListLockGuard(const ListLockGuard&) = delete;
+  ListLockGuard& operator=(const ListLockGuard&) = delete;
+
+ private:
+  os::NamedMutex mutex_;
+};
 
 }  // namespace kesh
 
@@ -30,5 +104,10 @@ void InitEnvironment(char** environment);
 int AttachLists();
 void SaveShellSegment();
 void ReleaseLists();
+
+// The termination queue "\QUEUES\KESH\TQ%03d.%03d" created by AttachLists;
+// EXIT closes it.
+os::NamedQueue& TerminationQueue();
+void CloseTerminationQueue();
 
 }  // namespace kesh

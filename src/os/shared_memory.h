@@ -8,9 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "os/errors.h"
+
 namespace kesh::os {
 
 inline constexpr std::size_t kSegmentMapSize = 65536;
+
 
 struct SharedMemory {
   std::byte* base = nullptr;   // kSegmentMapSize bytes mapped
@@ -19,13 +22,23 @@ struct SharedMemory {
   bool IsOpen() const { return base != nullptr; }
 };
 
-// Opens an existing segment: 0, or 2 when there is none.
+// Opens an existing segment: 0, 2 when there is none, 5 when the object under
+// the name belongs to another user or others may write it.
 int OpenSharedMemory(std::string_view name, SharedMemory& out);
-// Creates a new segment (zero-filled): 0, or 183 when it exists already.
-int CreateSharedMemory(std::string_view name, SharedMemory& out);
+// Creates a new segment (zero-filled) whose logical size is size: 0, 183 when
+// it exists already, 5 as above, 8 when size is above kSegmentMapSize.
+int CreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t size = kSegmentMapSize);
 // Releases this process's hold; the last holder's close removes the segment.
 void CloseSharedMemory(SharedMemory& segment);
 bool SharedMemoryExists(std::string_view name);
+
+// The logical size lives in the segment, so every holder sees a change at once.
+std::size_t SegmentSize(const SharedMemory& segment);
+// Changes the logical size in place (the mapping never moves): 0, or 8 when the
+// new size is above kSegmentMapSize.
+int ResizeSharedMemory(SharedMemory& segment, std::size_t size);
+// The word that holds the logical size (for lists that track it themselves).
+std::uint32_t* SegmentSizeWord(SharedMemory& segment);
 
 struct NamedMutex { int fd = -1; std::string name; };
 // Opens or creates the mutex; 0 or a system error.
@@ -34,7 +47,7 @@ int LockMutex(NamedMutex& mutex);      // blocks; a holder that dies releases it
 void UnlockMutex(NamedMutex& mutex);
 void CloseMutex(NamedMutex& mutex);
 
-struct NamedEvent { int lockFd = -1; int fifoFd = -1; std::string name; };
+struct NamedEvent { int lockFd = -1; int fifoFd = -1; std::string name; bool creator = false; };
 // Creates the event semaphore; it exists while its creator holds it. 0, or 183
 // when another process holds it already.
 int CreateEvent(std::string_view name, NamedEvent& out);
@@ -45,5 +58,9 @@ int PostEvent(NamedEvent& event);
 int WaitEvent(NamedEvent& event, int timeoutMs);
 void CloseEvent(NamedEvent& event);
 bool EventExists(std::string_view name);
+
+// The host name of a shared object ("kesh.<uid>[.<namespace>].<name>"), as it
+// appears in /dev/shm; for tests and diagnostics.
+std::string SharedObjectName(std::string_view name);
 
 }  // namespace kesh::os

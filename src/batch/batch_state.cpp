@@ -1,0 +1,39 @@
+// The batch-control record, the frame table and the batch line buffer.
+#include "batch/batch.h"
+
+namespace kesh {
+
+BatchState& Batch() {
+  static BatchState state;
+  return state;
+}
+
+std::array<BatchFrame, kMaxBatchLevels>& BatchFrames() {
+  static std::array<BatchFrame, kMaxBatchLevels> frames;
+  return frames;
+}
+
+BatchFrame& CurrentFrame() {
+  const int level = Batch().level;
+  return BatchFrames()[static_cast<std::size_t>(level < 0 ? 0 : (level >= kMaxBatchLevels ? kMaxBatchLevels - 1 : level))];
+}
+
+std::string& BatchLineBuffer() {
+  static std::string buffer = [] {
+    std::string b;
+    b.reserve(kBatchLineMax + 1);
+    return b;
+  }();
+  return buffer;
+}
+
+bool BatchErrorPrefix(std::string& name, int& line) {
+  if (!BatchRunning()) return false;
+  const BatchFrame& frame = CurrentFrame();
+  if (frame.flags & kFrameRexx) return false;
+  name = frame.name;
+  line = frame.line;
+  return true;
+}
+
+}  // namespace kesh

@@ -1,0 +1,259 @@
+// EvaluateCondition: the condition language of IF, IFF, DO WHILE/UNTIL and @if.
+#include <cctype>
+#include <optional>
+#include <string>
+
+#include "batch/batch_internal.h"
+#include "config/options.h"
+#include "core/commands.h"
+#include "core/shell.h"
+#include "expand/dates.h"
+#include "expand/evaluator.h"
+#include "expand/expand.h"
+#include "filecmds/files.h"
+#include "lists/lists.h"
+
+namespace kesh {
+namespace {
+
+int Up(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') ? u - 32 : u;
+}
+
+std::string Trim(std::string s) {
+  const std::size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return {};
+  const std::size_t b = s.find_last_not_of(" \t");
+  return s.substr(a, b - a + 1);
+}
+
+// While a condition is read the switch character means nothing and commas do
+// not separate words.
+class ConditionReader {
+ public:
+  explicit ConditionReader(const std::string& text) : text_(text) {
+    savedSwitch_ = Options().SwitchChar;
+    savedComma_ = TheShell().commaDelimits;
+    Options().SwitchChar = '\xFF';
+    TheShell().commaDelimits = false;
+  }
+  ~ConditionReader() {
+    Options().SwitchChar = savedSwitch_;
+    TheShell().commaDelimits = savedComma_;
+  }
+  ConditionReader(const ConditionReader&) = delete;
+  ConditionReader& operator=(const ConditionReader&) = delete;
+
+  // The next word, expanded; nothing when there is none (or it cannot be expanded).
+  std::optional<std::string> Next() {
+    const int n = index_ == 0 ? -32767 : -index_;
+    std::string word = NthArg(text_, n);
+    position_ = LastArgPosition();
+    ++index_;
+    if (word.empty()) return std::nullopt;
+    if (ExpandVariables(word, 0, kExpansionBufferMax) != 0) return std::nullopt;
+    TranslateEscapes(word);
+    return Trim(std::move(word));
+  }
+  void Unread() { --index_; }
+  std::size_t Position() const { return position_; }
+
+ private:
+  const std::string& text_;
+  int index_ = 0;
+  std::size_t position_ = 0;
+  char savedSwitch_;
+  bool savedComma_;
+};
+
+bool IsNumeric(std::string_view s) {
+  if (s.empty()) return false;
+  const os::CountryInfo& country = Country();
+  bool digit = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      digit = true;
+    } else if (i == 0 && (c == '+' || c == '-')) {
+    } else if (i > 0 && (c == country.thousandsSeparator || c == country.decimalSeparator)) {
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
+int CompareTexts(std::string_view a, std::string_view b) {
+  for (std::size_t i = 0;; ++i) {
+    const int x = i < a.size() ? Up(a[i]) : 0;
+    const int y = i < b.size() ? Up(b[i]) : 0;
+    if (x != y || x == 0) return x - y;
+  }
+}
+
+long DecimalValue(std::string_view s) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  long v = 0;
+  for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
+    v = v * 10 + (s[i] - '0');
+    if (v > 0x7FFFFFFF) break;
+  }
+  return negative ? -v : v;
+}
+
+int Order(const std::string& left, const std::string& right, bool errorLevel) {
+  if (errorLevel) {
+    const long d = static_cast<long>(TheShell().errorLevel) - DecimalValue(right);
+    return d < 0 ? -1 : (d > 0 ? 1 : 0);
+  }
+  if (IsNumeric(left) && IsNumeric(right)) {
+    std::string result;
+    if (EvaluateExpression(left + "-" + right + "=0.8", result) != 0) return 1;
+    if (!result.empty() && result[0] == '-') return -1;
+    return result == "0" ? 0 : 1;
+  }
+  return CompareTexts(left, right);
+}
+
+// -1 for an unknown operator word.
+int ApplyOperator(std::string_view op, int c) {
+  if (EqualsIgnoringCase(op, "EQ")) return c == 0;
+  if (EqualsIgnoringCase(op, "NE") || op == "!=") return c != 0;
+  if (EqualsIgnoringCase(op, "LT")) return c < 0;
+  if (EqualsIgnoringCase(op, "LE")) return c <= 0;
+  if (EqualsIgnoringCase(op, "GT")) return c > 0;
+  if (EqualsIgnoringCase(op, "GE")) return c >= 0;
+  return -1;
+}
+
+bool LabelExists(const std::string& label) {
+  if (!BatchRunning()) return false;
+  BatchFrame& frame = CurrentFrame();
+  const std::int32_t position = frame.position;
+  const std::uint16_t line = frame.line;
+  const bool found = FindLabel(label, false) == 0;
+  frame.position = position;
+  frame.line = line;
+  return found;
+}
+
+bool AnythingExists(std::string spec) {
+  FindContext context;
+  std::string found;
+  return FindFile(true, spec, kFindQuiet | kFindHidden | kFindSystem | kFindDirectories | kFindPrivate,
+                  context, &found);
+}
+
+// Position of the first "=" outside double quotes, or npos.
+std::size_t UnquotedEquals(std::string_view s) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '"') quoted = !quoted;
+    else if (!quoted && s[i] == '=') return i;
+  }
+  return std::string_view::npos;
+}
+
+// One term after any NOT: 1, 0 or -1.
+int EvaluateTerm(ConditionReader& reader, std::string w1, int mode) {
+  std::optional<std::string> w2 = reader.Next();
+  if (!w2) {
+    if (mode == 1) return -1;
+    w2 = std::string();
+  }
+  const auto key = [&](std::string_view k) { return EqualsIgnoringCase(w1, k); };
+  if (key("EXIST")) return AnythingExists(*w2);
+  if (key("ISINTERNAL")) return LookupCommand(*w2, false) >= 0;
+  if (key("ISALIAS")) return FindAlias(*w2).has_value();
+  if (key("ISDIR") || key("DIREXIST")) return IsDirectory(*w2);
+  if (key("ISLABEL")) return LabelExists(*w2);
+
+  std::string op;
+  bool opFromW1 = false;
+  if (const std::size_t eq = UnquotedEquals(w1); eq != std::string::npos) {
+    op = w1.substr(eq);
+    w1.resize(eq);
+    opFromW1 = true;
+  } else if (w1.size() >= 2 && w1.front() == '"' && w1.back() == '"' && w1.find("==") != std::string::npos &&
+             (w2->empty() || (*w2)[0] != '=')) {
+    std::string inner = w1.substr(1);
+    while (!inner.empty() && inner.back() == '"') inner.pop_back();
+    const std::size_t at = inner.find("==");
+    op = inner.substr(at);
+    w1 = inner.substr(0, at);
+    opFromW1 = true;
+  } else {
+    if (w2->empty()) return -1;
+    op = *w2;
+  }
+  std::optional<std::string> right;
+  const bool errorLevel = key("ERRORLEVEL");
+  if (!op.empty() && op[0] == '=') {
+    const std::size_t first = op.find_first_not_of('=');
+    const std::string after = first == std::string::npos ? std::string() : op.substr(first);
+    op = "EQ";
+    if (!after.empty()) {
+      right = after;
+      if (opFromW1) reader.Unread();   // W2 was read but is not part of this term
+    } else if (opFromW1) {
+      right = *w2;
+    }
+  } else if (errorLevel && (std::isdigit(static_cast<unsigned char>(op[0])) || op[0] == '+' || op[0] == '-')) {
+    right = op;
+    op = "GE";
+  }
+  if (!right) {
+    right = reader.Next();
+    if (!right) return -1;
+  }
+  return ApplyOperator(op, Order(w1, *right, errorLevel));
+}
+
+}  // namespace
+
+int EvaluateCondition(std::string& text, int mode) {
+  ConditionReader reader(text);
+  int result = 0;
+  enum { kNone, kOr, kXor, kAnd } connector = kNone;
+  for (;;) {
+    std::optional<std::string> word = reader.Next();
+    bool invert = false;
+    if (word && EqualsIgnoringCase(*word, "NOT")) {
+      invert = true;
+      word = reader.Next();
+    }
+    if (!word) return -1;
+    int term = EvaluateTerm(reader, *word, mode);
+    if (term < 0) return -1;
+    if (invert) term = !term;
+    switch (connector) {
+      case kOr: result = result || term; break;
+      case kXor: result = (result != 0) != (term != 0); break;
+      case kAnd: result = result && term; break;
+      case kNone: result = term; break;
+    }
+    std::optional<std::string> next = reader.Next();
+    if (!next) return mode == 1 ? -1 : result;
+    if (EqualsIgnoringCase(*next, ".OR.")) connector = kOr;
+    else if (EqualsIgnoringCase(*next, ".XOR.")) connector = kXor;
+    else if (EqualsIgnoringCase(*next, ".AND.")) connector = kAnd;
+    else {
+      if (mode == 1) text.erase(0, reader.Position());
+      return result;
+    }
+  }
+}
+
+int EvaluateCondition(std::string& text, std::size_t& rest, bool& value) {
+  std::string copy = text;
+  const int r = EvaluateCondition(copy, 1);
+  if (r < 0) return 2;
+  value = r == 1;
+  rest = text.size() - copy.size();
+  return 0;
+}
+
+}  // namespace kesh

@@ -1,0 +1,55 @@
+// FindLabel: the search for a label line from the top of the batch file.
+#include <string>
+
+#include "batch/batch.h"
+#include "core/messages.h"
+#include "core/shell.h"
+
+namespace kesh {
+namespace {
+
+char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// The label of a line, or nothing: after leading blanks a ":" not followed by
+// a second ":", then blanks and "=" skipped, trailing blanks and commas dropped.
+std::optional<std::string_view> LabelOfLine(std::string_view line) {
+  std::size_t i = line.find_first_not_of(" \t");
+  if (i == std::string_view::npos || line[i] != ':') return std::nullopt;
+  if (i + 1 < line.size() && line[i + 1] == ':') return std::nullopt;
+  ++i;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '=')) ++i;
+  std::string_view rest = line.substr(i);
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == ',')) rest.remove_suffix(1);
+  return rest;
+}
+
+bool LabelMatches(std::string_view label, std::string_view rest) {
+  if (rest.size() < label.size()) return false;
+  for (std::size_t i = 0; i < label.size(); ++i)
+    if (Up(label[i]) != Up(rest[i])) return false;
+  return rest.size() == label.size() || rest[label.size()] == ' ' || rest[label.size()] == '\t';
+}
+
+}  // namespace
+
+int FindLabel(std::string_view labelText, bool report) {
+  std::string label(labelText);
+  while (!label.empty() && (label.back() == ' ' || label.back() == '\t')) label.pop_back();
+  while (!label.empty() && (label.front() == ' ' || label.front() == '\t')) label.erase(0, 1);
+  if (label.empty()) return 1;
+  if (!ReopenBatchFile()) return BlockExit;
+  BatchFrame& frame = CurrentFrame();
+  frame.position = 0;
+  frame.line = 0;
+  if (label.front() == ':') label.erase(0, 1);
+  while (!label.empty() && std::string_view("+=:[/").find(label.back()) != std::string_view::npos) label.pop_back();
+  std::string line;
+  while (ReadBatchLine(line) != 0) {
+    ++frame.line;
+    if (std::optional<std::string_view> rest = LabelOfLine(line); rest && LabelMatches(label, *rest)) return 0;
+  }
+  if (report) return ReportError(kLabelNotFound, label);
+  return 2;
+}
+
+}  // namespace kesh

@@ -1,0 +1,82 @@
+// IF and IFF: a command run when a condition holds; IFF ... THEN opens a block.
+#include <string>
+
+#include "batch/batch_internal.h"
+#include "core/commands.h"
+#include "core/messages.h"
+
+namespace kesh {
+namespace {
+
+// The end of the parenthesised group at text[0] == "(" (quotes and nested
+// parentheses respected), or npos.
+std::size_t MatchingParenthesis(std::string_view text) {
+  int depth = 0;
+  char quote = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '`') {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && --depth == 0) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+std::size_t SkipBlanks(std::string_view s, std::size_t i) {
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return i;
+}
+
+// The word at i (ended by a blank, tab or the end).
+std::string_view WordAt(std::string_view s, std::size_t i) {
+  std::size_t j = i;
+  while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
+  return s.substr(i, j - i);
+}
+
+}  // namespace
+
+int CmdIf(int argc, char** argv) {
+  const bool iff = argv && argv[0] && EqualsIgnoringCase(argv[0], "IFF");
+  const std::string_view usage = UsageText(iff ? "IFF" : "IF");
+  if (argc < 3) return ShowUsage(usage);
+  std::string text = ArgumentText(argc, argv);
+  const int condition = EvaluateCondition(text, 1);
+  if (condition < 0) return ShowUsage(usage);
+  bool holds = condition == 1;
+  std::size_t start = SkipBlanks(text, 0);
+  if (start >= text.size()) return ShowUsage(usage);
+
+  if (iff && EqualsIgnoringCase(WordAt(text, start), "THEN")) {
+    flow::Increase(flow::kIffDepth);
+    if (!holds) flow::SetIffSkip(flow::IffSkip() + 1);
+    start = SkipBlanks(text, start + 4);
+    if (start >= text.size()) return LineReplaced;
+  }
+  text.erase(0, start);
+
+  if (!text.empty() && text[0] == '(') {
+    const std::size_t close = MatchingParenthesis(text);
+    if (close != std::string::npos) {
+      const std::size_t next = SkipBlanks(text, close + 1);
+      if (EqualsIgnoringCase(WordAt(text, next), "ELSE")) {
+        if (holds) {
+          text.resize(next);
+        } else {
+          text.erase(0, std::min(text.size(), next + 5));
+          holds = true;
+        }
+      }
+    }
+  }
+  if (holds) return ProcessLine(text, false);
+  return iff ? LineReplaced : 0;
+}
+
+}  // namespace kesh

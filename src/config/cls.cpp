@@ -1,0 +1,21 @@
+// CLS [colours]: clears the screen, in the given or the standard colours.
+#include "config/colours.h"
+#include "config/command_text.h"
+#include "config/options.h"
+#include "core/commands.h"
+#include "core/format.h"
+
+namespace kesh {
+
+int CmdCls(int argc, char** argv) {
+  if (argc > 1) {
+    if (const int result = SetColoursFromText(ArgumentText(argc, argv)); result != 0) return result;
+  } else if (const std::uint16_t colours = Options().StdColors; colours != 0) {
+    AnsiColour(colours & 0xFF);
+    if ((colours >> 8) != 0xFF) SetBorderColour(colours >> 8);
+  }
+  Print("\033[2J");
+  return 0;
+}
+
+}  // namespace kesh

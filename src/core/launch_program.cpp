@@ -1,0 +1,205 @@
+// A program in the shell's own session: started, waited for, its exit code
+// made ErrorLevel; the terminal handed over and taken back around it.
+#include <algorithm>
+#include <optional>
+
+#include "batch/batch.h"
+#include "core/breaks.h"
+#include "core/commands.h"
+#include "core/format.h"
+#include "core/launch.h"
+#include "core/messages.h"
+#include "core/redirect.h"
+#include "core/shell.h"
+#include "filecmds/files.h"
+#include "lists/lists.h"
+#include "os/argv.h"
+#include "os/errors.h"
+#include "os/console.h"
+#include "os/paths.h"
+#include "os/process.h"
+#include "os/process_info.h"
+
+namespace kesh {
+
+namespace {
+
+constexpr std::size_t kArgumentBlockMax = 1024;
+constexpr int kInterruptSignal = 2;
+constexpr int kBrokenPipeSignal = 13;
+
+std::string_view FileNamePart(std::string_view path) {
+  const auto cut = path.find_last_of("\\/:");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x >= 'a' && x <= 'z' ? x - 32 : x) == (y >= 'a' && y <= 'z' ? y - 32 : y);
+         });
+}
+
+bool BeginsWithSlashC(std::string_view args) {
+  while (!args.empty() && (args.front() == ' ' || args.front() == '\t')) args.remove_prefix(1);
+  return args.size() >= 2 && args[0] == '/' && (args[1] == 'c' || args[1] == 'C');
+}
+
+// Typing the shell's own name in a /C shell makes that shell interactive
+// instead of starting another copy.
+int BecomeInteractive(std::string_view arguments) {
+  Shell& shell = TheShell();
+  shell.transient = false;
+  Print("\n%s   OS/2 Version is %s\n\n", shell.productVersion, shell.osVersionText);
+  std::string_view args = arguments;
+  while (!args.empty() && (args.front() == ' ' || args.front() == '\t')) args.remove_prefix(1);
+  return args.empty() ? 0 : ProcessLine(args, false);
+}
+
+// COMSPEC names CMD.EXE while it runs.
+class ComspecSwap {
+ public:
+  ComspecSwap(std::string_view found) {
+    if (!SameNameIgnoringCase(FileNamePart(found), "CMD.EXE")) return;
+    saved_ = FindEnvVar("COMSPEC").value_or("");
+    active_ = true;
+    SetEnvVar("COMSPEC", found);
+  }
+  ~ComspecSwap() {
+    if (active_) SetEnvVar("COMSPEC", saved_);
+  }
+
+ private:
+  bool active_ = false;
+  std::string saved_;
+};
+
+// Owns the running child until it has been collected, also when a break
+// unwinds through the wait.
+class RunningChild {
+ public:
+  explicit RunningChild(os::ProcessId pid) : pid_(pid) { SetRunningChild(pid); }
+  ~RunningChild() {
+    if (!reaped_) {
+      os::KillProcessTree(pid_);
+      os::ReapAfterKill(pid_);
+    }
+    SetRunningChild(0);
+    if (!PipeChildrenRunning()) os::ReclaimTerminal();
+    os::ResumeConsole();
+  }
+  void Reap() {
+    os::ReapProcess(pid_);
+    reaped_ = true;
+  }
+
+ private:
+  os::ProcessId pid_;
+  bool reaped_ = false;
+};
+
+int WaitForProgram(os::ProcessId pid, std::string_view found) {
+  RunningChild child(pid);
+  for (;;) {
+    const os::WaitResult r = os::WaitProcess(pid, true);
+    if (r.outcome == os::WaitOutcome::Interrupted) {
+      BreakCheck();   // unwinds unless breaks are held
+      continue;
+    }
+    TheShell().errorLevel = r.exitCode;
+    if (r.outcome == os::WaitOutcome::Signalled) {
+      if (r.signal == kInterruptSignal) {
+        // The terminal's Ctrl+C went to the program's group: it counts as
+        // one that reached the shell.
+        os::RaiseInterrupt();
+        BreakCheck();
+      } else if (r.signal != kBrokenPipeSignal) {
+        // A reader that went away is the ordinary end of a pipe, not news.
+        PrintTo(os::kStdErr, "%s: %s\n", FileNamePart(found), os::SignalDescription(r.signal));
+      }
+    }
+    child.Reap();
+    return r.exitCode;
+  }
+}
+
+}  // namespace
+
+bool IsShellProgram(std::string_view found) {
+  const std::string& own = TheShell().shellName;
+  const std::string_view name = FileNamePart(found);
+  if (!own.empty()) return SameNameIgnoringCase(name, own);
+  return SameNameIgnoringCase(name, FileNamePart(os::ProgramPath()));
+}
+
+std::vector<std::string> ProgramArgv(std::string_view host, std::string_view typed, std::string_view arguments) {
+  if (IsShellProgram(host)) return OwnCopyArguments(host, arguments);
+  // A program named without a directory sees its plain name, as it would
+  // from any shell.
+  const bool plain = !typed.empty() && typed.find_first_of("\\/:") == std::string::npos;
+  std::vector<std::string> argv{plain ? std::string(FileNamePart(host)) : std::string(host)};
+  for (std::string& a : os::ProgramArguments(arguments, [](std::string_view p, std::string_view n) { return WildcardMatch(p, n); })) argv.push_back(std::move(a));
+  return argv;
+}
+
+std::vector<std::string> OwnCopyArguments(std::string_view programPath, std::string_view tail) {
+  std::vector<std::string> argv{std::string(programPath)};
+  if (tail.empty()) return argv;
+  std::string word;
+  for (char c : tail) {
+    if (c == ' ' || c == '\t') {
+      argv.push_back(std::move(word));
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  argv.push_back(std::move(word));
+  return argv;
+}
+
+
+int RunProgram(std::string_view found, std::string_view arguments, std::string_view commandText) {
+  Shell& shell = TheShell();
+  const bool own = IsShellProgram(found);
+  if (own && !BatchRunning() && shell.transient && !BeginsWithSlashC(arguments))
+    return BecomeInteractive(arguments);
+
+  const int kind = AppType(found);
+  if (kind < 0) {
+    shell.errorLevel = ReportError(-kind, found);
+    return shell.errorLevel;
+  }
+  if (kind & (kAppDos | kAppWindows)) {
+    // There is no DOS or Windows environment to hand the program to.
+    shell.errorLevel = ReportError(os::kErrorBadExeFormat, found);
+    return shell.errorLevel;
+  }
+
+  SaveShellSegment();
+  ComspecSwap comspec(found);
+  const std::string host = os::HostPath(found);
+  std::string_view args = arguments;
+  const std::size_t room = kArgumentBlockMax > found.size() ? kArgumentBlockMax - found.size() : 0;
+  if (args.size() > room) args = args.substr(0, room);
+
+  os::StartRequest request;
+  request.program = host;
+  request.argv = ProgramArgv(host, NthArg(commandText, 0), args);
+  request.environment = ChildEnvironment();
+  request.keepHandles = RedirectedHandles();
+  request.jobControl = true;
+  os::EnableJobControl(!shell.transient && !shell.isPipeChild);
+
+  FlushOutput();
+  os::SuspendConsole();
+  os::ProcessId pid = 0;
+  if (const int err = os::StartProcess(request, pid)) {
+    os::ResumeConsole();
+    ReportError(err, found);
+    shell.errorLevel = 2;
+    return 2;
+  }
+  return WaitForProgram(pid, found);
+}
+
+}  // namespace kesh

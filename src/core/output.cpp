@@ -1,0 +1,171 @@
+// Writing text to handles: text-mode line ends, output collection inside
+// BufferedOutput scopes, and the write-failure path of a running batch file.
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/format.h"
+#include "core/messages.h"
+#include "os/console.h"
+
+namespace kesh {
+namespace {
+
+constexpr std::size_t kFlushThreshold = 8192;
+constexpr os::Handle kTrackedHandles = 1024;   // handles with a text-mode flag and a cached kind
+
+struct OutputState {
+  os::Handle pendingHandle = -1;
+  bool pendingToConsole = false;
+  std::string pending;
+  int scopeDepth = 0;
+  bool exitHookInstalled = false;
+  bool reportingFailure = false;
+  // Per handle: text mode, the last byte written (for CR LF), the cached console check.
+  std::vector<char> textMode = std::vector<char>(3, 1);
+  std::vector<char> lastByte;
+  std::vector<signed char> console;   // -1 unknown, 0 no, 1 yes
+};
+
+OutputState& State() {
+  static OutputState state;
+  return state;
+}
+
+bool Tracked(os::Handle h) { return h >= 0 && h < kTrackedHandles; }
+
+template <typename T>
+T& Slot(std::vector<T>& v, os::Handle h, T initial) {
+  const auto index = static_cast<std::size_t>(h);
+  if (v.size() <= index) v.resize(index + 1, initial);
+  return v[index];
+}
+
+// Writes everything or reports a failure through the ON ERROR path. When
+// cancelling is not allowed (unwinding, exit) a failure only drops the text.
+bool WriteAll(os::Handle handle, std::string_view data) {
+  while (!data.empty()) {
+    std::size_t written = 0;
+    if (os::WriteHandle(handle, data.data(), data.size(), written) != 0 || written == 0) return false;
+    data.remove_prefix(written);
+  }
+  return true;
+}
+
+// Text for the console goes through the screen layer, which keeps its shadow
+// of the screen (and the cursor) right; it writes where handle 1 would.
+void FlushPending(bool mayCancel) {
+  OutputState& s = State();
+  if (s.pending.empty()) return;
+  bool ok = true;
+  if (s.pendingToConsole && (s.pendingHandle == os::kStdOut || os::IsConsole(os::kStdOut)))
+    os::ConsoleWrite(s.pending);
+  else
+    ok = WriteAll(s.pendingHandle, s.pending);
+  s.pending.clear();
+  if (ok || !mayCancel || s.reportingFailure) return;
+  // What the cancel itself writes must not fail into another cancel.
+  struct Reporting {
+    bool& flag;
+    explicit Reporting(bool& f) : flag(f) { flag = true; }
+    ~Reporting() { flag = false; }
+  } reporting(s.reportingFailure);
+  CancelForErrorHandler(false);
+}
+
+void FlushAtExit() { FlushPending(false); }
+
+bool IsConsoleCached(os::Handle h) {
+  if (!Tracked(h)) return os::IsConsole(h);
+  signed char& known = Slot<signed char>(State().console, h, -1);
+  if (known < 0) known = os::IsConsole(h) ? 1 : 0;
+  return known == 1;
+}
+
+void ForgetConsoleKinds() { State().console.clear(); }
+
+// Appends text to dst, turning a bare LF into CR LF when the handle is in text mode.
+void AppendTranslated(std::string& dst, os::Handle handle, std::string_view text, bool translate) {
+  if (text.empty()) return;
+  char* last = Tracked(handle) ? &Slot<char>(State().lastByte, handle, '\0') : nullptr;
+  if (translate && last) {
+    std::size_t from = 0;
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
+      if ((i > 0 ? text[i - 1] : *last) == '\r') continue;
+      dst.append(text.substr(from, i - from));
+      dst += '\r';
+      from = i;
+    }
+    dst.append(text.substr(from));
+  } else {
+    dst.append(text);
+  }
+  if (last) *last = text.back();
+}
+
+// Outside a scope, and for the console, text is written at once; otherwise it
+// is collected.
+void Emit(os::Handle handle, std::string_view text, bool translate) {
+  OutputState& s = State();
+  if (!s.pending.empty() && s.pendingHandle != handle) FlushPending(true);
+  const bool collecting = s.scopeDepth > 0;
+  s.pendingToConsole = collecting ? IsConsoleCached(handle) : os::IsConsole(handle);
+  s.pendingHandle = handle;
+  AppendTranslated(s.pending, handle, text, translate);
+  if (!collecting || s.pendingToConsole || s.pending.size() >= kFlushThreshold) {
+    FlushPending(true);
+    return;
+  }
+  if (!s.exitHookInstalled) {
+    s.exitHookInstalled = true;
+    std::atexit(FlushAtExit);
+  }
+}
+
+}  // namespace
+
+void SetTextMode(os::Handle handle, bool text) {
+  if (!Tracked(handle)) return;
+  if (State().pendingHandle == handle) FlushPending(true);
+  Slot<char>(State().textMode, handle, 0) = text ? 1 : 0;
+}
+
+bool TextMode(os::Handle handle) {
+  if (!Tracked(handle)) return false;
+  const auto& modes = State().textMode;
+  const auto index = static_cast<std::size_t>(handle);
+  return index < modes.size() && modes[index] != 0;
+}
+
+void PutString(os::Handle handle, std::string_view text) { Emit(handle, text, TextMode(handle)); }
+void PutString(std::string_view text) { PutString(os::kStdOut, text); }
+void PutChar(os::Handle handle, char c) { PutString(handle, std::string_view(&c, 1)); }
+void NewLine() { PutString(os::kStdOut, "\n"); }
+void PutRaw(os::Handle handle, std::string_view bytes) { Emit(handle, bytes, false); }
+
+std::size_t FormatToHandle(os::Handle handle, std::string_view format, std::span<const FormatArg> args) {
+  static std::string text;   // reused: formatting a line allocates nothing
+  text.clear();
+  const std::size_t count = FormatText(text, format, args);
+  PutString(handle, text);
+  return count;
+}
+
+void FlushOutput() {
+  FlushPending(true);
+  ForgetConsoleKinds();
+}
+
+BufferedOutput::BufferedOutput() {
+  FlushOutput();
+  ++State().scopeDepth;
+}
+
+BufferedOutput::~BufferedOutput() noexcept(false) {
+  --State().scopeDepth;
+  ForgetConsoleKinds();
+  FlushPending(std::uncaught_exceptions() <= uncaught_);
+}
+
+}  // namespace kesh

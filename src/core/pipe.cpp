@@ -1,0 +1,185 @@
+// Pipes: the receiving side runs in a second copy of this shell, started with
+// "/c" and the rest of the line, its standard input on the pipe; it hands the
+// text after the pipeline back through the InheritSegment.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "batch/batch.h"
+#include "core/breaks.h"
+#include "core/format.h"
+#include "core/inherit.h"
+#include "core/launch.h"
+#include "core/messages.h"
+#include "core/redirect.h"
+#include "core/shell.h"
+#include "lists/lists.h"
+#include "os/paths.h"
+#include "os/pipe.h"
+#include "os/process.h"
+#include "os/process_info.h"
+
+namespace kesh {
+
+namespace {
+
+constexpr int kInterruptExit = 130;   // 128 + SIGINT: a child that ended on Ctrl+C
+
+struct PipeChild {
+  os::ProcessId pid = 0;
+  os::PipeSegment segment;
+};
+// Pipe children not yet waited for, innermost last (nested command lines of
+// the left-hand side may start pipes of their own).
+std::vector<PipeChild>& PipeChildren() {
+  static std::vector<PipeChild> children;
+  return children;
+}
+
+std::string SegmentName(int attempt) {
+  char name[64];
+  std::snprintf(name, sizeof name, "\\SHAREMEM\\KESH16%03llx",
+                static_cast<unsigned long long>(TheShell().process.processId));
+  std::string text = name;
+  if (attempt > 0) text += "." + std::to_string(attempt);
+  return text;
+}
+
+int CreateSegment(os::PipeSegment& segment, std::string& name) {
+  int err = 0;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    name = SegmentName(attempt);
+    err = os::CreatePipeSegment(name, segment);
+    if (err != 183) break;
+  }
+  return err;
+}
+
+std::string ShellHostPath() {
+  const std::string& shellPath = TheShell().shellPath;
+  return os::HostPath(shellPath.empty() ? os::ProgramPath() : shellPath);
+}
+
+void ForgetChild(os::ProcessId pid) {
+  auto& children = PipeChildren();
+  for (auto it = children.begin(); it != children.end(); ++it) {
+    if (it->pid != pid) continue;
+    os::ClosePipeSegment(it->segment, true);
+    children.erase(it);
+    break;
+  }
+  SetPipeChild(children.empty() ? 0 : children.back().pid);
+  if (children.empty()) os::ReclaimTerminal();
+}
+
+// Collects the child also when a break unwinds through the wait.
+class PipeWait {
+ public:
+  explicit PipeWait(os::ProcessId pid) : pid_(pid) {}
+  ~PipeWait() {
+    if (!reaped_) {
+      os::KillProcessTree(pid_);
+      os::ReapAfterKill(pid_);
+    }
+    ForgetChild(pid_);
+  }
+  void Reaped() { reaped_ = true; }
+
+ private:
+  os::ProcessId pid_;
+  bool reaped_ = false;
+};
+
+}  // namespace
+
+bool PipeChildrenRunning() { return !PipeChildren().empty(); }
+
+int StartPipe(std::string& rest, bool withErrors, RedirectSave& save) {
+  if (!rest.empty() && rest.front() == '&') {
+    rest.erase(0, 1);
+    withErrors = true;
+  }
+  os::Handle readEnd = -1, writeEnd = -1;
+  if (const int err = os::CreatePipe(readEnd, writeEnd)) return ReportError(err);
+
+  FlushOutput();
+  RedirectHandle(save, 0, readEnd);
+  os::CloseHandle(readEnd);
+  SaveShellSegment();
+
+  PipeChild child;
+  std::string name;
+  if (const int err = CreateSegment(child.segment, name)) {
+    RestoreHandles(save);
+    os::CloseHandle(writeEnd);
+    TheShell().errorLevel = 2;
+    return ReportError(err, name);
+  }
+  WriteInheritance(child.segment.memory.base);
+  SetEnvVar("KESH16INHERIT", name);
+
+  os::StartRequest request;
+  request.program = "/proc/self/exe";
+  request.argv = OwnCopyArguments(ShellHostPath(), "/c " + rest);
+  request.environment = ChildEnvironment();
+  request.keepHandles = RedirectedHandles();
+  request.jobControl = true;
+  os::EnableJobControl(!TheShell().transient && !TheShell().isPipeChild);
+  const int err = os::StartProcess(request, child.pid);
+  // Only the child reads the name; commands of this shell must not see it.
+  SetEnvVar("KESH16INHERIT", "");
+  // Handle 0 is this shell's own again; the read end lives on in the child.
+  RestoreHandles(save);
+  if (err) {
+    os::ClosePipeSegment(child.segment, true);
+    os::CloseHandle(writeEnd);
+    TheShell().errorLevel = 2;
+    return ReportError(err, ShellHostPath());
+  }
+  save.childProcess = child.pid;
+  PipeChildren().push_back(std::move(child));
+  SetPipeChild(save.childProcess);
+
+  RedirectHandle(save, 1, writeEnd);
+  if (withErrors) RedirectHandle(save, 2, 1);
+  os::CloseHandle(writeEnd);
+  rest.clear();
+  return 0;
+}
+
+void WaitPipe(RedirectSave& save) {
+  // The write end must be closed first, or the child never sees the end of
+  // its input.
+  RestoreHandles(save);
+  if (save.childProcess == 0) return;
+  const os::ProcessId pid = save.childProcess;
+  save.childProcess = 0;
+  PipeWait guard(pid);
+  os::WaitResult r;
+  for (;;) {
+    r = os::WaitProcess(pid, true);
+    if (r.outcome != os::WaitOutcome::Interrupted) break;
+    BreakCheck();
+  }
+  Shell& shell = TheShell();
+  shell.errorLevel = shell.lastResult = r.exitCode;
+  for (const PipeChild& c : PipeChildren()) {
+    if (c.pid != pid) continue;
+    const char* text = reinterpret_cast<const char*>(c.segment.memory.base + kNamesOffset);
+    save.handedBack.assign(text, strnlen(text, kHandBackSize));
+  }
+  if (os::JobControlEnabled() && (r.signal == 2 || r.exitCode == kInterruptExit)) {
+    // The terminal's Ctrl+C went to the line's process group, not to this shell.
+    os::RaiseInterrupt();
+    BreakCheck();
+  }
+  os::ReapProcess(pid);
+  guard.Reaped();
+}
+
+void RestoreRedirection(RedirectSave& save) {
+  RestoreHandles(save);
+  if (save.childProcess != 0) WaitPipe(save);
+}
+
+}  // namespace kesh

@@ -1,0 +1,270 @@
+// Redirection of the standard handles 0 to 9 for one command.
+#include "core/redirect.h"
+
+#include <array>
+#include <string_view>
+
+#include "batch/batch.h"
+#include "config/options.h"
+#include "core/commands.h"
+#include "core/format.h"
+#include "core/launch.h"
+#include "core/messages.h"
+#include "lists/lists.h"
+#include "os/errors.h"
+#include "os/files.h"
+#include "os/paths.h"
+#include "os/process.h"
+
+namespace kesh {
+
+namespace {
+
+constexpr std::size_t kMaxFileName = 259;
+constexpr int kHandleWasClosed = -1;   // saved[] marker: the handle was not open
+
+// How many active redirections hold each handle (nested command lines).
+std::array<int, 10>& RedirectCounts() {
+  static std::array<int, 10> counts{};
+  return counts;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool PrefixDelimiter(char c) {
+  return c == ' ' || c == '\t' || c == ',' || c == ':' || c == '=' || c == '"' || c == '|' ||
+         c == '(' || c == ')' || c == Options().CommandSep;
+}
+
+bool NameEnd(char c) {
+  static constexpr std::string_view stops = " /\t;,<>|()`+=[]";
+  return stops.find(c) != std::string_view::npos || c == Options().CommandSep;
+}
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (auto& c : out) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+// NUL, CON, ... with or without the trailing ":", also as "\DEV\name".
+bool IsDevice(std::string_view name, std::string& device) {
+  std::string upper = UpperAscii(name);
+  if (!upper.empty() && upper.back() == ':') upper.pop_back();
+  if (upper.rfind("\\DEV\\", 0) == 0) upper.erase(0, 5);
+  static constexpr std::string_view fixed[] = {"NUL", "CON", "CLOCK$", "KBD$", "SCREEN$", "PRN", "AUX"};
+  bool found = false;
+  for (auto d : fixed) found = found || upper == d;
+  if (!found && upper.size() == 4 && (upper.rfind("COM", 0) == 0 || upper.rfind("LPT", 0) == 0))
+    found = upper[3] >= '1' && upper[3] <= '9';
+  if (found) device = upper;
+  return found;
+}
+
+struct Operator {
+  std::size_t start = 0;   // first character, the n prefix included
+  std::size_t end = 0;     // after the operator (and "!")
+  bool input = false;
+  bool append = false;
+  bool ampersand = false;  // ">&", "<&"
+  bool errorsOnly = false; // ">&>"
+  bool force = false;      // "!"
+  int prefix = -1;         // n before the operator
+};
+
+Operator ParseOperator(const std::string& text, std::size_t pos) {
+  Operator op;
+  op.start = pos;
+  if (pos > 0 && IsDigit(text[pos - 1]) && (pos == 1 || PrefixDelimiter(text[pos - 2]))) {
+    op.prefix = text[pos - 1] - '0';
+    op.start = pos - 1;
+  }
+  std::size_t i = pos;
+  if (text[i] == '<') {
+    op.input = true;
+    while (i < text.size() && text[i] == '<') ++i;
+    if (i < text.size() && text[i] == '&') { op.ampersand = true; ++i; }
+  } else {
+    ++i;
+    if (i < text.size() && text[i] == '>') { op.append = true; ++i; }
+    if (i < text.size() && text[i] == '&') {
+      op.ampersand = true;
+      ++i;
+      if (i < text.size() && text[i] == '>') { op.errorsOnly = true; ++i; }
+    }
+    if (i < text.size() && text[i] == '!') { op.force = true; ++i; }
+  }
+  op.end = i;
+  return op;
+}
+
+// The file name after the operator: ends at a stop outside quotes.
+std::size_t ReadFileName(const std::string& text, std::size_t from, std::string& name) {
+  std::size_t i = from;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  char quote = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      else name += c;
+      continue;
+    }
+    if (c == '"' || c == '`') { quote = c; continue; }
+    if (NameEnd(c)) break;
+    name += c;
+  }
+  if (name.size() > kMaxFileName) name.resize(kMaxFileName);
+  return i;
+}
+
+bool SingleDigit(const std::string& name) { return name.size() == 1 && IsDigit(name[0]); }
+
+// A file opened into one of the slots 0 to 9 would be closed again when it is
+// copied onto its target: keep it above them. Always 0.
+int KeepAboveSlots(os::Handle& handle) {
+  if (handle >= 10) return 0;
+  os::Handle moved = -1;
+  if (os::DuplicateHandle(handle, moved) == 0) {
+    os::CloseHandle(handle);
+    handle = moved;
+  }
+  return 0;
+}
+
+// Opens the target of an output redirection; 0 or the reported result.
+int OpenOutput(const std::string& name, bool append, bool noClobber, os::Handle& out) {
+  std::string device;
+  if (IsDevice(name, device)) {
+    const int err = os::OpenFile(device, append ? os::OpenMode::Append : os::OpenMode::Write, out);
+    return err ? ReportError(err, name) : KeepAboveSlots(out);
+  }
+  const std::string full = os::FullName(name);
+  if (full.empty()) return ReportError(os::kErrorPathNotFound, name);
+  const bool exists = os::ProbeProgramFile(os::HostPath(full)).exists;
+  int err = 0;
+  if (append && exists) {
+    // Text written after a final Ctrl+Z would be invisible to the readers
+    // that stop there: the new text replaces it. The file is then opened for
+    // appending, so writers sharing it never overwrite each other.
+    err = os::OpenFile(full, os::OpenMode::ReadWrite, out);
+    if (!err) {
+      std::int64_t size = 0, pos = 0;
+      char last = 0;
+      std::size_t got = 0;
+      if (os::SeekHandle(out, -1, 2, pos) == 0 && os::ReadHandle(out, &last, 1, got) == 0 && got == 1 &&
+          last == 26 && os::SeekHandle(out, 0, 2, size) == 0)
+        os::TruncateHandle(out, size - 1);
+      os::CloseHandle(out);
+      err = os::OpenFile(full, os::OpenMode::Append, out);
+    }
+  } else if (append && noClobber) {
+    err = os::kErrorFileNotFound;
+  } else {
+    err = os::OpenFile(full, noClobber ? os::OpenMode::CreateNew : os::OpenMode::Write, out);
+  }
+  return err ? ReportError(err, name) : KeepAboveSlots(out);
+}
+
+int OpenInput(const std::string& name, os::Handle& out) {
+  std::string device;
+  std::string target = IsDevice(name, device) ? device : os::FullName(name);
+  if (target.empty()) return ReportError(os::kErrorPathNotFound, name);
+  const int err = os::OpenFile(target, os::OpenMode::Read, out);
+  return err ? ReportError(err, name) : KeepAboveSlots(out);
+}
+
+void SaveHandle(RedirectSave& save, int handle) {
+  auto& slot = save.saved[static_cast<std::size_t>(handle)];
+  if (slot != 0) return;
+  os::Handle copy = -1;
+  slot = os::DuplicateHandle(handle, copy) == 0 ? copy : kHandleWasClosed;
+  ++RedirectCounts()[static_cast<std::size_t>(handle)];
+}
+
+}  // namespace
+
+void RedirectHandle(RedirectSave& save, int handle, os::Handle source) {
+  SaveHandle(save, handle);
+  os::DuplicateHandleTo(source, handle);
+}
+
+void RestoreHandles(RedirectSave& save) {
+  bool any = false;
+  for (int slot : save.saved) any = any || slot != 0;
+  if (!any) return;
+  FlushOutput();
+  for (int h = 0; h < 10; ++h) {
+    int& slot = save.saved[static_cast<std::size_t>(h)];
+    if (slot == 0) continue;
+    if (slot == kHandleWasClosed || os::DuplicateHandleTo(slot, h) != 0) os::CloseHandle(h);
+    if (slot != kHandleWasClosed) os::CloseHandle(slot);
+    slot = 0;
+    --RedirectCounts()[static_cast<std::size_t>(h)];
+  }
+}
+
+std::vector<int> RedirectedHandles() {
+  std::vector<int> handles;
+  for (int h = 3; h < 10; ++h)
+    if (RedirectCounts()[static_cast<std::size_t>(h)] > 0) handles.push_back(h);
+  return handles;
+}
+
+int Redirect(std::string& command, RedirectSave& save) {
+  if (Options().ExpansionFlags & kNoRedirection) return 0;
+  const std::string quotes = !command.empty() && command[0] == '(' ? "`\"(" : "`\"";
+  std::size_t from = 0;
+  for (;;) {
+    const long found = FindUnquoted(command, "<>", quotes, from);
+    if (found < 0) return 2;
+    const auto pos = static_cast<std::size_t>(found);
+    if (pos >= command.size()) return 0;
+    CloseBatchFile();
+    FlushOutput();
+
+    const Operator op = ParseOperator(command, pos);
+    std::string name;
+    const std::size_t nameEnd = ReadFileName(command, op.end, name);
+    const std::string opText = command.substr(op.start, op.end - op.start);
+    if (name.empty()) return ReportError(kSyntaxError, opText);
+    const bool noClobber = Options().NoClobber && !op.force;
+
+    std::vector<int> targets;
+    os::Handle source = -1;
+    bool existing = false;
+    if (!op.input) {
+      if (op.ampersand && !op.errorsOnly && SingleDigit(name)) {
+        source = name[0] - '0';
+        existing = true;
+        targets = {op.prefix >= 0 ? op.prefix : 1};
+        if (op.append) {
+          std::int64_t ignored = 0;
+          os::SeekHandle(source, 0, 2, ignored);
+        }
+      } else {
+        if (op.prefix >= 0) targets = {op.prefix};
+        else if (op.errorsOnly) targets = {2};
+        else if (op.ampersand) targets = {1, 2};
+        else targets = {1};
+        if (const int r = OpenOutput(name, op.append, noClobber, source)) return r;
+      }
+    } else {
+      targets = {op.prefix >= 0 ? op.prefix : 0};
+      if (save.saved[static_cast<std::size_t>(targets[0])] != 0) return ReportError(os::kErrorAlreadyAssigned, opText);
+      if (op.ampersand) {
+        if (!SingleDigit(name)) return ReportError(kSyntaxError, opText);
+        source = name[0] - '0';
+        existing = true;
+      } else if (const int r = OpenInput(name, source)) {
+        return r;
+      }
+    }
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it) RedirectHandle(save, *it, source);
+    if (!existing) os::CloseHandle(source);
+    command.erase(op.start, nameEnd - op.start);
+    from = op.start;
+  }
+}
+
+}  // namespace kesh

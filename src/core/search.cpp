@@ -1,0 +1,141 @@
+// The program search: the named place, or the current directory and PATH;
+// the executable extensions in order, then the executable-extension
+// variables, then (for Linux programs) the executable file of the name itself.
+#include <algorithm>
+#include <optional>
+
+#include "core/launch.h"
+#include "lists/lists.h"
+#include "os/path_env.h"
+#include "os/paths.h"
+#include "os/process.h"
+
+namespace kesh {
+
+namespace {
+
+constexpr std::size_t kMaxPathElement = 255;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// "..." (and more dots) as a path component: each dot beyond the first is one
+// directory up.
+std::string ExpandDots(std::string_view name) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < name.size()) {
+    const bool atStart = i == 0 || IsSeparator(name[i - 1]) || name[i - 1] == ':';
+    std::size_t dots = 0;
+    while (atStart && i + dots < name.size() && name[i + dots] == '.') ++dots;
+    const bool whole = dots >= 3 && (i + dots == name.size() || IsSeparator(name[i + dots]));
+    if (whole) {
+      for (std::size_t k = 1; k < dots; ++k) out += k == 1 ? ".." : "\\..";
+      i += dots;
+    } else {
+      out += name[i++];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> ExtensionVariables() {
+  std::vector<std::string> exts;
+  for (const std::string& entry : EnvironmentStrings()) {
+    const auto eq = entry.find('=');
+    if (entry.size() > 1 && entry[0] == '.' && eq != std::string::npos && eq > 1)
+      exts.push_back(entry.substr(0, eq));
+  }
+  return exts;
+}
+
+struct Candidate {
+  std::string shell;   // the shell name tried
+  std::string host;    // its host path, case as on disk
+};
+
+std::optional<Candidate> ExistingFile(std::string shell) {
+  std::string host = os::HostPath(shell);
+  if (!os::ProbeProgramFile(host).exists) return std::nullopt;
+  return Candidate{std::move(shell), std::move(host)};
+}
+
+// Steps 3 and 4 for one place.
+std::optional<Candidate> TryCandidate(const std::string& base, bool hasExtension, bool tryExtensions) {
+  if (hasExtension)
+    if (auto c = ExistingFile(base)) return c;
+  if (!hasExtension || tryExtensions) {
+    for (std::string_view ext : kExecutableExtensions)
+      if (auto c = ExistingFile(base + std::string(ext))) return c;
+    for (const std::string& ext : ExtensionVariables())
+      if (auto c = ExistingFile(base + ext)) return c;
+  }
+  if (!hasExtension) {
+    std::string host = os::HostPath(base);
+    const auto facts = os::ProbeProgramFile(host);
+    if (facts.exists && facts.executable) return Candidate{base, std::move(host)};
+  }
+  return std::nullopt;
+}
+
+std::string Found(const Candidate& c) {
+  // The shell name of what is on disk, so the case shown is the file's own.
+  const std::string full = os::ShellName(c.host);
+  return full.empty() ? os::FullName(c.shell) : full;
+}
+
+std::vector<std::string> PathElements() {
+  std::string value = FindEnvVar("PATH").value_or("");
+  if (os::IsHostPathList(value)) value = os::PathListToShell(value);
+  std::vector<std::string> elements;
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    const auto end = value.find_first_of(";,=", start);
+    std::string element = value.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (element.size() > kMaxPathElement) element.resize(kMaxPathElement);
+    if (!element.empty()) elements.push_back(std::move(element));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return elements;
+}
+
+std::string JoinDirectory(const std::string& dir, std::string_view file) {
+  if (dir == ".") return std::string(file);
+  std::string joined = dir;
+  const bool hostStyle = dir.find('\\') == std::string::npos && dir.find('/') != std::string::npos;
+  if (!IsSeparator(joined.back()) && joined.back() != ':') joined += hostStyle ? '/' : '\\';
+  return joined + std::string(file);
+}
+
+}  // namespace
+
+std::string SearchProgram(std::string_view typed) {
+  if (typed.empty()) return {};
+  std::string name(typed);
+  const auto cut = name.find_last_of("\\/:");
+  const std::string fileName = cut == std::string::npos ? name : name.substr(cut + 1);
+  const auto dot = fileName.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot + 1 < fileName.size() && dot > 0;
+  const char drive = name.size() > 1 && name[1] == ':' ? static_cast<char>(name[0] & ~0x20) : os::CurrentDrive();
+  const bool tryExtensions = !os::IsFatDrive(drive);
+
+  if (name.find("...") != std::string::npos) {
+    name = os::FullName(ExpandDots(name));
+    if (name.empty()) return {};
+  }
+  if (cut != std::string::npos || name != typed) {
+    auto c = TryCandidate(name, hasExtension, tryExtensions);
+    return c ? Found(*c) : std::string();
+  }
+
+  const auto elements = PathElements();
+  const bool dotLater = std::find(elements.begin() + (elements.empty() ? 0 : 1), elements.end(), ".") != elements.end();
+  if (!dotLater)
+    if (auto c = TryCandidate(name, hasExtension, tryExtensions)) return Found(*c);
+  for (const std::string& dir : elements) {
+    if (auto c = TryCandidate(JoinDirectory(dir, name), hasExtension, tryExtensions)) return Found(*c);
+  }
+  return {};
+}
+
+}  // namespace kesh

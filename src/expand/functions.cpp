@@ -1,0 +1,109 @@
+// The variable function table and its dispatcher.
+#include "expand/functions.h"
+
+#include <array>
+#include <span>
+
+#include "core/commands.h"
+#include "core/format.h"
+#include "core/messages.h"
+#include "os/paths.h"
+
+namespace kesh {
+namespace functions {
+namespace {
+
+// Both answer as an unknown name: reserved names have no function; the
+// file, disk and system family is not provided yet.
+constexpr Handler kReserved = nullptr;
+constexpr Handler kNotYet = nullptr;
+
+// Every name in its fixed order.
+constexpr std::array<Entry, 82> kFunctions = {{
+    {"alias", Alias},     {"altname", kReserved},  {"ascii", Ascii},       {"attrib", kNotYet},
+    {"cdrom", kNotYet},   {"char", Char},        {"comma", Comma},       {"date", Date},
+    {"dec", Dec},         {"descript", kNotYet}, {"device", kNotYet},    {"diskfree", kNotYet},
+    {"disktotal", kNotYet}, {"diskused", kNotYet}, {"dosmem", kNotYet},  {"ems", kReserved},
+    {"eval", Eval},       {"exec", kNotYet},     {"ext", kNotYet},       {"extended", kReserved},
+    {"fileage", kNotYet}, {"fileclose", kNotYet}, {"filedate", kNotYet}, {"filename", kNotYet},
+    {"fileopen", kNotYet}, {"fileread", kNotYet}, {"files", kNotYet},    {"fileseek", kNotYet},
+    {"fileseekl", kNotYet}, {"filesize", kNotYet}, {"filetime", kNotYet}, {"filewrite", kNotYet},
+    {"filewriteb", kNotYet}, {"findclose", kNotYet}, {"findfirst", kNotYet}, {"findnext", kNotYet},
+    {"format", FormatField}, {"full", kNotYet},  {"getdir", kReserved},    {"getfile", kReserved},
+    {"if", If},               {"inc", Inc},          {"index", Index},       {"iniread", kReserved},
+    {"iniwrite", kReserved}, {"instr", Instr},     {"int", Int},           {"label", kNotYet},
+    {"len", Len},         {"line", kNotYet},     {"lines", kNotYet},     {"lower", Lower},
+    {"lpt", kReserved},     {"makeage", MakeAge},  {"makedate", MakeDate}, {"maketime", MakeTime},
+    {"master", kReserved},  {"name", kNotYet},     {"numeric", Numeric},   {"path", kNotYet},
+    {"random", Random},   {"readscr", kNotYet},  {"ready", kNotYet},     {"remote", kNotYet},
+    {"removable", kNotYet}, {"repeat", Repeat},  {"replace", kReserved},   {"rexx", kNotYet},
+    {"search", kNotYet},  {"select", kNotYet},   {"substr", Substr},     {"time", Time},
+    {"timer", Timer},     {"trim", Trim},        {"truename", kReserved},  {"unique", kNotYet},
+    {"upper", Upper},     {"word", Word},        {"words", Words},       {"xms", kReserved},
+    {"exetype", kNotYet}, {"fstype", kNotYet},
+}};
+static_assert(kFunctions.back().name != nullptr, "every entry is filled in");
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != b[i]) return false;
+  return true;
+}
+
+const Entry* FindFunction(std::string_view name) {
+  for (const Entry& entry : kFunctions)
+    if (SameName(name, entry.name)) return &entry;
+  return nullptr;
+}
+
+// The drive named by the first word ("c", "d:\x"), else the current drive.
+std::string DriveText(std::string_view argument) {
+  const std::string first = NthArg(argument, 0);
+  char letter = os::CurrentDrive();
+  if (first.size() == 1 || (first.size() > 1 && first[1] == ':')) letter = first[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  return std::string{letter, ':'};
+}
+
+}  // namespace
+
+std::size_t FindArgumentComma(std::string_view text) {
+  char quote = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '`' || c == '"') {
+      quote = c;
+    } else if (c == ',') {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+std::optional<std::int64_t> ScanNumber(std::string_view text, std::string_view format) {
+  std::int64_t value = 0;
+  if (Scan(text, format, &value) < 1) return std::nullopt;
+  return value;
+}
+
+}  // namespace functions
+
+int CallVariableFunction(std::string_view name, std::string_view arguments, std::string& result) {
+  using namespace functions;
+  const Entry* entry = FindFunction(name);
+  if (!entry || !entry->handler) return kInvalidFunction;
+  Call call{arguments, DriveText(arguments), {}};
+  const int error = entry->handler(call);
+  if (error) return error;
+  // No result may outgrow the argument buffer it replaces.
+  if (call.result.size() > kResultMax) return kCommandLineTooLong;
+  result = std::move(call.result);
+  return 0;
+}
+
+}  // namespace kesh

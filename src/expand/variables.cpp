@@ -1,0 +1,228 @@
+// Variable expansion: every "%" reference of a command is replaced by its
+// value, and values are scanned again unless nested expansion is off.
+#include "batch/batch.h"
+#include "config/options.h"
+#include "core/commands.h"
+#include "core/messages.h"
+#include "core/shell.h"
+#include "expand/expand.h"
+#include "expand/functions.h"
+#include "expand/variable_values.h"
+#include "lists/lists.h"
+
+namespace kesh {
+namespace {
+
+constexpr int kMaxRepeats = 16;         // scans arriving at one place in a row
+constexpr int kMaxNesting = 10;         // %@f[%@f[...]] argument levels
+constexpr std::size_t kMaxNameLength = 80;
+constexpr std::size_t kMaxFunctionName = 10;
+constexpr std::size_t kArgumentMax = 1022;
+
+// One counter for all levels of argument expansion.
+int nestingDepth = 0;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$';
+}
+
+// Position of the bracket closing the one at open: nested brackets balance and
+// quoted text does not count. npos when it is never closed.
+std::size_t MatchingClose(std::string_view text, std::size_t open, char opener, char closer,
+                          std::string_view quotes) {
+  int depth = 0;
+  for (std::size_t i = open; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == opener) {
+      ++depth;
+    } else if (c == closer) {
+      if (--depth == 0) return i;
+    } else if (quotes.find(c) != std::string_view::npos) {
+      const std::size_t close = text.find(c, i + 1);
+      if (close == std::string_view::npos) return std::string_view::npos;
+      i = close;
+    }
+  }
+  return std::string_view::npos;
+}
+
+class VariableExpander {
+ public:
+  VariableExpander(std::string& text, int nested, std::size_t limit)
+      : text_(text), nested_(nested != 0), limit_(limit), options_(Options()) {}
+
+  int Run();
+
+ private:
+  std::size_t CommandEnd(long& end);
+  std::size_t NextPercent(std::size_t from, std::size_t end) const;
+  int Bracketed(std::size_t ref, std::size_t end, std::size_t& length, std::optional<std::string>& value);
+  int Plain(std::size_t ref, std::size_t& length, std::optional<std::string>& value);
+  bool InsideFirstWord(std::size_t pos) const;
+  std::string From(std::size_t pos, std::size_t end) const {
+    return "%" + text_.substr(pos, end > pos ? end - pos : 0);
+  }
+
+  std::string& text_;
+  bool nested_;
+  std::size_t limit_;
+  const SessionOptions& options_;
+};
+
+int VariableExpander::Run() {
+  std::size_t scan = 0, lastPercent = std::string::npos;
+  int repeats = 0;
+  for (;;) {
+    long found = 0;
+    const std::size_t end = CommandEnd(found);
+    if (found < 0) return 2;
+    const std::size_t percent = NextPercent(scan, end);
+    if (percent >= end) return 0;
+    if (percent == lastPercent) {
+      if (++repeats > kMaxRepeats) return ReportError(kVariableLoop, text_.substr(percent, end - percent));
+    } else {
+      lastPercent = percent;
+      repeats = 0;
+    }
+    text_.erase(percent, 1);
+    if (percent + 1 == end) return 0;   // a "%" at the end of the command just goes
+    const char c = text_[percent];
+    if (c == '%') {                      // "%%" leaves one "%"
+      scan = percent + 1;
+      continue;
+    }
+    std::size_t length = 0;
+    std::optional<std::string> value;
+    const int r = c == '@' || c == '[' ? Bracketed(percent, end - 1, length, value)
+                                       : Plain(percent, length, value);
+    if (r != 0) return r;
+    if (length == 0) {                   // no name: the "%" stays as text
+      text_.insert(percent, 1, '%');
+      scan = percent + 1;
+      continue;
+    }
+    const std::size_t valueLength = value ? value->size() : 0;
+    if (text_.size() - length + valueLength > limit_) return ReportError(kCommandLineTooLong);
+    text_.replace(percent, length, value ? *value : std::string());
+    if (!nested_ && InsideFirstWord(percent)) {
+      if (const int a = ExpandAliases(text_, limit_)) return a;
+    }
+    scan = options_.ExpansionFlags & kNoNestedVariables ? percent + valueLength : percent;
+  }
+}
+
+// The end of the command being expanded; a command group at the start of a
+// command line counts as one command.
+std::size_t VariableExpander::CommandEnd(long& found) {
+  const bool group = !nested_ && !text_.empty() && text_[0] == '(';
+  found = FindUnquoted(text_, {}, group ? "`\"(" : "`\"", 0);
+  return found < 0 ? 0 : std::min(static_cast<std::size_t>(found), text_.size());
+}
+
+// The next "%" from the scan position, outside back-quotes; a group that
+// starts at the scan position is left for its commands to expand.
+std::size_t VariableExpander::NextPercent(std::size_t from, std::size_t end) const {
+  std::size_t i = from;
+  if (!nested_ && i < end && text_[i] == '(') {
+    const std::size_t close = MatchingClose(text_, i, '(', ')', "`\"");
+    i = close == std::string::npos ? end : close + 1;
+  }
+  for (; i < end; ++i) {
+    if (text_[i] == '%') return i;
+    if (text_[i] == '`') {
+      const std::size_t close = text_.find('`', i + 1);
+      if (close == std::string::npos || close >= end) return end;
+      i = close;
+    }
+  }
+  return end;
+}
+
+// "%@name[argument]" and "%[name]": the argument is expanded first.
+int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& length,
+                                std::optional<std::string>& value) {
+  std::size_t open = ref;
+  std::string name;
+  if (text_[ref] == '@') {
+    open = ref + 1;
+    while (open < text_.size() && open - ref - 1 < kMaxFunctionName && text_[open] != '[') ++open;
+    if (open == ref + 1 || open >= text_.size() || text_[open] != '[')
+      return ReportError(kSyntaxError, From(ref, end));
+    name = text_.substr(ref + 1, open - ref - 1);
+  }
+  const std::size_t close = MatchingClose(text_, open, '[', ']', "\"`");
+  if (close == std::string::npos) return ReportError(kSyntaxError, From(ref, end));
+  std::string argument = text_.substr(open + 1, close - open - 1);
+  if (argument.size() > kArgumentMax) return ReportError(kCommandLineTooLong);
+  if (argument.find('%') != std::string::npos) {
+    if (++nestingDepth > kMaxNesting) {
+      nestingDepth = 0;
+      return ReportError(kVariableLoop);
+    }
+    const int r = ExpandVariables(argument, 1, kArgumentMax);
+    nestingDepth = 0;
+    if (r != 0) return r;
+  }
+  length = close + 1 - ref;
+  if (name.empty()) return LookUpVariable(argument, value);
+  std::string result;
+  const int r = CallVariableFunction(name, argument, result);
+  if (r > 0) {
+    ReportError(r, From(ref, end));
+    return 2;
+  }
+  if (r < 0) return 2;
+  value = std::move(result);
+  return 0;
+}
+
+// "%name", "%name%", "%1", "%1$", "%#", "%?", "%_?" and single-letter FOR variables.
+int VariableExpander::Plain(std::size_t ref, std::size_t& length, std::optional<std::string>& value) {
+  const char c = text_[ref];
+  if ((value = FindEnvVar(std::string(1, '\x01') + c))) {
+    length = 1;
+    return 0;
+  }
+  const char parameterChar = options_.ParameterChar;
+  const auto at = [this](std::size_t i) { return i < text_.size() ? text_[i] : '\0'; };
+  std::size_t stop = ref;
+  if (BatchRunning() && (IsDigit(c) || c == parameterChar)) {
+    // "%0" is one digit; other numbers take all their digits.
+    stop = ref + 1;
+    if (c != parameterChar && c != '0')
+      while (stop < text_.size() && IsDigit(text_[stop])) ++stop;
+    if (c != parameterChar && at(stop) == parameterChar) ++stop;
+    length = stop - ref;
+  } else if (c == '#' || c == '?') {
+    stop = ref + 1;
+    length = 1;
+  } else if (c == '_' && at(ref + 1) == '?') {
+    stop = ref + 2;
+    length = 2;
+  } else {
+    while (stop < text_.size() && IsNameChar(text_[stop])) ++stop;
+    length = stop - ref;
+    if (length > 0 && at(stop) == '%') ++length;   // the closing "%" goes with the name
+  }
+  if (stop == ref) return 0;
+  const std::size_t nameLength = std::min(stop - ref, kMaxNameLength);
+  return LookUpVariable(std::string_view(text_).substr(ref, nameLength), value);
+}
+
+bool VariableExpander::InsideFirstWord(std::size_t pos) const {
+  const std::string first = NthArg(text_, 0);
+  if (first.empty()) return false;
+  const std::size_t start = LastArgPosition();
+  return pos >= start && pos < start + first.size();
+}
+
+}  // namespace
+
+int ExpandVariables(std::string& text, int nested, std::size_t limit) {
+  if (Options().ExpansionFlags & kNoVariables) return 0;
+  if (!nested) nestingDepth = 0;
+  return VariableExpander(text, nested, limit).Run();
+}
+
+}  // namespace kesh

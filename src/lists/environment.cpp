@@ -1,0 +1,85 @@
+// EnvList: the shell's own environment, a StringList in a block of the shell.
+// Child programs receive its entries as their environment.
+#include <cstring>
+
+#include "config/options.h"
+#include "lists/lists.h"
+#include "os/environment_block.h"
+
+namespace kesh {
+namespace {
+
+struct Environment {
+  std::vector<char> storage = std::vector<char>(os::kSegmentMapSize, '\0');
+  std::uint32_t size = kListGrowth;
+  StringList list{std::span<char>(storage), &size, ListKind::Environment, nullptr};
+};
+
+Environment& TheEnvironment() {
+  static Environment environment;
+  return environment;
+}
+
+bool& Initialised() {
+  static bool initialised = false;
+  return initialised;
+}
+
+// FOR variables live in the environment under "\x01c"; they are the shell's own.
+bool PrivateEntry(std::string_view entry) { return !entry.empty() && entry[0] == '\x01'; }
+
+}  // namespace
+
+// Until the start-up hands it over, the shell's environment is the process's.
+StringList& EnvList() {
+  if (!Initialised()) InitEnvironment(os::ProcessEnvironment());
+  return TheEnvironment().list;
+}
+StringList& MasterEnvList() { return EnvList(); }
+
+void InitEnvironment(char** environment) {
+  Initialised() = true;
+  Environment& env = TheEnvironment();
+  std::size_t used = 0;
+  for (char** e = environment; e && *e; ++e)
+    if (std::strchr(*e, '=') && **e != '=') used += std::strlen(*e) + 1;
+  // The block is at least 2048 bytes and grows in steps from the inherited size.
+  std::size_t size = used + 1 < kListGrowth ? kListGrowth : used + 1;
+  if (size > env.storage.size()) env.storage.assign(size, '\0');
+  std::fill(env.storage.begin(), env.storage.end(), '\0');
+  // Inherited names keep their case (lookups ignore it; programs rely on it).
+  std::size_t at = 0;
+  for (char** e = environment; e && *e; ++e) {
+    if (!std::strchr(*e, '=') || **e == '=') continue;
+    const std::size_t length = std::strlen(*e);
+    std::memcpy(env.storage.data() + at, *e, length);
+    at += length + 1;
+  }
+  env.size = static_cast<std::uint32_t>(size);
+  env.list.bytes = std::span<char>(env.storage);
+  env.list.sizeOption = &Options().EnvironmentSize;
+  Options().EnvironmentSize = static_cast<std::uint16_t>(size > 0xFFFF ? 0xFFFF : size);
+}
+
+std::optional<std::string> FindEnvVar(std::string_view name) {
+  if (auto value = ListLookup(EnvList(), name)) return std::string(*value);
+  return std::nullopt;
+}
+
+int SetEnvVar(std::string_view text) { return ListSet(EnvList(), std::string(text)); }
+
+int SetEnvVar(std::string_view name, std::string_view value) {
+  std::string text(name);
+  text += '=';
+  text += value;
+  return ListSet(EnvList(), std::move(text));
+}
+
+std::vector<std::string> EnvironmentStrings() {
+  std::vector<std::string> strings;
+  for (std::string_view entry : ListEntries(EnvList()))
+    if (!PrivateEntry(entry) && entry.find('=') != std::string_view::npos) strings.emplace_back(entry);
+  return strings;
+}
+
+}  // namespace kesh

@@ -1,0 +1,54 @@
+// ESET: edits the value of a variable or an alias with the line editor.
+#include "core/commands.h"
+#include "core/format.h"
+#include "core/messages.h"
+#include "editor/editor.h"
+#include "lists/command_args.h"
+#include "lists/lists.h"
+
+namespace kesh {
+namespace {
+
+constexpr std::string_view kUsage = "[/A] name...";
+constexpr std::uint32_t kSwitchA = 0x1;
+constexpr std::size_t kEditBuffer = 2047;
+
+// Shows "name=" and lets the editor change the value; the whole text goes back
+// through ListSet, so an emptied value deletes the entry.
+int EditEntry(StringList& list, std::string_view entry) {
+  const std::size_t eq = entry.find('=');
+  const std::string prefix(entry.substr(0, eq + 1));
+  std::string value(entry.substr(eq + 1));
+  if (prefix.size() + value.size() > kEditBuffer) value.resize(kEditBuffer - prefix.size());
+  PutString(prefix);
+  FlushOutput();
+  if (EditLine(value, kEditBuffer - prefix.size(), true) < 0) return 0;   // nothing read: unchanged
+  return ListSet(list, prefix + value) == 0 ? 0 : 2;
+}
+
+}  // namespace
+
+int CmdEset(int argc, char** argv) {
+  std::string args = ArgumentText(argc, argv);
+  std::uint32_t switches = 0;
+  if (ParseSwitches(args, "AM", switches, true) != 0 || TrimBlanks(args).empty()) return ShowUsage(kUsage);
+  const bool aliasOnly = switches & kSwitchA;
+  int result = 0;
+  for (int i = 0;; ++i) {
+    const std::string name = NthArg(args, i);
+    if (name.empty()) break;
+    StringList* where = nullptr;
+    std::optional<std::string_view> entry;
+    if (!aliasOnly && (entry = ListLookupEntry(MasterEnvList(), name))) where = &MasterEnvList();
+    if (!where && (entry = ListLookupEntry(AliasList(), name))) where = &AliasList();
+    if (!where) {
+      ReportError(aliasOnly ? kNotAnAlias : kNotInEnvironment, name);
+      result = 2;
+      continue;
+    }
+    if (EditEntry(*where, std::string(*entry)) != 0) result = 2;
+  }
+  return result;
+}
+
+}  // namespace kesh

@@ -1,0 +1,39 @@
+// Directory listings with the shell's file attributes. Read-only comes from
+// the permission bits, hidden, system and archive from the extended attribute
+// "user.kesh.attrib"; a name beginning with "." is hidden too.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os/clock.h"
+
+namespace kesh::os {
+
+enum FileAttribute : std::uint8_t {
+  kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04,
+  kAttrDirectory = 0x10, kAttrArchive = 0x20,
+};
+
+struct DirectoryEntry {
+  std::string name;               // as it is on disk
+  std::uint64_t size = 0;         // 0 for directories
+  std::int64_t writeTime = 0;     // seconds since the epoch
+  std::int64_t accessTime = 0;
+  std::int64_t createTime = 0;    // the status-change time where no birth time is known
+  std::uint8_t attributes = 0;
+  std::uint64_t eaSize = 0;       // size of the other user.* extended attributes
+};
+
+// Every entry of a directory (a shell name), "." and ".." included, in the
+// order the system gives them. 0 or a system error.
+int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& out);
+// One entry by name (a shell name; the case on disk is found). 0 or a system error.
+int ReadEntry(std::string_view name, DirectoryEntry& out);
+// Sets hidden, system and archive of a file (read-only through the permissions).
+int WriteAttributes(std::string_view name, std::uint8_t attributes);
+// Local date and time of a time stamp.
+DateTime LocalTime(std::int64_t seconds);
+
+}  // namespace kesh::os

@@ -1,0 +1,17 @@
+// PATH in the shell's form ("C:\usr\bin;C:\bin") and in the host's form
+// ("/usr/bin:/bin").
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace kesh::os {
+
+// True for a value in the host's form (it has "/" but no ";" and no "\").
+bool IsHostPathList(std::string_view value);
+// Host form to shell form: each directory becomes the shell name of its drive;
+// an empty element (the current directory) becomes ".".
+std::string PathListToShell(std::string_view hostValue);
+// Shell form (elements separated by ";") to host form; "." stays ".".
+std::string PathListToHost(std::string_view shellValue);
+
+}  // namespace kesh::os

@@ -1,0 +1,190 @@
+// Program start through posix_spawn (a vfork-style start: no page-table copy),
+// waiting through a pidfd, killing process trees, and the terminal hand-over
+// of job control.
+#include "os/process.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "os/errors.h"
+#include "os/signals.h"
+
+namespace kesh::os {
+
+namespace {
+
+struct JobState {
+  bool enabled = false;
+  int tty = -1;               // our own copy of the terminal, close-on-exec
+  pid_t lineGroup = 0;        // process group of the running command line
+  bool terminalGiven = false;
+  termios shellModes{};
+};
+JobState& Jobs() { static JobState state; return state; }
+
+bool GroupAlive(pid_t group) { return group > 0 && ::kill(-group, 0) == 0; }
+
+// Descriptors 3 to 9 are the shell's redirection slots; the child keeps only
+// those it was given. Everything from 10 up belongs to the shell.
+void AddDescriptorActions(posix_spawn_file_actions_t& actions, const StartRequest& request) {
+  for (int fd = 3; fd <= 9; ++fd) {
+    if (std::find(request.keepHandles.begin(), request.keepHandles.end(), fd) != request.keepHandles.end())
+      continue;
+    const int flags = ::fcntl(fd, F_GETFD);
+    if (flags >= 0 && !(flags & FD_CLOEXEC)) posix_spawn_file_actions_addclose(&actions, fd);
+  }
+  posix_spawn_file_actions_addclosefrom_np(&actions, 10);
+  if (request.detached) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+}
+
+}  // namespace
+
+int StartProcess(const StartRequest& request, ProcessId& pid) {
+  pid = 0;
+  JobState& jobs = Jobs();
+  const bool control = request.jobControl && jobs.enabled && !request.detached && jobs.tty >= 0;
+  pid_t group = 0;
+  if (control && GroupAlive(jobs.lineGroup)) group = jobs.lineGroup;
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t all, none;
+  sigfillset(&all);
+  sigdelset(&all, SIGKILL);
+  sigdelset(&all, SIGSTOP);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (control) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attr, group);
+  }
+  if (request.detached) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&attr, flags);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // Before the descriptor actions, which close the shell's copy of the terminal.
+  if (control && group == 0) posix_spawn_file_actions_addtcsetpgrp_np(&actions, jobs.tty);
+  AddDescriptorActions(actions, request);
+
+  std::vector<char*> argv, envp;
+  for (const auto& a : request.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : request.environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  if (control && !jobs.terminalGiven) ::tcgetattr(jobs.tty, &jobs.shellModes);
+  pid_t child = 0;
+  const int err = ::posix_spawn(&child, request.program.c_str(), &actions, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (err != 0) return err == ENOEXEC ? 193 : ErrorFromErrno(err);
+
+  if (control) {
+    // The same steps the child took, so neither side depends on who runs first.
+    const pid_t target = group ? group : child;
+    ::setpgid(child, target);
+    if (group == 0) {
+      jobs.lineGroup = child;
+      ::tcsetpgrp(jobs.tty, child);
+      jobs.terminalGiven = true;
+    }
+  }
+  pid = child;
+  return 0;
+}
+
+WaitResult WaitProcess(ProcessId id, bool keepZombie) {
+  const auto pid = static_cast<pid_t>(id);
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  sigset_t none;
+  sigemptyset(&none);
+  WaitResult result;
+  for (;;) {
+    siginfo_t info{};
+    const int options = WEXITED | WSTOPPED | WNOHANG | (keepZombie ? WNOWAIT : 0);
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, options) < 0 && errno == ECHILD) {
+      result.outcome = WaitOutcome::Exited;
+      break;
+    }
+    if (info.si_pid == pid) {
+      if (info.si_code == CLD_EXITED) {
+        result.outcome = WaitOutcome::Exited;
+        result.exitCode = info.si_status;
+        break;
+      }
+      if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) {
+        result.outcome = WaitOutcome::Signalled;
+        result.signal = info.si_status;
+        result.exitCode = 128 + info.si_status;
+        break;
+      }
+      // Stopped (Ctrl+Z, or a read from the terminal before it was handed
+      // over): there is no job control to return to, so it goes on at once.
+      const pid_t group = ::getpgid(pid);
+      if (group > 0 && group != ::getpgrp()) ::kill(-group, SIGCONT);
+      else ::kill(pid, SIGCONT);
+      continue;
+    }
+    if (SignalPending()) {
+      result.outcome = WaitOutcome::Interrupted;
+      break;
+    }
+    // The timeout bounds the wait for a stop or a signal that slipped in
+    // between the check above and the poll.
+    pollfd p{pidfd, POLLIN, 0};
+    const timespec tick{0, pidfd >= 0 ? 200'000'000L : 10'000'000L};
+    ::ppoll(pidfd >= 0 ? &p : nullptr, pidfd >= 0 ? 1 : 0, &tick, &none);
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  return result;
+}
+
+void ReapProcess(ProcessId pid) {
+  int status = 0;
+  while (::waitpid(static_cast<pid_t>(pid), &status, 0) < 0 && errno == EINTR) {}
+}
+
+bool TryReapProcess(ProcessId pid, int& exitCode) {
+  int status = 0;
+  const pid_t r = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+  if (r != static_cast<pid_t>(pid)) return r < 0 && errno == ECHILD;
+  exitCode = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  return true;
+}
+
+void EnableJobControl(bool on) {
+  JobState& jobs = Jobs();
+  if (on && jobs.tty < 0 && ::isatty(0) && ::tcgetpgrp(0) == ::getpgrp())
+    jobs.tty = ::fcntl(0, F_DUPFD_CLOEXEC, 10);
+  jobs.enabled = on && jobs.tty >= 0;
+}
+
+bool JobControlEnabled() { return Jobs().enabled; }
+
+void ReclaimTerminal() {
+  JobState& jobs = Jobs();
+  jobs.lineGroup = 0;
+  if (!jobs.terminalGiven) return;
+  jobs.terminalGiven = false;
+  ::tcsetpgrp(jobs.tty, ::getpgrp());
+  ::tcsetattr(jobs.tty, TCSADRAIN, &jobs.shellModes);
+}
+
+void RaiseInterrupt() { ::raise(SIGINT); }
+
+}  // namespace kesh::os

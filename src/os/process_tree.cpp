@@ -1,0 +1,84 @@
+// Killing a child with everything it started.
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "os/process.h"
+
+namespace kesh::os {
+
+namespace {
+
+// Parent of every process, from /proc/<pid>/stat ("pid (name) state ppid ...";
+// the name may hold blanks and parentheses, so read after the last ")").
+std::multimap<pid_t, pid_t> ChildrenByParent() {
+  std::multimap<pid_t, pid_t> children;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return children;
+  while (dirent* e = ::readdir(proc)) {
+    const std::string name = e->d_name;
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat("/proc/" + name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos || close + 4 > line.size()) continue;
+    const long parent = std::strtol(line.c_str() + close + 4, nullptr, 10);
+    children.emplace(static_cast<pid_t>(parent), static_cast<pid_t>(std::stol(name)));
+  }
+  ::closedir(proc);
+  return children;
+}
+
+void Terminate(pid_t target) {
+  ::kill(target, SIGTERM);
+  ::kill(target, SIGCONT);
+}
+
+}  // namespace
+
+void KillProcessTree(ProcessId id) {
+  const auto pid = static_cast<pid_t>(id);
+  if (pid <= 0) return;
+  const pid_t group = ::getpgid(pid);
+  if (group == pid && group != ::getpgrp()) {
+    Terminate(-group);
+    return;
+  }
+  // Collect the whole tree first: killing a parent hands its children to init.
+  const auto children = ChildrenByParent();
+  std::vector<pid_t> tree{pid};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    auto [from, to] = children.equal_range(tree[i]);
+    for (auto it = from; it != to; ++it) tree.push_back(it->second);
+  }
+  for (pid_t p : tree) Terminate(p);
+}
+
+}  // namespace kesh::os
+
+namespace kesh::os {
+
+void ReapAfterKill(ProcessId id) {
+  int ignored = 0;
+  for (int tries = 0; tries < 200; ++tries) {   // two seconds
+    if (TryReapProcess(id, ignored)) return;
+    ::usleep(10'000);
+  }
+  const auto pid = static_cast<pid_t>(id);
+  const pid_t group = ::getpgid(pid);
+  ::kill(group == pid && group != ::getpgrp() ? -group : pid, SIGKILL);
+  ReapProcess(id);
+}
+
+std::string SignalDescription(int signal) {
+  const char* text = ::strsignal(signal);
+  return text ? text : "Signal " + std::to_string(signal);
+}
+
+}  // namespace kesh::os

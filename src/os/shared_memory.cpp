@@ -1,0 +1,184 @@
+// Named segments: files under the shared-memory directory, 0600, mapped at
+// their largest size. Every holder keeps a shared flock; the one that finds
+// itself alone when closing (the exclusive lock succeeds) removes the name, and
+// an opener that finds an object nobody holds treats it as gone. Opening,
+// creating and the last close all run under the per-user creation lock.
+#include "os/shared_memory.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "os/errors.h"
+#include "os/shared_objects.h"
+
+namespace kesh::os {
+namespace {
+
+using detail::CreationLock;
+using detail::HostObjectPath;
+using detail::LockFile;
+
+// The logical size and a mark live in a page after the data.
+constexpr std::size_t kHeaderPage = 4096;
+constexpr std::size_t kFileSize = kSegmentMapSize + kHeaderPage;
+constexpr std::uint32_t kSegmentMark = 0x4B534547;   // "KSEG"
+
+struct SegmentHeader {
+  std::uint32_t mark;
+  std::uint32_t size;
+};
+
+SegmentHeader& HeaderOf(std::byte* base) {
+  return *reinterpret_cast<SegmentHeader*>(base + kSegmentMapSize);
+}
+
+bool SameObject(int fd, const std::string& path) {
+  struct stat byFd {}, byName {};
+  return ::fstat(fd, &byFd) == 0 && ::stat(path.c_str(), &byName) == 0 && byFd.st_dev == byName.st_dev &&
+         byFd.st_ino == byName.st_ino;
+}
+
+// Nobody holds the object behind fd (this descriptor holds no lock yet).
+bool Unheld(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+  ::flock(fd, LOCK_UN);
+  return true;
+}
+
+// Removes an object nobody holds; the caller holds the creation lock.
+void RemoveIfSame(int fd, const std::string& path) {
+  if (SameObject(fd, path)) ::unlink(path.c_str());
+}
+
+int MapHeld(int fd, std::string_view name, SharedMemory& out) {
+  void* map = ::mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (map == MAP_FAILED) {
+    const int error = detail::ObjectError(errno);
+    ::close(fd);
+    return error;
+  }
+  out.base = static_cast<std::byte*>(map);
+  out.fd = fd;
+  out.name = std::string(name);
+  return 0;
+}
+
+// Opens the object under path and takes a holder's lock: 0, 2 when there is
+// none (or only a dead one, which is removed), 5 when it is not ours.
+int OpenHeld(std::string_view name, const std::string& path, SharedMemory& out) {
+  int error = 0;
+  const int fd = detail::OpenPrivateFile(path, false, error);
+  if (fd < 0) return error;
+  struct stat st {};
+  if (Unheld(fd)) {
+    RemoveIfSame(fd, path);
+    ::close(fd);
+    return kErrorFileNotFound;
+  }
+  if (::fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) != kFileSize ||
+      LockFile(fd, LOCK_SH) != 0 || !SameObject(fd, path)) {
+    ::close(fd);
+    return kErrorAccessDenied;
+  }
+  if (int e = MapHeld(fd, name, out)) return e;
+  if (HeaderOf(out.base).mark != kSegmentMark) {
+    CloseSharedMemory(out);
+    return kErrorAccessDenied;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int OpenSharedMemory(std::string_view name, SharedMemory& out) {
+  CreationLock lock;
+  if (!lock.Held()) return lock.Error();
+  return OpenHeld(name, HostObjectPath(name), out);
+}
+
+int CreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t size) {
+  if (size > kSegmentMapSize) return kErrorNotEnoughMemory;
+  CreationLock lock;
+  if (!lock.Held()) return lock.Error();
+  const std::string path = HostObjectPath(name);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+      int error = 0;
+      const int existing = detail::OpenPrivateFile(path, false, error);
+      if (existing < 0) {
+        if (error == kErrorFileNotFound) continue;
+        return error;
+      }
+      const bool dead = Unheld(existing);
+      if (dead) RemoveIfSame(existing, path);
+      ::close(existing);
+      if (dead) continue;
+      return kErrorAlreadyExists;
+    }
+    if (fd < 0) return detail::ObjectError(errno);
+    if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, static_cast<off_t>(kFileSize)) != 0 ||
+        LockFile(fd, LOCK_SH) != 0) {
+      const int error = detail::ObjectError(errno);
+      ::unlink(path.c_str());
+      ::close(fd);
+      return error;
+    }
+    if (int e = MapHeld(fd, name, out)) {
+      ::unlink(path.c_str());
+      return e;
+    }
+    SegmentHeader& header = HeaderOf(out.base);
+    header.size = static_cast<std::uint32_t>(size);
+    header.mark = kSegmentMark;
+    return 0;
+  }
+  return kErrorAlreadyExists;
+}
+
+void CloseSharedMemory(SharedMemory& segment) {
+  if (!segment.IsOpen()) return;
+  CreationLock lock;
+  ::munmap(segment.base, kFileSize);
+  if (::flock(segment.fd, LOCK_EX | LOCK_NB) == 0) RemoveIfSame(segment.fd, HostObjectPath(segment.name));
+  ::close(segment.fd);
+  segment = SharedMemory{};
+}
+
+bool SharedMemoryExists(std::string_view name) {
+  CreationLock lock;
+  if (!lock.Held()) return false;
+  const std::string path = HostObjectPath(name);
+  int error = 0;
+  const int fd = detail::OpenPrivateFile(path, false, error);
+  if (fd < 0) return false;
+  const bool dead = Unheld(fd);
+  if (dead) RemoveIfSame(fd, path);
+  ::close(fd);
+  return !dead;
+}
+
+std::size_t SegmentSize(const SharedMemory& segment) {
+  if (!segment.IsOpen()) return 0;
+  const std::uint32_t size = std::atomic_ref<std::uint32_t>(HeaderOf(segment.base).size).load();
+  return size > kSegmentMapSize ? kSegmentMapSize : size;
+}
+
+int ResizeSharedMemory(SharedMemory& segment, std::size_t size) {
+  if (!segment.IsOpen() || size > kSegmentMapSize) return kErrorNotEnoughMemory;
+  std::atomic_ref<std::uint32_t>(HeaderOf(segment.base).size).store(static_cast<std::uint32_t>(size));
+  return 0;
+}
+
+std::uint32_t* SegmentSizeWord(SharedMemory& segment) {
+  return segment.IsOpen() ? &HeaderOf(segment.base).size : nullptr;
+}
+
+std::string SharedObjectName(std::string_view name) { return detail::HostObjectName(name); }
+
+}  // namespace kesh::os

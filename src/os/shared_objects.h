@@ -1,0 +1,43 @@
+// Internal to os/: the host names of the shared objects, the owner check and
+// the per-user creation lock that serialises opening, creating and the last
+// close of segments and semaphores.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace kesh::os::detail {
+
+// "\SHAREMEM\AKESH-16" -> "kesh.<uid>[.<namespace>].AKESH-16"; other classes keep
+// their first component ("\SEM\KESH\ALIAS.SEM" -> "...SEM!KESH!ALIAS.SEM").
+std::string HostObjectName(std::string_view name);
+// The same name under the shared-memory directory, for files beside segments.
+std::string HostObjectPath(std::string_view name);
+// True when the open object belongs to this user and nobody else may use it.
+bool PrivateToUser(int fd);
+// Opens (creating 0600 if asked) a file beside the segments and checks that it
+// is private to the user: the descriptor, or -1 with error set to a system error.
+int OpenPrivateFile(const std::string& path, bool create, int& error);
+
+// Holds the per-user creation lock for its lifetime.
+class CreationLock {
+ public:
+  CreationLock();
+  ~CreationLock();
+  CreationLock(const CreationLock&) = delete;
+  CreationLock& operator=(const CreationLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+  int Error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+// What a failed call on a shared object means to the shell: 2 not found, 5
+// access denied, 183 exists, 8 (not enough memory) for anything else.
+int ObjectError(int err);
+
+// flock that retries when a signal interrupts it: 0 or errno.
+int LockFile(int fd, int operation);
+
+}  // namespace kesh::os::detail

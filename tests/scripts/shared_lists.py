@@ -1,0 +1,92 @@
+"""Helpers for the list and keeper scripts: a private namespace per test, the
+host names of the shared objects, and holding a segment the way a shell does
+(a shared flock on a 0600 object with the segment mark), so a test can create
+segments no shell uses."""
+import fcntl
+import glob
+import os
+import struct
+import subprocess
+import time
+
+SEGMENT_DATA = 65536
+SEGMENT_FILE = SEGMENT_DATA + 4096
+SEGMENT_MARK = 0x4B534547
+
+
+def fresh_namespace(tag):
+    return "%s%d_%d" % (tag, os.getpid(), int(time.time() * 1000) % 100000)
+
+
+def object_path(namespace, name, uid=None):
+    uid = os.geteuid() if uid is None else uid
+    if name.upper().startswith("\\SHAREMEM\\"):
+        name = name[len("\\SHAREMEM\\"):]
+    name = name.lstrip("\\/")
+    mapped = "".join(
+        c.upper() if c.isalnum() or c in ".-_" else "!" if c in "\\/" else "_" for c in name)
+    return "/dev/shm/kesh.%d.%s.%s" % (uid, namespace, mapped)
+
+
+def hold_segment(namespace, name, size=2048):
+    """Creates a segment and holds it; returns the open file (close to release)."""
+    path = object_path(namespace, name)
+    fd = os.open(path, os.O_RDWR | os.O_CREAT | os.O_EXCL, 0o600)
+    os.ftruncate(fd, SEGMENT_FILE)
+    os.pwrite(fd, struct.pack("<II", SEGMENT_MARK, size), SEGMENT_DATA)
+    fcntl.flock(fd, fcntl.LOCK_SH)
+    return fd
+
+
+def segment_exists(namespace, name):
+    """True while some process holds the segment (as the shell judges it)."""
+    path = object_path(namespace, name)
+    try:
+        fd = os.open(path, os.O_RDONLY)
+    except FileNotFoundError:
+        return False
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        return False
+    except BlockingIOError:
+        return True
+    finally:
+        os.close(fd)
+
+
+def remove_namespace(namespace):
+    for path in glob.glob("/dev/shm/kesh.*.%s.*" % namespace):
+        try:
+            os.unlink(path)
+        except OSError:
+            pass
+
+
+def environment(namespace, home):
+    env = {
+        "PATH": "/usr/bin:/bin",
+        "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "KESH_NAMESPACE": namespace,
+        "KESH_COUNTRY": "country=1;order=mdy;date=-;time=:;decimal=.;thousands=,;clock=12",
+        "KESH_CLOCK": "private",
+        "KESH_REBOOT": "record:" + os.path.join(home, "reboot.log"),
+        "KESH_DRIVES": "C=%s;D=/" % home,
+        "LC_ALL": "C",
+        "TERM": "dumb",
+    }
+    return env
+
+
+def run(argv, env, cwd=None, new_session=False, timeout=60, stdin=subprocess.DEVNULL):
+    return subprocess.run(argv, env=env, cwd=cwd, stdin=stdin, capture_output=True,
+                          timeout=timeout, start_new_session=new_session)
+
+
+def wait_until(predicate, timeout=10.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if predicate():
+            return True
+        time.sleep(0.01)
+    return predicate()

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/batch.h"
+#include "batch_test_support.h"
+
+namespace kesh {
+namespace {
+
+using testing::FrameFixture;
+
+std::vector<std::string> AllLines() {
+  std::vector<std::string> lines;
+  std::string line;
+  while (ReadBatchLine(line) != 0) lines.push_back(line);
+  return lines;
+}
+
+// A compressed batch file coded with the two tables and literals, as the
+// compressor writes them.
+std::string Compress(const std::string& text) {
+  const std::string first = " etaoinsrhldcu";      // codes 2 to 15
+  const std::string second = "\r\nmpgfywbvkxjqz.";  // codes 1,0 to 1,15
+  std::vector<unsigned> nibbles;
+  for (char ch : text) {
+    const std::size_t a = first.find(ch), b = second.find(ch);
+    if (a != std::string::npos) {
+      nibbles.push_back(static_cast<unsigned>(a + 2));
+    } else if (b != std::string::npos) {
+      nibbles.push_back(1);
+      nibbles.push_back(static_cast<unsigned>(b));
+    } else {
+      const auto u = static_cast<unsigned char>(ch);
+      nibbles.push_back(0);
+      nibbles.push_back(u & 0x0F);
+      nibbles.push_back(u >> 4);
+    }
+  }
+  if (nibbles.size() % 2) nibbles.push_back(0);
+  std::string out = {'\xEB', '\xBE', static_cast<char>(text.size() & 0xFF), static_cast<char>(text.size() >> 8)};
+  out += first;
+  out += second;
+  for (std::size_t i = 0; i < nibbles.size(); i += 2) out += static_cast<char>(nibbles[i] << 4 | nibbles[i + 1]);
+  return out;
+}
+
+TEST(BatchLines, LineEndsOfEveryKindAndNoFinalLineEnd) {
+  const auto dir = testing::TempDir("lines");
+  testing::WriteFile(dir / "a.cmd", "one\r\ntwo\nthree\rfour\r\n\r\nlast");
+  for (bool inMemory : {false, true}) {
+    FrameFixture frame(dir / "a.cmd", inMemory);
+    EXPECT_EQ(AllLines(), (std::vector<std::string>{"one", "two", "three", "four", "", "last"}))
+        << (inMemory ? "image" : "disk");
+  }
+}
+
+TEST(BatchLines, CtrlZEndsTheFileAndLongLinesSplit) {
+  const auto dir = testing::TempDir("ctrlz");
+  testing::WriteFile(dir / "z.cmd", "echo a\r\nbefore\x1A" "after\r\nnever\r\n");
+  {
+    FrameFixture frame(dir / "z.cmd", false);
+    EXPECT_EQ(AllLines(), (std::vector<std::string>{"echo a", "before"}));
+  }
+  testing::WriteFile(dir / "long.cmd", std::string(1500, 'x') + "\r\nnext\r\n");
+  FrameFixture frame(dir / "long.cmd", false);
+  const std::vector<std::string> lines = AllLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].size(), 1023u);
+  EXPECT_EQ(lines[1].size(), 477u);
+  EXPECT_EQ(lines[2], "next");
+}
+
+TEST(BatchLines, FileChangedBetweenReadsIsReadAtThePosition) {
+  const auto dir = testing::TempDir("reopen");
+  testing::WriteFile(dir / "r.cmd", "first\r\nsecond\r\n");
+  FrameFixture frame(dir / "r.cmd", false);
+  std::string line;
+  ReadBatchLine(line);
+  EXPECT_EQ(line, "first");
+  CloseBatchFile();
+  testing::WriteFile(dir / "r.cmd", "first\r\nchanged\r\n");
+  ASSERT_TRUE(ReopenBatchFile());
+  ReadBatchLine(line);
+  EXPECT_EQ(line, "changed");
+}
+
+TEST(BatchLines, CompressedFileReadsAsItsText) {
+  const std::string text = "@echo off\r\nset X=Quick {brown} fox\r\n:end\r\n";
+  const auto dir = testing::TempDir("compressed");
+  testing::WriteFile(dir / "c.btm", Compress(text));
+  testing::WriteFile(dir / "p.btm", text);
+  std::vector<std::string> plain, packed;
+  {
+    FrameFixture frame(dir / "p.btm", true);
+    plain = AllLines();
+  }
+  {
+    FrameFixture frame(dir / "c.btm", true);
+    EXPECT_TRUE(CurrentFrame().flags & kFrameCompressed);
+    packed = AllLines();
+  }
+  EXPECT_EQ(packed, plain);
+  EXPECT_EQ(ExpandCompressedBatch(Compress(text)).value(), text);
+  // A truncated stream stops without reading past its end.
+  const std::string cut = Compress(text).substr(0, 40);
+  EXPECT_LT(ExpandCompressedBatch(cut).value().size(), text.size());
+}
+
+TEST(FindLabel, MatchesLabelLinesOnly) {
+  const auto dir = testing::TempDir("labels");
+  testing::WriteFile(dir / "l.cmd",
+                     "::end is a comment\r\n"
+                     "  :ending\r\n"
+                     ":end  the real one\r\n"
+                     "after\r\n"
+                     ": = spaced, \r\n");
+  FrameFixture frame(dir / "l.cmd", false);
+  for (const char* label : {"end", ":END", "End:", "end  "}) {
+    ASSERT_EQ(FindLabel(label, false), 0) << label;
+    EXPECT_EQ(CurrentFrame().line, 3) << label;
+    std::string line;
+    ReadBatchLine(line);
+    EXPECT_EQ(line, "after");
+  }
+  EXPECT_EQ(FindLabel("spaced", false), 0);
+  EXPECT_EQ(FindLabel("missing", false), 2);
+  EXPECT_EQ(FindLabel("", false), 1);
+}
+
+}  // namespace
+}  // namespace kesh

@@ -1,0 +1,193 @@
+// Named segments, mutexes, events and queues: sharing, lifetime with crashed
+// holders, and refusal of objects another user could have planted.
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "os/errors.h"
+#include "os/queue.h"
+#include "os/shared_memory.h"
+
+namespace kesh::os {
+namespace {
+
+std::string HostPath(std::string_view name) { return "/dev/shm/" + SharedObjectName(name); }
+
+// Runs body in a child that ends with _exit (never returning into the tests).
+template <typename F>
+pid_t Child(F body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    body();
+    ::_exit(0);
+  }
+  return pid;
+}
+
+int WaitChild(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(SharedObjectNames, CarryUserNamespaceAndUpperCasedPath) {
+  const std::string prefix = "kesh." + std::to_string(::geteuid()) + "." + std::getenv("KESH_NAMESPACE") + ".";
+  EXPECT_EQ(SharedObjectName("\\SHAREMEM\\AKESH-16"), prefix + "AKESH-16");
+  EXPECT_EQ(SharedObjectName("\\sharemem\\kesh-16\\shell001.000"), prefix + "KESH-16!SHELL001.000");
+  EXPECT_EQ(SharedObjectName("\\SEM\\KESH\\ALIAS.SEM"), prefix + "SEM!KESH!ALIAS.SEM");
+}
+
+TEST(SharedMemory, HoldersShareBytesAndSizeAndTheLastCloseRemovesIt) {
+  const char* name = "\\SHAREMEM\\TEST-SHARE";
+  SharedMemory a, b;
+  ASSERT_EQ(CreateSharedMemory(name, a, 2048), 0);
+  EXPECT_EQ(CreateSharedMemory(name, b), kErrorAlreadyExists);
+  ASSERT_EQ(OpenSharedMemory(name, b), 0);
+  EXPECT_EQ(a.base[100], std::byte{0});
+  a.base[100] = std::byte{42};
+  EXPECT_EQ(b.base[100], std::byte{42});
+  EXPECT_EQ(SegmentSize(b), 2048u);
+  EXPECT_EQ(ResizeSharedMemory(a, 4096), 0);
+  EXPECT_EQ(SegmentSize(b), 4096u);
+  EXPECT_NE(ResizeSharedMemory(a, kSegmentMapSize + 1), 0);
+  b.base[kSegmentMapSize - 1] = std::byte{1};   // the whole 64 KB is mapped
+
+  CloseSharedMemory(a);
+  EXPECT_TRUE(SharedMemoryExists(name));
+  CloseSharedMemory(b);
+  EXPECT_FALSE(SharedMemoryExists(name));
+  EXPECT_EQ(OpenSharedMemory(name, a), kErrorFileNotFound);
+}
+
+TEST(SharedMemory, ContentsDoNotOutliveAHolderThatCrashed) {
+  const char* name = "\\SHAREMEM\\TEST-CRASH";
+  const pid_t pid = Child([&] {
+    SharedMemory s;
+    if (CreateSharedMemory(name, s) == 0) s.base[0] = std::byte{'x'};
+    std::raise(SIGKILL);
+  });
+  WaitChild(pid);
+  SharedMemory s;
+  EXPECT_EQ(OpenSharedMemory(name, s), kErrorFileNotFound);
+  ASSERT_EQ(CreateSharedMemory(name, s), 0);
+  EXPECT_EQ(s.base[0], std::byte{0});
+  CloseSharedMemory(s);
+}
+
+TEST(SharedMemory, RefusesObjectsOthersCouldWrite) {
+  const char* name = "\\SHAREMEM\\TEST-PLANTED";
+  const std::string path = HostPath(name);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, kSegmentMapSize + 4096), 0);
+  ::fchmod(fd, 0666);
+  SharedMemory s;
+  EXPECT_EQ(OpenSharedMemory(name, s), kErrorAccessDenied);
+  EXPECT_EQ(CreateSharedMemory(name, s), kErrorAccessDenied);
+  if (::geteuid() == 0) {   // owned by another user, private mode
+    ::fchmod(fd, 0600);
+    ASSERT_EQ(::fchown(fd, 65534, 65534), 0);
+    EXPECT_EQ(OpenSharedMemory(name, s), kErrorAccessDenied);
+  }
+  ::close(fd);
+  ::unlink(path.c_str());
+}
+
+TEST(NamedMutex, AHolderKilledWhileHoldingItReleasesIt) {
+  const char* name = "\\SEM\\KESH\\TEST.SEM";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = Child([&] {
+    NamedMutex m;
+    if (OpenMutex(name, m) == 0 && LockMutex(m) == 0) {
+      const char c = 1;
+      (void)!::write(ready[1], &c, 1);
+      ::pause();
+    }
+  });
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::kill(pid, SIGKILL);
+  WaitChild(pid);
+  NamedMutex m;
+  ASSERT_EQ(OpenMutex(name, m), 0);
+  EXPECT_EQ(LockMutex(m), 0);   // would block forever if the dead holder kept it
+  UnlockMutex(m);
+  CloseMutex(m);
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+TEST(NamedEvent, ExistsWhileItsCreatorLivesAndWakesTheWaiter) {
+  const char* name = "\\SEM32\\TEST\\EVENT";
+  NamedEvent created, other;
+  EXPECT_EQ(OpenEvent(name, other), kErrorSemNotFound);
+  ASSERT_EQ(CreateEvent(name, created), 0);
+  EXPECT_TRUE(EventExists(name));
+  EXPECT_EQ(CreateEvent(name, other), kErrorAlreadyExists);
+  EXPECT_EQ(WaitEvent(created, 30), kErrorTimeout);
+
+  const pid_t pid = Child([&] {
+    NamedEvent e;
+    if (OpenEvent(name, e) == 0) PostEvent(e);
+    CloseEvent(e);
+  });
+  EXPECT_EQ(WaitEvent(created, 10000), 0);
+  WaitChild(pid);
+  EXPECT_TRUE(EventExists(name));   // a poster's close leaves it alone
+  CloseEvent(created);
+  EXPECT_FALSE(EventExists(name));
+
+  const pid_t crashed = Child([&] {
+    NamedEvent e;
+    CreateEvent(name, e);
+    std::raise(SIGKILL);
+  });
+  WaitChild(crashed);
+  EXPECT_FALSE(EventExists(name));
+  ASSERT_EQ(CreateEvent(name, created), 0);
+  EXPECT_EQ(WaitEvent(created, 0), kErrorTimeout);   // no post left over
+  CloseEvent(created);
+}
+
+TEST(NamedQueue, DeliversRecordsInOrder) {
+  const char* name = "\\QUEUES\\KESH\\TQTEST";
+  EXPECT_EQ(WriteQueue(name, "lost"), kErrorFileNotFound);
+  NamedQueue q;
+  ASSERT_EQ(CreateQueue(name, q), 0);
+  EXPECT_EQ(WriteQueue(name, "old"), 0);
+  PurgeQueue(q);
+  EXPECT_EQ(WriteQueue(name, "first"), 0);
+  EXPECT_EQ(WriteQueue(name, "second"), 0);
+  std::string record;
+  ASSERT_EQ(ReadQueue(q, record, 1000), 0);
+  EXPECT_EQ(record, "first");
+  ASSERT_EQ(ReadQueue(q, record, 1000), 0);
+  EXPECT_EQ(record, "second");
+  EXPECT_EQ(ReadQueue(q, record, 20), kErrorTimeout);
+  CloseQueue(q);
+  EXPECT_EQ(WriteQueue(name, "late"), kErrorFileNotFound);
+}
+
+// The files every namespace leaves behind (the creation lock, mutexes).
+class RemoveNamespaceFiles : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    const std::string lock = "/dev/shm/kesh." + std::to_string(::geteuid()) + "." +
+                             std::getenv("KESH_NAMESPACE");
+    ::unlink((lock + ".lock").c_str());
+    ::unlink(HostPath("\\SEM\\KESH\\TEST.SEM").c_str());
+    ::unlink(HostPath("\\SEM\\KESH\\ALIAS.SEM").c_str());
+  }
+};
+const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new RemoveNamespaceFiles);
+
+}  // namespace
+}  // namespace kesh::os
