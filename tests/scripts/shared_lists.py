@@ -90,3 +90,54 @@ def wait_until(predicate, timeout=10.0):
             return True
         time.sleep(0.01)
     return predicate()
+
+
+class RunningShell:
+    """A shell reading its lines from a pipe, kept alive between commands.
+    run() sends a line and returns what the shell wrote until it finished it."""
+    _count = 0
+
+    def __init__(self, kesh, env, cwd, args=(), new_session=True, preexec=None):
+        import threading
+        self.proc = subprocess.Popen([kesh] + list(args), env=env, cwd=cwd, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                     start_new_session=new_session, preexec_fn=preexec)
+        self.output = b""
+        self.lock = threading.Lock()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        while True:
+            chunk = self.proc.stdout.read1(65536)
+            if not chunk:
+                return
+            with self.lock:
+                self.output += chunk
+
+    def run(self, line, timeout=60):
+        RunningShell._count += 1
+        mark = "@@done%d@@" % RunningShell._count
+        start = len(self.output)
+        self.proc.stdin.write((line + "\necho " + mark + "\n").encode())
+        self.proc.stdin.flush()
+        want = (mark + "\r\n").encode()
+        if not wait_until(lambda: want in self.output[start:], timeout):
+            raise AssertionError("shell did not finish %r; output %r" % (line, self.output[start:]))
+        with self.lock:
+            text = self.output[start:self.output.index(want, start)]
+        return text.decode(errors="replace")
+
+    def exit(self):
+        if self.proc.poll() is None:
+            try:
+                self.proc.stdin.write(b"exit\n")
+                self.proc.stdin.flush()
+            except BrokenPipeError:
+                pass
+        self.proc.wait(timeout=30)
+        self.reader.join(timeout=5)
+
+    def kill(self, sig):
+        os.kill(self.proc.pid, sig)
+        self.proc.wait(timeout=30)
