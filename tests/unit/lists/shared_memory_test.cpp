@@ -205,18 +205,5 @@ TEST(NamedQueue, DeliversRecordsInOrder) {
   EXPECT_EQ(WriteQueue(name, "late"), kErrorFileNotFound);
 }
 
-// The files every namespace leaves behind (the creation lock, mutexes).
-class RemoveNamespaceFiles : public ::testing::Environment {
- public:
-  void TearDown() override {
-    const std::string lock = "/dev/shm/kesh." + std::to_string(::geteuid()) + "." +
-                             std::getenv("KESH_NAMESPACE");
-    ::unlink((lock + ".lock").c_str());
-    ::unlink(HostPath("\\SEM\\KESH\\TEST.SEM").c_str());
-    ::unlink(HostPath("\\SEM\\KESH\\ALIAS.SEM").c_str());
-  }
-};
-const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new RemoveNamespaceFiles);
-
 }  // namespace
 }  // namespace kesh::os
