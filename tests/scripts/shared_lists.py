@@ -14,6 +14,49 @@ SEGMENT_FILE = SEGMENT_DATA + 4096
 SEGMENT_MARK = 0x4B534547
 
 
+failures = []
+
+
+def check(what, got, want):
+    if got != want:
+        failures.append("%s: got %r, want %r" % (what, got, want))
+
+
+def check_in(what, needle, text):
+    if needle not in text:
+        failures.append("%s: %r not in %r" % (what, needle, text))
+
+
+def run_tests(tests, make_case):
+    """Runs each test with a fresh case (closed afterwards); a test that raises
+    (a hung or crashed shell) fails, the others still run. The exit code."""
+    for test in tests:
+        case = make_case()
+        try:
+            test(case)
+        except Exception as e:
+            failures.append("%s: %r" % (test.__name__, e))
+        finally:
+            case.close()
+    for f in failures:
+        print("FAIL", f)
+    return 1 if failures else 0
+
+
+def reap_children():
+    """Collects the exit codes of children that have ended (the keeper's
+    resident copies become ours when the test is their subreaper)."""
+    codes = []
+    while True:
+        try:
+            pid, status = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return codes
+        if pid == 0:
+            return codes
+        codes.append(os.waitstatus_to_exitcode(status))
+
+
 def fresh_namespace(tag):
     return "%s%d_%d" % (tag, os.getpid(), int(time.time() * 1000) % 100000)
 

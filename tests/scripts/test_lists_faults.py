@@ -4,6 +4,7 @@ block the others; the lists vanish with their last holder however it ends; and
 another user can neither reach a user's lists nor plant one for them."""
 import fcntl
 import os
+import shutil
 import pwd
 import re
 import signal
@@ -15,18 +16,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import shared_lists as sl  # noqa: E402
 
-failures = []
 ALIAS_LOCK = "\\SEM\\KESH\\ALIAS.SEM"
 
 
-def check(what, got, want):
-    if got != want:
-        failures.append("%s: got %r, want %r" % (what, got, want))
-
-
-def check_in(what, needle, text):
-    if needle not in text:
-        failures.append("%s: %r not in %r" % (what, needle, text))
 
 
 class Case:
@@ -60,6 +52,7 @@ class Case:
                 p.kill()
             p.wait()
         sl.remove_namespace(self.ns)
+        shutil.rmtree(self.home, ignore_errors=True)
 
 
 def alias_entries(text):
@@ -78,12 +71,12 @@ def test_eight_shells_adding_at_once(c):
     writers = [c.start("alias /r " + os.path.basename(p)) for p in files]
     for w in writers:
         w.wait(timeout=120)
-        check("writer exit", w.returncode, 0)
+        sl.check("writer exit", w.returncode, 0)
     listed = alias_entries(holder.run("alias"))
     want = ["s%d_a%03d=echo %d.%d" % (s, i, s, i) for s in range(8) for i in range(300)]
-    check("every alias once and intact", sorted(listed), sorted(want))
+    sl.check("every alias once and intact", sorted(listed), sorted(want))
     # 2400 entries of about 20 bytes: the 2048-byte segment grew many times.
-    check_in("spot check", "7.299", holder.run("s7_a299"))
+    sl.check_in("spot check", "7.299", holder.run("s7_a299"))
 
 
 def test_killed_lock_holder_does_not_block(c):
@@ -100,11 +93,11 @@ def test_killed_lock_holder_does_not_block(c):
     os.read(ready_r, 1)
     waiting = c.start("alias after_kill=echo got the lock & alias after_kill")
     finished_early = sl.wait_until(lambda: waiting.poll() is not None, 0.3)
-    check("the change waits for the lock", finished_early, False)
+    sl.check("the change waits for the lock", finished_early, False)
     os.kill(pid, signal.SIGKILL)
     os.waitpid(pid, 0)
     out = waiting.communicate(timeout=60)[0].decode()
-    check_in("the change went ahead", "echo got the lock", out)
+    sl.check_in("the change went ahead", "echo got the lock", out)
 
     # A shell killed in the middle of many changes leaves a list the others can use.
     with open(os.path.join(c.home, "many.txt"), "w") as f:
@@ -116,21 +109,21 @@ def test_killed_lock_holder_does_not_block(c):
         victim.send_signal(signal.SIGKILL)
         victim.wait()
         out = holder.run("alias later%d=echo still works & later%d & alias" % (c.procs.index(victim), c.procs.index(victim)))
-        check_in("shell works after a writer was killed", "still works", out)
+        sl.check_in("shell works after a writer was killed", "still works", out)
         bad = [l for l in alias_entries(out) if not re.fullmatch(r"(m\d{4}=v*|later\d+=echo still works|after_kill=echo got the lock)", l)]
-        check("no corrupt entries", bad, [])
+        sl.check("no corrupt entries", bad, [])
 
 
 def test_lists_vanish_with_their_last_holder(c):
     for ending in ("exit", signal.SIGKILL, signal.SIGHUP):
         s = c.holder()
         s.run("alias short_lived=echo here")
-        check_in("defined", "echo here", c.once("alias short_lived"))
+        sl.check_in("defined", "echo here", c.once("alias short_lived"))
         if ending == "exit":
             s.exit()
         else:
             s.kill(ending)
-        check_in("gone after %s" % ending, "No aliases defined", c.once("alias"))
+        sl.check_in("gone after %s" % ending, "No aliases defined", c.once("alias"))
 
 
 def as_user(uid, gid):
@@ -152,11 +145,11 @@ def test_other_users_cannot_reach_or_plant(c):
     probe = subprocess.run(
         ["/usr/bin/python3", "-c", "import sys\ntry:\n open(sys.argv[1], 'r+b')\nexcept PermissionError:\n print('denied')",
          segment], preexec_fn=as_user(nobody.pw_uid, nobody.pw_gid), capture_output=True)
-    check("another user cannot open the list", probe.stdout.strip(), b"denied")
+    sl.check("another user cannot open the list", probe.stdout.strip(), b"denied")
     theirs = c.start("alias secret & alias mine=echo nobody's", preexec=as_user(nobody.pw_uid, nobody.pw_gid))
     out = theirs.communicate(timeout=60)[0].decode()
-    check_in("another user's shell has its own lists", 'Not an alias "secret"', out)
-    check_in("and does not change ours", 'Not an alias "mine"', holder.run("alias mine"))
+    sl.check_in("another user's shell has its own lists", 'Not an alias "secret"', out)
+    sl.check_in("and does not change ours", 'Not an alias "mine"', holder.run("alias mine"))
 
     # A segment planted under the name of a user who has none yet.
     planted_ns = c.ns + "p"
@@ -178,8 +171,8 @@ def test_other_users_cannot_reach_or_plant(c):
         sl.wait_until(lambda: os.path.exists(path) and os.path.getsize(path) == sl.SEGMENT_FILE)
         r = sl.run([c.kesh, "/c", "alias evil & alias own=echo own & alias own"], env, c.home, True)
         out = (r.stdout + r.stderr).decode()
-        check_in("the planted list is refused", 'Not an alias "evil"', out)
-        check_in("the shell works with a list of its own", "echo own", out)
+        sl.check_in("the planted list is refused", 'Not an alias "evil"', out)
+        sl.check_in("the shell works with a list of its own", "echo own", out)
     finally:
         os.kill(pid, signal.SIGKILL)
         os.waitpid(pid, 0)
@@ -188,18 +181,9 @@ def test_other_users_cannot_reach_or_plant(c):
 
 def main():
     kesh = os.path.abspath(sys.argv[1])
-    for test in (test_eight_shells_adding_at_once, test_killed_lock_holder_does_not_block,
-                 test_lists_vanish_with_their_last_holder, test_other_users_cannot_reach_or_plant):
-        c = Case(kesh)
-        try:
-            test(c)
-        except Exception as e:  # a hung shell fails the test, never the run
-            failures.append("%s: %r" % (test.__name__, e))
-        finally:
-            c.close()
-    for f in failures:
-        print("FAIL", f)
-    return 1 if failures else 0
+    return sl.run_tests((test_eight_shells_adding_at_once, test_killed_lock_holder_does_not_block,
+                         test_lists_vanish_with_their_last_holder, test_other_users_cannot_reach_or_plant),
+                        lambda: Case(kesh))
 
 
 if __name__ == "__main__":

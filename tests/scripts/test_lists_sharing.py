@@ -3,28 +3,16 @@ within a session, the per-shell segment a secondary shell starts from, and the
 keeper keeping the global lists while no shell runs."""
 import ctypes
 import os
+import shutil
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import shared_lists as sl  # noqa: E402
 
-failures = []
 
 
-def check(what, got, want):
-    if got != want:
-        failures.append("%s: got %r, want %r" % (what, got, want))
 
-
-def check_in(what, needle, text):
-    if needle not in text:
-        failures.append("%s: %r not in %r" % (what, needle, text))
-
-
-def check_not_in(what, needle, text):
-    if needle in text:
-        failures.append("%s: %r unexpectedly in %r" % (what, needle, text))
 
 
 def shell_name(host):
@@ -56,87 +44,75 @@ class Case:
         for build in (16, 32):
             sl.run([os.path.join(self.build, "keepls%d" % build), "/U"], self.env)
         sl.remove_namespace(self.ns)
+        shutil.rmtree(self.home, ignore_errors=True)
 
 
 def test_global_aliases_cross_sessions(c):
     a = c.shell()
     a.run("alias from_a=echo defined in a")
-    check_in("another session sees a's alias", "echo defined in a", c.once("alias from_a"))
+    sl.check_in("another session sees a's alias", "echo defined in a", c.once("alias from_a"))
     c.once("alias from_b=echo defined in b")
-    check_in("a sees b's alias", "echo defined in b", a.run("alias from_b"))
+    sl.check_in("a sees b's alias", "echo defined in b", a.run("alias from_b"))
     a.exit()
-    check_in("the list goes with its last holder", "No aliases defined", c.once("alias"))
+    sl.check_in("the list goes with its last holder", "No aliases defined", c.once("alias"))
 
 
 def test_local_aliases_stay_in_their_session(c):
     a = c.shell("/LA")
     a.run("alias mine=echo local")
-    check_in("other session, local", 'Not an alias "mine"', c.once("alias mine", "/LA"))
-    check_in("other session, global", 'Not an alias "mine"', c.once("alias mine"))
-    check_in("the same session", "echo local", a.run(shell_name(c.kesh) + " /c alias mine"))
+    sl.check_in("other session, local", 'Not an alias "mine"', c.once("alias mine", "/LA"))
+    sl.check_in("other session, global", 'Not an alias "mine"', c.once("alias mine"))
+    sl.check_in("the same session", "echo local", a.run(shell_name(c.kesh) + " /c alias mine"))
 
 
 def test_secondary_shell_starts_from_the_settings_of_the_one_before(c):
     a = c.shell()
     a.run("setdos /e~ & alias inherited=echo inherited alias")
     out = a.run(shell_name(c.kesh) + ' /c "setdos & echo shell %%_shell & inherited"')
-    check_in("option changed at run time", "ESCAPE=~", out)
-    check_in("shell number", "shell 1", out)
-    check_in("alias", "inherited alias", out)
-    check_in("a shell of another session starts afresh", "ESCAPE=^", c.once("setdos"))
+    sl.check_in("option changed at run time", "ESCAPE=~", out)
+    sl.check_in("shell number", "shell 1", out)
+    sl.check_in("alias", "inherited alias", out)
+    sl.check_in("a shell of another session starts afresh", "ESCAPE=^", c.once("setdos"))
 
 
 def test_bad_signature_is_ignored(c):
     # The first shell of the test's own session holds SHELL<sid>.000.
     a = c.shell(new_session=False)
     a.run("setdos /e~ & " + shell_name(c.kesh) + " /c rem")   # starting a program saves the settings
-    check_in("good record inherited", "ESCAPE=~", c.once("setdos", new_session=False))
+    sl.check_in("good record inherited", "ESCAPE=~", c.once("setdos", new_session=False))
     path = sl.object_path(c.ns, "\\SHAREMEM\\KESH-16\\SHELL%03d.000" % os.getsid(0))
     with open(path, "r+b") as f:
         record = f.read(512)
         at = record.find(b"MM")
-        check("signature found", at > 0, True)
+        sl.check("signature found", at > 0, True)
         f.seek(at)
         f.write(b"MX")
     out = c.once("setdos & echo shell %_shell", new_session=False)
-    check_in("bad record ignored: defaults", "ESCAPE=^", out)
-    check_in("numbered after the running shell", "shell 1", out)
+    sl.check_in("bad record ignored: defaults", "ESCAPE=^", out)
+    sl.check_in("numbered after the running shell", "shell 1", out)
 
 
 def test_keeper_keeps_the_lists_while_no_shell_runs(c):
     keeper = os.path.join(c.build, "keepls16")
     a = c.shell()
     a.run("alias kept=echo kept by the keeper")
-    check("keeper loads", sl.run([keeper], c.env).returncode, 0)
+    sl.check("keeper loads", sl.run([keeper], c.env).returncode, 0)
     a.exit()
-    check_in("a new shell finds the alias", "echo kept by the keeper", c.once("alias kept"))
+    sl.check_in("a new shell finds the alias", "echo kept by the keeper", c.once("alias kept"))
     sl.run([keeper, "/U"], c.env)
     sl.wait_until(lambda: not sl.segment_exists(c.ns, "\\SHAREMEM\\AKESH-16"))
-    check_in("unloaded: the list is gone", "No aliases defined", c.once("alias"))
+    sl.check_in("unloaded: the list is gone", "No aliases defined", c.once("alias"))
 
 
 def main():
     kesh, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     ctypes.CDLL(None).prctl(36, 1, 0, 0, 0)   # reap the keeper's resident copy
-    for test in (test_global_aliases_cross_sessions, test_local_aliases_stay_in_their_session,
-                 test_secondary_shell_starts_from_the_settings_of_the_one_before,
-                 test_bad_signature_is_ignored, test_keeper_keeps_the_lists_while_no_shell_runs):
-        c = Case(kesh, build)
-        try:
-            test(c)
-        except Exception as e:  # a hung or crashed shell fails the test, never the run
-            failures.append("%s: %r" % (test.__name__, e))
-        finally:
-            c.close()
-    while True:
-        try:
-            if os.waitpid(-1, os.WNOHANG)[0] == 0:
-                break
-        except ChildProcessError:
-            break
-    for f in failures:
-        print("FAIL", f)
-    return 1 if failures else 0
+    result = sl.run_tests((test_global_aliases_cross_sessions, test_local_aliases_stay_in_their_session,
+                           test_secondary_shell_starts_from_the_settings_of_the_one_before,
+                           test_bad_signature_is_ignored, test_keeper_keeps_the_lists_while_no_shell_runs),
+                          lambda: Case(kesh, build))
+    sl.reap_children()
+    return result
 
 
 if __name__ == "__main__":
