@@ -11,7 +11,7 @@ from tmux_harness import Session, HarnessError, main_wrapper  # noqa: E402
 
 LOOP = "@echo off\r\necho looping\r\ndo forever\r\n  sleep 0.2\r\nenddo\r\n"
 OUTER = "@echo off\r\ncall loop.btm\r\necho outer goes on\r\n"
-QUESTION = "Cancel batch job C:\\loop.btm ? (Y/N/A) : "
+QUESTION = "Cancel batch job C:\\loop.btm ? (Y/N/A) :"
 
 
 def break_answers(kesh):
@@ -25,7 +25,7 @@ def break_answers(kesh):
         s.keys("C-c")
         s.wait_for(QUESTION)
         s.type_text("xN")        # a key that is not an answer is refused and erased
-        s.wait_until(lambda: s.text().count(QUESTION + "N") == 1, "the N answer")
+        s.wait_until(lambda: s.text().count(QUESTION + " N") == 1, "the N answer")
         s.keys("C-c")
         s.wait_until(lambda: s.text().count(QUESTION) == 2, "the second question")
         s.type_text("Y")
