@@ -106,11 +106,10 @@ int ApplyKey(const Directive& directive, std::string_view value, SessionOptions&
   const int key = ParseKeyName(value);
   if (key < 0) return Reject(message, "Invalid key substitution for");
   const auto mapValue = static_cast<std::uint16_t>(directive.value);
-  const std::size_t count = std::min<std::size_t>(options.keyMapCount, kKeyMapCapacity);
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < KeyMapSize(options); ++i) {
     if (KeyMapKey(options, i) == key &&
         (KeyMapValue(options, i) & kKeyContextMask) == (mapValue & kKeyContextMask)) {
-      options.keyMap[options.keyMapCount + i] = mapValue;
+      SetKeyMapValue(options, i, mapValue);
       return 0;
     }
   }

@@ -68,6 +68,8 @@ int ConsoleOutputFd() {
   return gTerminal.outputFd;
 }
 
+void SetConsoleOutputFd(int fd) { gTerminal.outputFd = fd; }
+
 void TerminalWrite(std::string_view bytes) { WriteAll(ConsoleOutputFd(), bytes.data(), bytes.size()); }
 
 void NoteCursorShapeChanged() { gTerminal.shapeChanged = true; }

@@ -160,12 +160,12 @@ TEST_F(VariablesTest, BatchParametersFollowTheShiftCount) {
   RunningBatch({"T.BTM", "a", "b", "c", "d"});
   struct Case { int shift; const char* in; const char* out; };
   const Case cases[] = {
-      {0, "%0|%1|%4|%#", "T.BTM|a|d|4"},
-      {0, "%2$|%$|%4$|%5$.", "b c d|a b c d|d|."},
+      {0, "%0,%1,%4,%#", "T.BTM,a,d,4"},
+      {0, "%2$,%$,%4$,%5$.", "b c d,a b c d,d,."},
       {0, "%01", "T.BTM1"},
       {0, "%5.", "."},
-      {1, "%0|%1|%2$|%#", "a|b|c d|3"},
-      {4, "%0|%1|%#|%$.", "d||0|."},
+      {1, "%0,%1,%2$,%#", "a,b,c d,3"},
+      {4, "%0,%1,%#,%$.", "d,,0,."},
   };
   for (const Case& c : cases) {
     CurrentFrame().shift = c.shift;
