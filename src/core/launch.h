@@ -46,6 +46,10 @@ bool IsShellProgram(std::string_view found);
 // argv for a program: the shell's own copies get the text unchanged, Linux
 // programs the C run-time's splitting. typed: the program name as written.
 std::vector<std::string> ProgramArgv(std::string_view host, std::string_view typed, std::string_view arguments);
+// Around every process of a line: the first start hands the console over
+// (terminal modes as they were), the last end takes it back.
+void HandOverConsole();
+void TakeBackConsole();
 // Start-up: an inherited PATH in the host's form ("/usr/bin:/bin") is kept
 // in the shell's form from now on.
 void ConvertInheritedPath();

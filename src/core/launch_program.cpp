@@ -84,8 +84,7 @@ class RunningChild {
       os::ReapAfterKill(pid_);
     }
     SetRunningChild(0);
-    if (!PipeChildrenRunning()) os::ReclaimTerminal();
-    os::ResumeConsole();
+    TakeBackConsole();
   }
   void Reap() {
     os::ReapProcess(pid_);
@@ -191,10 +190,10 @@ int RunProgram(std::string_view found, std::string_view arguments, std::string_v
   os::EnableJobControl(!shell.transient && !shell.isPipeChild);
 
   FlushOutput();
-  os::SuspendConsole();
+  HandOverConsole();
   os::ProcessId pid = 0;
   if (const int err = os::StartProcess(request, pid)) {
-    os::ResumeConsole();
+    TakeBackConsole();
     ReportError(err, found);
     shell.errorLevel = 2;
     return 2;

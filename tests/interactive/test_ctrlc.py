@@ -17,7 +17,7 @@ def wait_running(s, cmdline, count=1):
 
 
 def shell_pid(s, kesh):
-    pids = [p for p in proc_util.kesh_pids(kesh) if s.tmp in os.readlink(f"/proc/{p}/cwd")]
+    pids = proc_util.kesh_in(s, kesh)
     if not pids:
         raise HarnessError("the shell's process was not found")
     return min(pids)
@@ -37,8 +37,7 @@ def during_program(kesh):
         s.keys("C-c")
         s.wait_for(CANCELLED)
         no_leftovers(s, kesh, "sleep 41.25")
-        s.type_line("echo level=%?")
-        text = s.wait_for("level=")
+        text = proc_util.run_line(s, "echo level=%?")
         if "level=130" not in text or "not-run" in text.replace("& echo not-run", ""):
             raise HarnessError("ErrorLevel after the break, or the rest of the line ran:\n" + text)
 
@@ -51,15 +50,10 @@ def during_pipe(kesh):
         wait_running(s, "sleep 43.25")
         s.keys("C-c")
         no_leftovers(s, kesh, "sleep 42.25", "sleep 43.25")
-        s.type_line("echo back")
-        text = s.wait_for("\nback")
+        text = proc_util.run_line(s, "echo back")
         if "not-run" in text.replace("& echo not-run", ""):
             raise HarnessError("the rest of the line ran after the break:\n" + text)
-        # The pipe's child shell is gone too.
-        if len(proc_util.kesh_pids(kesh)) and any(
-                s.tmp in os.readlink(f"/proc/{p}/cwd") for p in proc_util.kesh_pids(kesh)
-                if p != shell_pid(s, kesh)):
-            raise HarnessError("a child shell of the pipe is still running")
+        s.wait_until(lambda: len(proc_util.kesh_in(s, kesh)) == 1, "the pipe's child shell to end")
 
 
 def during_rexx_host_command(kesh):
@@ -72,8 +66,7 @@ def during_rexx_host_command(kesh):
         s.keys("C-c")
         s.wait_for("Program interrupted")
         no_leftovers(s, kesh, "sleep 47.25")
-        s.type_line("echo back")
-        text = s.wait_for("\nback")
+        text = proc_util.run_line(s, "echo back")
         if "script-went-on" in text:
             raise HarnessError("the script was not halted:\n" + text)
 
