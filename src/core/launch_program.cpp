@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/redirect.h"
 #include "core/shell.h"
+#include "core/startup.h"
 #include "filecmds/files.h"
 #include "lists/lists.h"
 #include "os/argv.h"
@@ -190,14 +191,19 @@ int RunProgram(std::string_view found, std::string_view arguments, std::string_v
   os::EnableJobControl(!shell.transient && !shell.isPipeChild);
 
   FlushOutput();
+  SetWindowTitle(FileNamePart(found), found);
   HandOverConsole();
   os::ProcessId pid = 0;
   if (const int err = os::StartProcess(request, pid)) {
     TakeBackConsole();
+    SetWindowTitle();
     ReportError(err, found);
     shell.errorLevel = 2;
     return 2;
   }
+  struct TitleBack {
+    ~TitleBack() { SetWindowTitle(); }
+  } titleBack;
   return WaitForProgram(pid, found);
 }
 
