@@ -122,7 +122,7 @@ int ProcessLine(std::string_view line, bool interactive) {
   RedirectSave save{};
   bool pipeStarted = false;
   std::uint16_t echo = 0;
-  if (line.data() == sh.batchLine.data())
+  if (IsBatchLine(line))
     echo = BatchRunning() ? CurrentFrame().echo : Batch().interactiveEcho;
 
   std::string text(line);
