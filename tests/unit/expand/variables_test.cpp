@@ -160,12 +160,12 @@ TEST_F(VariablesTest, BatchParametersFollowTheShiftCount) {
   RunningBatch({"T.BTM", "a", "b", "c", "d"});
   struct Case { int shift; const char* in; const char* out; };
   const Case cases[] = {
-      {0, "%0|%1|%4|%#", "T.BTM|a|d|4"},
-      {0, "%2$|%$|%4$|%5$.", "b c d|a b c d|d|."},
+      {0, "%0,%1,%4,%#", "T.BTM,a,d,4"},
+      {0, "%2$,%$,%4$,%5$.", "b c d,a b c d,d,."},
       {0, "%01", "T.BTM1"},
       {0, "%5.", "."},
-      {1, "%0|%1|%2$|%#", "a|b|c d|3"},
-      {4, "%0|%1|%#|%$.", "d||0|."},
+      {1, "%0,%1,%2$,%#", "a,b,c d,3"},
+      {4, "%0,%1,%#,%$.", "d,,0,."},
   };
   for (const Case& c : cases) {
     CurrentFrame().shift = c.shift;
@@ -202,6 +202,49 @@ TEST_F(VariablesTest, ErrorLevelAndLastResult) {
   EXPECT_EQ(Variables("%?,%_?,%?%").text, "3,1,3");
   TheShell().errorLevel = level;
   TheShell().lastResult = last;
+}
+
+}  // namespace
+}  // namespace kesh
+
+namespace kesh {
+namespace {
+
+class CommandEndTest : public testing::ExpansionTest {};
+
+// Inserted values can move the end of the command: a separator in a value
+// ends it there, a quote in a value hides a separator that follows.
+TEST_F(CommandEndTest, ValuesThatSplitOrJoinCommands) {
+  Set("KT_SEP", "a & b");
+  Set("KT_QUOTE", "\"");
+  Set("KT_W", "w");
+  Set("KT_PLAIN", "x y");
+  struct Case { const char* in; const char* out; };
+  const Case cases[] = {
+      {"echo %KT_PLAIN% %KT_W% & echo %KT_W%", "echo x y w & echo %KT_W%"},
+      {"echo %KT_SEP% %KT_W%", "echo a & b %KT_W%"},
+      {"echo %KT_QUOTE% & %KT_W%", "echo \" & w"},
+      {"echo %%%KT_W% & %KT_W%", "echo %w & %KT_W%"},
+      {"echo a|%KT_W%", "echo a|%KT_W%"},
+      {"echo `x %KT_W%` %KT_W%", "echo `x %KT_W%` w"},
+  };
+  for (const Case& c : cases) {
+    const testing::Expansion e = Variables(c.in);
+    EXPECT_EQ(e.result, 0) << c.in;
+    EXPECT_EQ(e.text, c.out) << c.in;
+  }
+}
+
+TEST_F(CommandEndTest, EnvironmentIndexFollowsEveryChange) {
+  Set("KT_SAME", "aaaa");
+  EXPECT_EQ(Variables("%KT_SAME%").text, "aaaa");
+  Set("KT_SAME", "bbbb");   // same length, same place in the list
+  EXPECT_EQ(Variables("%KT_SAME%").text, "bbbb");
+  Set("KT_SAME", "");
+  EXPECT_EQ(Variables("[%KT_SAME%]").text, "[]");
+  Set("KT_NEW", "new");
+  EXPECT_EQ(Variables("%kt_new%").text, "new");
+  EXPECT_EQ(Variables("%[KT_NEW=ignored]").text, "new");   // a name ends at "="
 }
 
 }  // namespace
