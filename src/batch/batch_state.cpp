@@ -1,5 +1,6 @@
 // The batch-control record, the frame table and the batch line buffer.
 #include "batch/batch.h"
+#include "core/shell.h"
 
 namespace kesh {
 
@@ -19,11 +20,8 @@ BatchFrame& CurrentFrame() {
 }
 
 std::string& BatchLineBuffer() {
-  static std::string buffer = [] {
-    std::string b;
-    b.reserve(kBatchLineMax + 1);
-    return b;
-  }();
+  std::string& buffer = TheShell().batchLine;
+  if (buffer.capacity() < kBatchLineMax + 1) buffer.reserve(kBatchLineMax + 1);
   return buffer;
 }
 

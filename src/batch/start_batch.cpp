@@ -172,6 +172,7 @@ int RunBatchLines() {
       }
       if (!haveLine) {
         ArmBreak();
+        BreakCheck();
         if (!ReopenBatchFile()) break;
         if (ReadBatchLine(line) == 0) break;
         ++frame.line;

@@ -1,14 +1,15 @@
 // Reading an INI file: lines, sections, the INIQuery dialogue and error reports.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "config/host_files.h"
 #include "config/ini.h"
+#include "config/text_compare.h"
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/shell.h"
 #include "editor/editor.h"
-#include "lists/lists.h"
 #include "os/console.h"
 #include "os/files.h"
 #include "os/paths.h"
@@ -78,7 +79,9 @@ void ReportLineError(int lineNumber, std::string_view file, const std::string& m
                      std::string_view line) {
   PrintTo(os::kStdErr, "Error on line %d of %s:\n  %s \"%s\"\n", lineNumber, file, message,
           DirectiveName(line));
-  if (Options().PauseOnError) {
+  // Only a person at the keyboard is waited for: a key read from redirected
+  // input would be taken from the commands that follow.
+  if (Options().PauseOnError && os::IsConsole(os::kStdIn)) {
     PrintTo(os::kStdErr, "Press any key when ready...");
     ReadUpperKey();
     PutString(os::kStdErr, "\n");
@@ -86,10 +89,14 @@ void ReportLineError(int lineNumber, std::string_view file, const std::string& m
 }
 
 // "KESH.INI" under the user's configuration directory, in the shell's form.
+// Read from the process environment: at start-up the shell's own list may not
+// be built yet.
 std::string UserIniFile() {
   std::string base;
-  if (auto xdg = FindEnvVar("XDG_CONFIG_HOME"); xdg && !xdg->empty()) base = *xdg;
-  else if (auto home = FindEnvVar("HOME"); home && !home->empty()) base = *home + "/.config";
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg && *xdg) base = xdg;
+  else if (home && *home) base = std::string(home) + "/.config";
   else return {};
   return os::ShellName(base + "/kesh/KESH.INI");
 }
@@ -148,7 +155,7 @@ void LoadDefaultIniFile() {
   const std::string besideProgram = DirectoryOf(TheShell().shellPath) + "KESH.INI";
   const std::string bootRoot = std::string(1, Options().BootDrive) + ":\\KESH.INI";
   bool found = LoadIniFile(besideProgram) == 0;
-  if (!found && os::FullName(besideProgram) != os::FullName(bootRoot)) found = LoadIniFile(bootRoot) == 0;
+  if (!found && !EqualNoCase(os::FullName(besideProgram), os::FullName(bootRoot))) found = LoadIniFile(bootRoot) == 0;
   if (!found) {
     const std::string user = UserIniFile();
     if (!user.empty()) LoadIniFile(user);

@@ -84,10 +84,20 @@ int StoreString(SessionOptions& options, std::int16_t SessionOptions::*field, st
   return 0;
 }
 
-std::uint16_t KeyMapKey(const SessionOptions& options, std::size_t i) { return options.keyMap[i]; }
+std::size_t KeyMapSize(const SessionOptions& options) {
+  return std::min<std::size_t>(options.keyMapCount, kKeyMapCapacity);
+}
+
+std::uint16_t KeyMapKey(const SessionOptions& options, std::size_t i) {
+  return i < KeyMapSize(options) ? options.keyMap[i] : 0;
+}
 
 std::uint16_t KeyMapValue(const SessionOptions& options, std::size_t i) {
-  return options.keyMap[options.keyMapCount + i];
+  return i < KeyMapSize(options) ? options.keyMap[KeyMapSize(options) + i] : 0;
+}
+
+void SetKeyMapValue(SessionOptions& options, std::size_t i, std::uint16_t value) {
+  if (i < KeyMapSize(options)) options.keyMap[KeyMapSize(options) + i] = value;
 }
 
 bool AppendKeyMapEntry(SessionOptions& options, std::uint16_t key, std::uint16_t value) {

@@ -83,8 +83,11 @@ int StoreString(SessionOptions& options, std::int16_t SessionOptions::*field, st
                 std::size_t reserve = 0);
 
 // Key map entries: key i is keyMap[i], its value keyMap[keyMapCount + i].
+// Indexes at or past the entries in use read as 0 and are not written.
+std::size_t KeyMapSize(const SessionOptions& options);
 std::uint16_t KeyMapKey(const SessionOptions& options, std::size_t i);
 std::uint16_t KeyMapValue(const SessionOptions& options, std::size_t i);
+void SetKeyMapValue(SessionOptions& options, std::size_t i, std::uint16_t value);
 // Appends (key, value); false when the map is full.
 bool AppendKeyMapEntry(SessionOptions& options, std::uint16_t key, std::uint16_t value);
 void ClearKeyMap(SessionOptions& options);

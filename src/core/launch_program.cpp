@@ -26,6 +26,7 @@ namespace {
 
 constexpr std::size_t kArgumentBlockMax = 1024;
 constexpr int kInterruptSignal = 2;
+constexpr int kBrokenPipeSignal = 13;
 
 std::string_view FileNamePart(std::string_view path) {
   const auto cut = path.find_last_of("\\/:");
@@ -111,7 +112,8 @@ int WaitForProgram(os::ProcessId pid, std::string_view found) {
         // one that reached the shell.
         os::RaiseInterrupt();
         BreakCheck();
-      } else {
+      } else if (r.signal != kBrokenPipeSignal) {
+        // A reader that went away is the ordinary end of a pipe, not news.
         PrintTo(os::kStdErr, "%s: %s\n", FileNamePart(found), os::SignalDescription(r.signal));
       }
     }

@@ -63,19 +63,13 @@ namespace {
 
 constexpr std::string_view kProgramName = "KESH/16";
 constexpr unsigned kDebugNamePrefix = 0x0002;
-constexpr std::uint8_t kFrameRunsRexx = 0x01;
 
 // The prefixes every report and usage line starts with.
 void AppendPrefixes(std::string& out) {
   if (Options().Debug & kDebugNamePrefix) out += Format("%s: ", kProgramName);
-  if (!BatchRunning() || (CurrentFrame().flags & kFrameRunsRexx)) return;
   std::string name;
   int line = 0;
-  if (!BatchErrorPrefix(name, line)) {
-    name = CurrentFrame().name;
-    line = CurrentFrame().line;
-  }
-  out += Format("%s [%d]  ", name, line);
+  if (BatchErrorPrefix(name, line)) out += Format("%s [%d]  ", name, line);
 }
 
 int Report(int number, const char* text) {

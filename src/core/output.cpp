@@ -7,6 +7,7 @@
 
 #include "core/format.h"
 #include "core/messages.h"
+#include "os/console.h"
 
 namespace kesh {
 namespace {
@@ -16,9 +17,11 @@ constexpr os::Handle kTrackedHandles = 1024;   // handles with a text-mode flag 
 
 struct OutputState {
   os::Handle pendingHandle = -1;
+  bool pendingToConsole = false;
   std::string pending;
   int scopeDepth = 0;
   bool exitHookInstalled = false;
+  bool reportingFailure = false;
   // Per handle: text mode, the last byte written (for CR LF), the cached console check.
   std::vector<char> textMode = std::vector<char>(3, 1);
   std::vector<char> lastByte;
@@ -50,12 +53,25 @@ bool WriteAll(os::Handle handle, std::string_view data) {
   return true;
 }
 
+// Text for the console goes through the screen layer, which keeps its shadow
+// of the screen (and the cursor) right; it writes where handle 1 would.
 void FlushPending(bool mayCancel) {
   OutputState& s = State();
   if (s.pending.empty()) return;
-  const bool ok = WriteAll(s.pendingHandle, s.pending);
+  bool ok = true;
+  if (s.pendingToConsole && (s.pendingHandle == os::kStdOut || os::IsConsole(os::kStdOut)))
+    os::ConsoleWrite(s.pending);
+  else
+    ok = WriteAll(s.pendingHandle, s.pending);
   s.pending.clear();
-  if (!ok && mayCancel) CancelForErrorHandler(false);
+  if (ok || !mayCancel || s.reportingFailure) return;
+  // What the cancel itself writes must not fail into another cancel.
+  struct Reporting {
+    bool& flag;
+    explicit Reporting(bool& f) : flag(f) { flag = true; }
+    ~Reporting() { flag = false; }
+  } reporting(s.reportingFailure);
+  CancelForErrorHandler(false);
 }
 
 void FlushAtExit() { FlushPending(false); }
@@ -88,23 +104,23 @@ void AppendTranslated(std::string& dst, os::Handle handle, std::string_view text
   if (last) *last = text.back();
 }
 
+// Outside a scope, and for the console, text is written at once; otherwise it
+// is collected.
 void Emit(os::Handle handle, std::string_view text, bool translate) {
   OutputState& s = State();
   if (!s.pending.empty() && s.pendingHandle != handle) FlushPending(true);
-  if (s.scopeDepth > 0 && !IsConsoleCached(handle)) {
-    if (!s.exitHookInstalled) {
-      s.exitHookInstalled = true;
-      std::atexit(FlushAtExit);
-    }
-    s.pendingHandle = handle;
-    AppendTranslated(s.pending, handle, text, translate);
-    if (s.pending.size() >= kFlushThreshold) FlushPending(true);
-    return;
-  }
-  // Written at once: translate into the (empty) collection and send it.
+  const bool collecting = s.scopeDepth > 0;
+  s.pendingToConsole = collecting ? IsConsoleCached(handle) : os::IsConsole(handle);
   s.pendingHandle = handle;
   AppendTranslated(s.pending, handle, text, translate);
-  FlushPending(true);
+  if (!collecting || s.pendingToConsole || s.pending.size() >= kFlushThreshold) {
+    FlushPending(true);
+    return;
+  }
+  if (!s.exitHookInstalled) {
+    s.exitHookInstalled = true;
+    std::atexit(FlushAtExit);
+  }
 }
 
 }  // namespace

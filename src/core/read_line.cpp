@@ -15,7 +15,6 @@
 namespace kesh {
 namespace {
 
-constexpr char kCtrlZ = 0x1A;
 
 // A read that a break interrupted: act on the break (this unwinds).
 void CheckInterrupted(int error) {

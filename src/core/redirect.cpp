@@ -120,38 +120,50 @@ std::size_t ReadFileName(const std::string& text, std::size_t from, std::string&
 
 bool SingleDigit(const std::string& name) { return name.size() == 1 && IsDigit(name[0]); }
 
+// A file opened into one of the slots 0 to 9 would be closed again when it is
+// copied onto its target: keep it above them. Always 0.
+int KeepAboveSlots(os::Handle& handle) {
+  if (handle >= 10) return 0;
+  os::Handle moved = -1;
+  if (os::DuplicateHandle(handle, moved) == 0) {
+    os::CloseHandle(handle);
+    handle = moved;
+  }
+  return 0;
+}
+
 // Opens the target of an output redirection; 0 or the reported result.
 int OpenOutput(const std::string& name, bool append, bool noClobber, os::Handle& out) {
   std::string device;
   if (IsDevice(name, device)) {
     const int err = os::OpenFile(device, append ? os::OpenMode::Append : os::OpenMode::Write, out);
-    return err ? ReportError(err, name) : 0;
+    return err ? ReportError(err, name) : KeepAboveSlots(out);
   }
   const std::string full = os::FullName(name);
   if (full.empty()) return ReportError(os::kErrorPathNotFound, name);
   const bool exists = os::ProbeProgramFile(os::HostPath(full)).exists;
   int err = 0;
   if (append && exists) {
+    // Text written after a final Ctrl+Z would be invisible to the readers
+    // that stop there: the new text replaces it. The file is then opened for
+    // appending, so writers sharing it never overwrite each other.
     err = os::OpenFile(full, os::OpenMode::ReadWrite, out);
     if (!err) {
-      // Text written after a final Ctrl+Z would be invisible to the readers
-      // that stop there: the new text replaces it.
       std::int64_t size = 0, pos = 0;
-      os::SeekHandle(out, 0, 2, size);
       char last = 0;
       std::size_t got = 0;
-      if (size > 0 && os::SeekHandle(out, size - 1, 0, pos) == 0 &&
-          os::ReadHandle(out, &last, 1, got) == 0 && got == 1 && last == 26)
-        os::SeekHandle(out, size - 1, 0, pos);
-      else
-        os::SeekHandle(out, 0, 2, pos);
+      if (os::SeekHandle(out, -1, 2, pos) == 0 && os::ReadHandle(out, &last, 1, got) == 0 && got == 1 &&
+          last == 26 && os::SeekHandle(out, 0, 2, size) == 0)
+        os::TruncateHandle(out, size - 1);
+      os::CloseHandle(out);
+      err = os::OpenFile(full, os::OpenMode::Append, out);
     }
   } else if (append && noClobber) {
     err = os::kErrorFileNotFound;
   } else {
     err = os::OpenFile(full, noClobber ? os::OpenMode::CreateNew : os::OpenMode::Write, out);
   }
-  return err ? ReportError(err, name) : 0;
+  return err ? ReportError(err, name) : KeepAboveSlots(out);
 }
 
 int OpenInput(const std::string& name, os::Handle& out) {
@@ -159,7 +171,7 @@ int OpenInput(const std::string& name, os::Handle& out) {
   std::string target = IsDevice(name, device) ? device : os::FullName(name);
   if (target.empty()) return ReportError(os::kErrorPathNotFound, name);
   const int err = os::OpenFile(target, os::OpenMode::Read, out);
-  return err ? ReportError(err, name) : 0;
+  return err ? ReportError(err, name) : KeepAboveSlots(out);
 }
 
 void SaveHandle(RedirectSave& save, int handle) {
@@ -215,6 +227,7 @@ int Redirect(std::string& command, RedirectSave& save) {
     std::string name;
     const std::size_t nameEnd = ReadFileName(command, op.end, name);
     const std::string opText = command.substr(op.start, op.end - op.start);
+    if (name.empty()) return ReportError(kSyntaxError, opText);
     const bool noClobber = Options().NoClobber && !op.force;
 
     std::vector<int> targets;

@@ -48,7 +48,7 @@ int MakeAge(Call& call) {
   // Years count from 1980 here, also two-digit ones below 80.
   if (year > 1900) year -= 1900;
   if (year >= 80) year -= 80;
-  const auto dateWord = static_cast<std::uint16_t>((year * 16 + month) * 32 + day);
+  const auto dateWord = static_cast<std::uint16_t>((std::int64_t{year} * 16 + month) * 32 + day);
   std::uint16_t timeWord = 0;
   if (const std::size_t comma = call.argument.find(','); comma != std::string_view::npos) {
     std::int64_t hours, minutes, seconds;

@@ -30,6 +30,7 @@ std::string_view TrimBlanks(std::string_view text) {
 // from the last character backwards.
 std::string Piece(std::string_view text, std::int64_t start, std::int64_t length) {
   const auto size = static_cast<std::int64_t>(text.size());
+  length = std::clamp<std::int64_t>(length, -kDefaultLength - 1, kDefaultLength);
   std::int64_t from;
   if (length > 0) {
     from = std::min(start, size);
@@ -97,8 +98,9 @@ int Index(Call& call) {
   std::string haystack(first), needle(second);
   TranslateEscapes(haystack);
   TranslateEscapes(needle);
-  const auto found = std::ranges::search(haystack, needle, [](char a, char b) { return FoldCase(a) == FoldCase(b); });
-  call.result = found.empty() && !needle.empty() ? "-1" : std::to_string(found.begin() - haystack.begin());
+  const auto found = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
+                                 [](char a, char b) { return FoldCase(a) == FoldCase(b); });
+  call.result = found == haystack.end() && !needle.empty() ? "-1" : std::to_string(found - haystack.begin());
   return 0;
 }
 

@@ -30,7 +30,7 @@ constexpr std::array<Entry, 82> kFunctions = {{
     {"fileseekl", kNotYet}, {"filesize", kNotYet}, {"filetime", kNotYet}, {"filewrite", kNotYet},
     {"filewriteb", kNotYet}, {"findclose", kNotYet}, {"findfirst", kNotYet}, {"findnext", kNotYet},
     {"format", FormatField}, {"full", kNotYet},  {"getdir", kReserved},    {"getfile", kReserved},
-    {"if", kNotYet},          {"inc", Inc},          {"index", Index},       {"iniread", kReserved},
+    {"if", If},               {"inc", Inc},          {"index", Index},       {"iniread", kReserved},
     {"iniwrite", kReserved}, {"instr", Instr},     {"int", Int},           {"label", kNotYet},
     {"len", Len},         {"line", kNotYet},     {"lines", kNotYet},     {"lower", Lower},
     {"lpt", kReserved},     {"makeage", MakeAge},  {"makedate", MakeDate}, {"maketime", MakeTime},

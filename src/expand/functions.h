@@ -49,6 +49,7 @@ int Ascii(Call&);
 int Char(Call&);
 int Comma(Call&);
 int FormatField(Call&);
+int If(Call&);
 int Index(Call&);
 int Instr(Call&);
 int Int(Call&);

@@ -4,6 +4,7 @@
 
 #include "config/options.h"
 #include "lists/lists.h"
+#include "os/environment_block.h"
 
 namespace kesh {
 namespace {
@@ -19,15 +20,25 @@ Environment& TheEnvironment() {
   return environment;
 }
 
+bool& Initialised() {
+  static bool initialised = false;
+  return initialised;
+}
+
 // FOR variables live in the environment under "\x01c"; they are the shell's own.
 bool PrivateEntry(std::string_view entry) { return !entry.empty() && entry[0] == '\x01'; }
 
 }  // namespace
 
-StringList& EnvList() { return TheEnvironment().list; }
+// Until the start-up hands it over, the shell's environment is the process's.
+StringList& EnvList() {
+  if (!Initialised()) InitEnvironment(os::ProcessEnvironment());
+  return TheEnvironment().list;
+}
 StringList& MasterEnvList() { return EnvList(); }
 
 void InitEnvironment(char** environment) {
+  Initialised() = true;
   Environment& env = TheEnvironment();
   std::size_t used = 0;
   for (char** e = environment; e && *e; ++e)
@@ -65,9 +76,6 @@ int SetEnvVar(std::string_view name, std::string_view value) {
 }
 
 std::vector<std::string> EnvironmentStrings() {
-  // Every child start asks for the environment first: a secondary shell among
-  // them must find this shell's current settings in the per-shell segment.
-  SaveShellSegment();
   std::vector<std::string> strings;
   for (std::string_view entry : ListEntries(EnvList()))
     if (!PrivateEntry(entry) && entry.find('=') != std::string_view::npos) strings.emplace_back(entry);

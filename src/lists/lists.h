@@ -62,8 +62,10 @@ std::optional<std::string_view> ListLookup(const StringList& list, std::string_v
 // The whole first entry ("stored name=value") whose name matches, or nothing.
 std::optional<std::string_view> ListLookupEntry(const StringList& list, std::string_view name);
 // Adds, replaces or deletes (empty value) an entry: 0, or an error result
-// after reporting it.
-int ListSet(StringList& list, std::string text);
+// after reporting it. The text is shaped in place (names upper-cased, blanks
+// and back-quotes of aliases removed).
+int ListSet(StringList& list, std::string& text);
+inline int ListSet(StringList& list, std::string&& text) { return ListSet(list, text); }
 // Empties the list (under ListLock for the shared lists).
 void ListClear(StringList& list);
 // Every entry in list order.

@@ -23,17 +23,23 @@ std::size_t NameLength(std::string_view name) {
   return n;
 }
 
-std::optional<Located> Locate(const StringList& list, std::string_view name) {
-  const char* data = list.Data();
-  const std::size_t limit = list.Size();
-  const std::size_t nameLength = NameLength(name);
-  const bool alias = list.kind == ListKind::Alias;
+// Position of the NUL that ends the text at from, or limit when there is none.
+std::size_t NulFrom(const char* data, std::size_t from, std::size_t limit) {
+  const void* nul = from < limit ? std::memchr(data + from, '\0', limit - from) : nullptr;
+  return nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : limit;
+}
+
+bool SameUpper(char a, char b) { return a == b || ListUpper(a) == ListUpper(b); }
+
+// Alias entries may be abbreviable ("di*r"); the full rules of the lookup.
+std::optional<Located> LocateAlias(const char* data, std::size_t limit, std::string_view name,
+                                   std::size_t nameLength) {
   std::size_t entry = 0;
   while (entry < limit && data[entry] != '\0') {
     std::size_t e = entry, n = 0;
     bool abbreviable = false;
     while (e < limit) {
-      if (alias && data[e] == '*') {
+      if (data[e] == '*') {
         abbreviable = true;
         ++e;
         if (n < nameLength && name[n] == '*') ++n;
@@ -41,23 +47,52 @@ std::optional<Located> Locate(const StringList& list, std::string_view name) {
       }
       if (n == nameLength) {
         if (data[e] != '=' && !abbreviable) break;
-        const void* nul = std::memchr(data + e, '\0', limit - e);
-        if (!nul) return std::nullopt;
-        const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nul) - data);
+        const std::size_t end = NulFrom(data, e, limit);
+        if (end == limit) return std::nullopt;
         const void* eq = std::memchr(data + e, '=', end - e);
         if (!eq) return std::nullopt;
         return Located{entry, static_cast<std::size_t>(static_cast<const char*>(eq) - data) + 1, end};
       }
-      if (ListUpper(data[e]) != ListUpper(name[n])) break;
+      if (!SameUpper(data[e], name[n])) break;
       ++e;
       ++n;
     }
-    if (e >= limit) return std::nullopt;
-    const void* nul = std::memchr(data + e, '\0', limit - e);
-    if (!nul) return std::nullopt;
-    entry = static_cast<std::size_t>(static_cast<const char*>(nul) - data) + 1;
+    const std::size_t end = NulFrom(data, e, limit);
+    if (end == limit) return std::nullopt;
+    entry = end + 1;
   }
   return std::nullopt;
+}
+
+// Other lists: the name and "=" must match exactly (without regard to case).
+// The compare of an entry stops at its first differing character; since a NUL
+// differs from every name character, it never runs past the entry.
+std::optional<Located> LocateExact(const char* data, std::size_t limit, std::string_view name,
+                                   std::size_t nameLength) {
+  const char* want = name.data();
+  std::size_t entry = 0;
+  while (entry < limit && data[entry] != '\0') {
+    const char* have = data + entry;
+    std::size_t k = 0;
+    const std::size_t room = limit - entry;
+    const std::size_t span = nameLength < room ? nameLength : room;
+    while (k < span && SameUpper(have[k], want[k])) ++k;
+    if (k == nameLength && k < room && have[k] == '=') {
+      const std::size_t end = NulFrom(data, entry + k, limit);
+      if (end == limit) return std::nullopt;
+      return Located{entry, entry + k + 1, end};
+    }
+    const std::size_t end = NulFrom(data, entry + k, limit);
+    if (end == limit) return std::nullopt;
+    entry = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<Located> Locate(const StringList& list, std::string_view name) {
+  const std::size_t nameLength = NameLength(name);
+  if (list.kind == ListKind::Alias) return LocateAlias(list.Data(), list.Size(), name, nameLength);
+  return LocateExact(list.Data(), list.Size(), name, nameLength);
 }
 
 // Name, "=" and value of a text as ListSet stores it; value is where it starts.
@@ -88,12 +123,18 @@ std::size_t ShapeText(std::string& text, bool alias) {
   return value;
 }
 
+// 0, or the error to report (reported by the caller once ListLock is released,
+// since an error handler may run commands that change the lists again).
 int Apply(StringList& list, const std::string& text, std::size_t valueStart) {
   char* data = list.Data();
-  const std::size_t end = ListEnd(list);
-  data[end] = '\0';   // cuts an entry a crashed writer left unterminated
   const std::optional<Located> found = Locate(list, text);
   const std::string_view value = std::string_view(text).substr(valueStart);
+  if (found && !value.empty() && value.size() == found->end - found->value) {
+    std::memcpy(data + found->value, value.data(), value.size());
+    return 0;
+  }
+  const std::size_t end = ListEnd(list);
+  data[end] = '\0';   // cuts an entry a crashed writer left unterminated
   if (value.empty()) {
     if (found) std::memmove(data + found->entry, data + found->end + 1, end - found->end);
     return 0;
@@ -104,7 +145,7 @@ int Apply(StringList& list, const std::string& text, std::size_t valueStart) {
   std::size_t size = list.Size();
   while (static_cast<long long>(end) + growth >= static_cast<long long>(size) - 4) {
     if (size + kListGrowth > list.bytes.size())
-      return ReportError(list.kind == ListKind::Alias ? kOutOfAliasSpace : kOutOfEnvironmentSpace);
+      return list.kind == ListKind::Alias ? kOutOfAliasSpace : kOutOfEnvironmentSpace;
     size += kListGrowth;
   }
   if (size != list.Size()) list.SetSize(size);
@@ -163,13 +204,18 @@ std::optional<std::string_view> ListLookupEntry(const StringList& list, std::str
   return std::string_view(list.Data() + found->entry, found->end - found->entry);
 }
 
-int ListSet(StringList& list, std::string text) {
+int ListSet(StringList& list, std::string& text) {
   if (!text.empty() && text[0] == '=') return ReportError(kSyntaxError, text);
   const bool alias = list.kind == ListKind::Alias;
   const std::size_t valueStart = ShapeText(text, alias);
-  if (!alias) return Apply(list, text, valueStart);
-  ListLockGuard lock;
-  return Apply(list, text, valueStart);
+  int error = 0;
+  if (alias) {
+    ListLockGuard lock;
+    error = Apply(list, text, valueStart);
+  } else {
+    error = Apply(list, text, valueStart);
+  }
+  return error ? ReportError(error) : 0;
 }
 
 void ListClear(StringList& list) {

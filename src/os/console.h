@@ -34,7 +34,9 @@ void ScrollUp(int top, int left, int bottom, int right, int lines, std::uint8_t 
 std::uint8_t CurrentAttribute();   // attribute the next written text gets
 
 // Keys: a character 0..255 or 256 + scan code for extended keys.
-// Returns -1 on end of input or when interrupted by a break.
+// Returns -1 on end of input or when interrupted by a break (the caller then
+// calls BreakCheck, which acts on a pending break). Without a terminal on
+// standard input it returns the next byte of standard input.
 int ReadKey();
 // A key waiting? (does not consume it)
 bool KeyWaiting();

@@ -29,16 +29,27 @@ void ApplyOverride(CountryInfo& info, std::string_view spec) {
   }
 }
 
+// The locale that names LC_NUMERIC: LC_ALL, then LC_NUMERIC, then LANG.
+std::string NumericLocaleName() {
+  for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"})
+    if (const char* v = std::getenv(var); v && *v) return v;
+  return {};
+}
+
 }  // namespace
 
 CountryInfo ReadCountryInfo() {
   CountryInfo info;  // the C and POSIX locales give the United States settings
-  static const bool localeSet = std::setlocale(LC_ALL, "") != nullptr;
-  (void)localeSet;
-  const char* locale = std::setlocale(LC_NUMERIC, nullptr);
-  if (locale && std::strcmp(locale, "C") != 0 && std::strcmp(locale, "POSIX") != 0) {
-    if (const char* dp = nl_langinfo(RADIXCHAR); dp && *dp) info.decimalSeparator = *dp;
-    if (const char* ts = nl_langinfo(THOUSEP); ts && *ts && static_cast<unsigned char>(*ts) < 0x80)
+  // Only a locale other than C is loaded, and only its numeric part, without
+  // changing the process's own locale.
+  static const locale_t numeric = [] {
+    const std::string name = NumericLocaleName();
+    if (name.empty() || name == "C" || name == "POSIX") return static_cast<locale_t>(nullptr);
+    return ::newlocale(LC_NUMERIC_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+  }();
+  if (numeric) {
+    if (const char* dp = ::nl_langinfo_l(RADIXCHAR, numeric); dp && *dp) info.decimalSeparator = *dp;
+    if (const char* ts = ::nl_langinfo_l(THOUSEP, numeric); ts && *ts && static_cast<unsigned char>(*ts) < 0x80)
       info.thousandsSeparator = *ts;
   }
   if (const char* spec = std::getenv("KESH_COUNTRY")) ApplyOverride(info, spec);

@@ -2,12 +2,14 @@
 // key codes (a character 0..255, or 256 + scan code for extended keys).
 #include <cerrno>
 #include <deque>
+#include <functional>
 #include <poll.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
 
 #include "os/console.h"
+#include "os/keyboard.h"
 #include "os/signals.h"
 #include "os/terminal.h"
 
@@ -134,14 +136,12 @@ int DecodeCsi(const std::string& params, char final) {
   }
 }
 
-int NextByte(int timeoutMs, bool& interrupted) {
+int TakePushback() {
   auto& pending = Pushback();
-  if (!pending.empty()) {
-    const int b = pending.front();
-    pending.pop_front();
-    return b;
-  }
-  return ReadKeyboardByte(timeoutMs, interrupted);
+  if (pending.empty()) return -1;
+  const int b = pending.front();
+  pending.pop_front();
+  return b;
 }
 
 }  // namespace
@@ -173,23 +173,23 @@ int ReadKeyboardByte(int timeoutMs, bool& interrupted) {
   }
 }
 
-int ReadKey() {
-  const bool console = ::isatty(0);
-  if (console) EnterRawMode();
-  bool interrupted = false;
-  const int b = NextByte(-1, interrupted);
+int DecodeKey(const std::function<int(int timeoutMs)>& source) {
+  auto next = [&](int timeoutMs) {
+    const int b = TakePushback();
+    return b >= 0 ? b : source(timeoutMs);
+  };
+  const int b = next(-1);
   if (b < 0) return -1;
-  if (!console) return b;
   if (b != 27) return PlainKey(b);
-  const int next = NextByte(kEscTimeoutMs, interrupted);
-  if (next < 0) return 27;
-  if (next == '[' || next == 'O') {
+  const int introducer = next(kEscTimeoutMs);
+  if (introducer < 0) return 27;
+  if (introducer == '[' || introducer == 'O') {
     std::string params;
     for (;;) {
-      const int c = NextByte(kEscTimeoutMs, interrupted);
+      const int c = next(kEscTimeoutMs);
       if (c < 0) return 27;
-      if (next == 'O' || (c >= 0x40 && c <= 0x7E)) {
-        if (next == 'O' && c == 'M') return 13;
+      if (introducer == 'O' || (c >= 0x40 && c <= 0x7E)) {
+        if (introducer == 'O' && c == 'M') return 13;
         const int code = DecodeCsi(params, static_cast<char>(c));
         return code >= 0 ? code : 27;
       }
@@ -197,9 +197,16 @@ int ReadKey() {
       if (params.size() > 16) return 27;
     }
   }
-  if (const int alt = AltCode(next); alt >= 0) return alt;
-  Pushback().push_back(next);
+  if (const int alt = AltCode(introducer); alt >= 0) return alt;
+  Pushback().push_back(introducer);
   return 27;
+}
+
+int ReadKey() {
+  bool interrupted = false;
+  if (!::isatty(0)) return ReadKeyboardByte(-1, interrupted);
+  EnterRawMode();
+  return DecodeKey([&](int timeoutMs) { return ReadKeyboardByte(timeoutMs, interrupted); });
 }
 
 bool KeyWaiting() {

@@ -173,6 +173,8 @@ std::string ReadFileSystemName(const std::string& root) {
 
 }  // namespace
 
+void LoadDriveTable() { TheDrives() = LoadDrives(); }
+
 bool DriveExists(char drive) { return ValidLetter(drive) && !TheDrives().root[Index(drive)].empty(); }
 
 std::string DriveRoot(char drive) { return DriveExists(drive) ? TheDrives().root[Index(drive)] : std::string(); }

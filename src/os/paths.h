@@ -10,6 +10,8 @@ namespace kesh::os {
 // Drives come from KESH_DRIVES ("D=/srv/data;E=/media/usb"); C: is "/" unless
 // KESH_DRIVES names it. Letters are upper case.
 bool DriveExists(char drive);
+// Reads KESH_DRIVES and the working directory again (done on first use).
+void LoadDriveTable();
 std::string DriveRoot(char drive);         // host directory of the drive
 char CurrentDrive();
 int SetCurrentDrive(char drive);           // 0 or system error 15

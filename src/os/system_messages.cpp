@@ -54,6 +54,8 @@ constexpr std::array kMessages = {
     Message{132, "A device cannot be positioned."},
     Message{145, "The directory is not empty."},
     Message{170, "The resource is busy; try again later."},
+    Message{183, "An object with this name already exists."},
+    Message{187, "The named semaphore cannot be found."},
     Message{191, "The file is not a program this system can run."},
     Message{193, "The program file is damaged or has an unknown format."},
     Message{206, "The file name or extension is too long."},

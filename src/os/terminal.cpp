@@ -68,6 +68,8 @@ int ConsoleOutputFd() {
   return gTerminal.outputFd;
 }
 
+void SetConsoleOutputFd(int fd) { gTerminal.outputFd = fd; }
+
 void TerminalWrite(std::string_view bytes) { WriteAll(ConsoleOutputFd(), bytes.data(), bytes.size()); }
 
 void NoteCursorShapeChanged() { gTerminal.shapeChanged = true; }
@@ -129,7 +131,8 @@ void ResumeConsole() {
 }
 
 void Beep(int frequency, int durationMs) {
-  if (frequency >= 37) TerminalWrite("\a");
+  // Without a terminal there is no bell: never write BEL into redirected output.
+  if (frequency >= 37 && ConsoleIsTerminal()) TerminalWrite("\a");
   if (durationMs > 0) SleepMilliseconds(static_cast<std::uint32_t>(durationMs));
 }
 

@@ -7,6 +7,8 @@ namespace kesh::os {
 // Where console output goes: standard output when it is a terminal, else the
 // controlling terminal, else standard output.
 int ConsoleOutputFd();
+// Sends console output to fd instead (tests capture it through a pipe).
+void SetConsoleOutputFd(int fd);
 // Writes bytes to the console output unchanged (no shadow update).
 void TerminalWrite(std::string_view bytes);
 // Notes that the shell changed a terminal setting RestoreTerminal must undo.

@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,59 +23,62 @@ class DirectiveTest : public ::testing::Test {
   std::string message;
 };
 
+// The value of a directive's field, whatever its width.
+int FieldOf(const SessionOptions& o, const Directive& d) {
+  if (d.ch) return o.*d.ch;
+  if (d.i16) return o.*d.i16;
+  if (d.u16) return o.*d.u16;
+  if (d.u8) return o.*d.u8;
+  return -99999;
+}
+int FieldOf(const SessionOptions& o, std::string_view name) {
+  const Directive* d = FindDirective(name);
+  return d ? FieldOf(o, *d) : -99999;
+}
+
 struct NumberCase {
   const char* line;
   const char* error;   // nullptr: accepted
-  std::function<int(const SessionOptions&)> field;
+  const char* field;   // directive whose field is checked
   int expected;        // the field afterwards
 };
 
 TEST_F(DirectiveTest, NumbersChoicesAndCharacters) {
-  const auto history = [](const SessionOptions& s) { return int{s.History}; };
-  const auto evalMax = [](const SessionOptions& s) { return int{s.EvalMax}; };
-  const auto cursorIns = [](const SessionOptions& s) { return int{s.CursorIns}; };
-  const auto beepFreq = [](const SessionOptions& s) { return int{s.BeepFreq}; };
-  const auto debug = [](const SessionOptions& s) { return int{s.Debug}; };
-  const auto histMin = [](const SessionOptions& s) { return int{s.HistMin}; };
-  const auto amPm = [](const SessionOptions& s) { return int{s.AmPm}; };
-  const auto window = [](const SessionOptions& s) { return int{s.WindowState}; };
-  const auto commandSep = [](const SessionOptions& s) { return int{s.CommandSep}; };
-  const auto escape = [](const SessionOptions& s) { return int{s.EscapeChar}; };
   const char* numeric = "Invalid numeric value for";
   const NumberCase cases[] = {
-      {"History=100", numeric, history, 1024},
-      {"History=8192", nullptr, history, 8192},
-      {"History=8193", numeric, history, 1024},
-      {"  history = 2048   ; comment", nullptr, history, 2048},
-      {"HISTORY\t=\t256", nullptr, history, 256},
-      {"EvalMax=9", numeric, evalMax, 8},
-      {"EvalMax=0", nullptr, evalMax, 0},
-      {"CursorIns=-1", nullptr, cursorIns, -1},
-      {"CursorIns=-2", numeric, cursorIns, 100},
-      {"BeepFreq=4x0", numeric, beepFreq, 440},
-      {"BeepFreq=20000", nullptr, beepFreq, 20000},
-      {"BeepFreq=-", numeric, beepFreq, 440},
-      {"Debug=65535", nullptr, debug, 65535},
-      {"Debug=65536", numeric, debug, 0},
-      {"Debug=99999999999999999999", numeric, debug, 0},
+      {"History=100", numeric, "History", 1024},
+      {"History=8192", nullptr, "History", 8192},
+      {"History=8193", numeric, "History", 1024},
+      {"  history = 2048   ; comment", nullptr, "History", 2048},
+      {"HISTORY\t=\t256", nullptr, "History", 256},
+      {"EvalMax=9", numeric, "EvalMax", 8},
+      {"EvalMax=0", nullptr, "EvalMax", 0},
+      {"CursorIns=-1", nullptr, "CursorIns", -1},
+      {"CursorIns=-2", numeric, "CursorIns", 100},
+      {"BeepFreq=4x0", numeric, "BeepFreq", 440},
+      {"BeepFreq=20000", nullptr, "BeepFreq", 20000},
+      {"BeepFreq=-", numeric, "BeepFreq", 440},
+      {"Debug=65535", nullptr, "Debug", 65535},
+      {"Debug=65536", numeric, "Debug", 0},
+      {"Debug=99999999999999999999", numeric, "Debug", 0},
       // An unsigned setting does not wrap a negative number round.
-      {"HistMin=-1", numeric, histMin, 0},
-      {"AmPm=auto", nullptr, amPm, 0},
-      {"AmPm=YES", nullptr, amPm, 1},
-      {"AmPm=Maybe", "Invalid choice value for", amPm, 2},
-      {"WindowState=custom", nullptr, window, 3},
-      {"CommandSep=~", nullptr, commandSep, '~'},
-      {"CommandSep=124", nullptr, commandSep, '|'},
-      {"EscapeChar=Ctrl-X", nullptr, escape, 24},
-      {"EscapeChar=@27", nullptr, escape, 27},
-      {"EscapeChar=xyz", "Invalid character value for", escape, '^'},
-      {"Histroy=2048", "Invalid item name", history, 1024},
+      {"HistMin=-1", numeric, "HistMin", 0},
+      {"AmPm=auto", nullptr, "AmPm", 0},
+      {"AmPm=YES", nullptr, "AmPm", 1},
+      {"AmPm=Maybe", "Invalid choice value for", "AmPm", 2},
+      {"WindowState=custom", nullptr, "WindowState", 3},
+      {"CommandSep=~", nullptr, "CommandSep", '~'},
+      {"CommandSep=124", nullptr, "CommandSep", '|'},
+      {"EscapeChar=Ctrl-X", nullptr, "EscapeChar", 24},
+      {"EscapeChar=@27", nullptr, "EscapeChar", 27},
+      {"EscapeChar=xyz", "Invalid character value for", "EscapeChar", '^'},
+      {"Histroy=2048", "Invalid item name", "History", 1024},
   };
   for (const NumberCase& c : cases) {
     SetDefaults(o);
     EXPECT_EQ(Apply(c.line), c.error ? 1 : 0) << c.line;
     EXPECT_EQ(message, c.error ? c.error : "") << c.line;
-    EXPECT_EQ(c.field(o), c.expected) << c.line;
+    EXPECT_EQ(FieldOf(o, c.field), c.expected) << c.line;
   }
 }
 
@@ -236,17 +238,7 @@ TEST_F(DirectiveTest, DefaultsComeFromTheTable) {
   EXPECT_EQ(DirectiveTable().size(), kDirectiveCount);
   // The record's own initial values and SetDefaults agree field for field.
   const SessionOptions fresh{};
-  for (const Directive& d : DirectiveTable()) {
-    switch (d.kind) {
-      case DirectiveKind::Character: EXPECT_EQ(fresh.*d.ch, o.*d.ch) << d.name; break;
-      case DirectiveKind::Signed: case DirectiveKind::Text: case DirectiveKind::Path:
-        EXPECT_EQ(fresh.*d.i16, o.*d.i16) << d.name; break;
-      case DirectiveKind::Unsigned: case DirectiveKind::Colour:
-        EXPECT_EQ(fresh.*d.u16, o.*d.u16) << d.name; break;
-      case DirectiveKind::Choice: EXPECT_EQ(fresh.*d.u8, o.*d.u8) << d.name; break;
-      default: break;
-    }
-  }
+  for (const Directive& d : DirectiveTable()) EXPECT_EQ(FieldOf(fresh, d), FieldOf(o, d)) << d.name;
   EXPECT_EQ(o.Signature, 0x4D4D);
   EXPECT_EQ(o.keyMapCount, 4);
   Apply("History=2048");

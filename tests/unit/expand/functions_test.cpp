@@ -1,7 +1,9 @@
 // Variable functions through the dispatcher: documented results, errors and
 // the conventions they share.
+#include <random>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "config/options.h"
@@ -99,6 +101,20 @@ TEST(Functions, TextErrors) {
   });
 }
 
+TEST(Functions, If) {
+  ExpectCases({
+      {"if", "1==1,yes,no", "yes", kOk},
+      {"if", "1==2,yes,no", "no", kOk},
+      {"if", "1==2,yes", "", kOk},
+      {"if", "abc==ABC,,no", "", kOk},
+      {"if", "10 gt 9,\"a,b\",c", "\"a,b\"", kOk},
+      {"if", "1 == 1 .and. 2 lt 1,yes,no", "no", kOk},
+      {"if", "1==1", nullptr, kBadParameter},
+      {"if", "1==1,", nullptr, kBadParameter},
+      {"if", "1 xx 2,yes,no", nullptr, kSyntaxError},
+  });
+}
+
 TEST(Functions, Words) {
   ExpectCases({
       {"word", "1,a b c", "b", kOk},
@@ -181,6 +197,13 @@ TEST(Functions, DatesAndTimes) {
   });
 }
 
+TEST(Functions, TimerShowsElapsedTime) {
+  std::string result;
+  ASSERT_EQ(CallVariableFunction("timer", "3", result), 0);
+  EXPECT_TRUE(::testing::Matches(::testing::MatchesRegex("[0-9]+:[0-5][0-9]:[0-5][0-9]\\.[0-9][0-9]"))(result))
+      << result;
+}
+
 TEST(Functions, CountrySeparators) {
   kesh::testing::ScopedCountry germany(kesh::testing::kGermany);
   ExpectCases({
@@ -198,6 +221,28 @@ TEST(Functions, UnknownAndReservedNames) {
     std::string result;
     EXPECT_EQ(CallVariableFunction(name, "x", result), kUnknownName) << name;
   }
+}
+
+TEST(Functions, HostileArguments) {
+  // Every function answers random text with a result or an error number.
+  const std::uint32_t saved = RandomState();
+  std::mt19937 random(3);
+  ::testing::internal::CaptureStderr();
+  for (const char* name : {"ascii", "char", "comma", "format", "index", "instr", "int", "len", "lower",
+                           "numeric", "repeat", "substr", "trim", "upper", "word", "words", "eval", "inc",
+                           "dec", "random", "date", "makedate", "makeage", "time", "maketime", "timer"}) {
+    for (int n = 0; n < 2000; ++n) {
+      std::string argument(random() % 24, ' ');
+      for (char& c : argument)
+        c = random() % 3 ? "0123456789-+,.:;\" \"`ab"[random() % 21] : static_cast<char>(random());
+      if (random() % 50 == 0) argument += std::string(1000, "9-,"[random() % 3]);
+      std::string result;
+      const int error = CallVariableFunction(name, argument, result);
+      EXPECT_TRUE(error != 0 || result.size() <= 1023) << name << "[" << argument << "]";
+    }
+  }
+  ::testing::internal::GetCapturedStderr();
+  RandomState() = saved;
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+// Fuzzes the splitting of command lines: the separator scan ProcessLine runs,
+// NthArg, LookupCommand, switch parsing and argument vectors. Nothing is run.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/commands.h"
+#include "core/shell.h"
+
+namespace {
+
+int Ignore(int argc, char** argv) {
+  std::size_t total = 0;
+  for (int i = 0; i < argc; ++i) total += std::string(argv[i]).size();
+  return argv[argc] == nullptr && total < (1u << 30) ? 0 : 1;
+}
+
+void SplitLikeProcessLine(std::string text) {
+  // Walk the line separator by separator, as ProcessLine does.
+  for (int guard = 0; !text.empty() && guard < 4096; ++guard) {
+    const std::string quotes = text[0] == '(' ? "`\"(" : "`\"";
+    const long at = kesh::FindUnquoted(text, "", quotes);
+    if (at < 0) return;
+    const auto split = static_cast<std::size_t>(at);
+    std::string command = text.substr(0, split);
+    (void)kesh::LookupCommand(command, true);
+    if (split >= text.size()) return;
+    text.erase(0, split + 1);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 8192) return 0;
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  SplitLikeProcessLine(input);
+  for (int n : {0, 1, 2, 7, -1, -3, -32767}) {
+    const std::string arg = kesh::NthArg(input, n);
+    if (arg.size() > 511) __builtin_trap();
+  }
+  std::string switches = input;
+  std::uint32_t bits = 0;
+  kesh::ParseSwitches(switches, "*ABCHMNPQRSTUVF", bits, size % 2 == 0);
+  std::string group = input;
+  kesh::FindUnquoted(group, ")", "`\"(", 0);
+  kesh::BuildArgs("fuzz", input, Ignore, static_cast<std::uint8_t>(size & 0x0F));
+  kesh::TheShell().commaDelimits = true;
+  return 0;
+}

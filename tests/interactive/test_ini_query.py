@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""The INI file on a real keyboard: INIQuery asks about each line (Y applies,
+N skips, R applies the rest without asking), PauseOnError waits for a key
+after an error, and the shell then starts with the lines that were applied."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import Session, HarnessError, main_wrapper  # noqa: E402
+
+INI = """INIQuery=Yes
+EvalMax=3
+EscapeChar=~
+History=100
+CursorOver=50
+CursorIns=60
+"""
+
+
+def query_and_pause(kesh):
+    with Session(kesh, shell=True) as s:
+        with open(s.path("KESH.INI"), "w") as f:
+            f.write(INI)
+        s.type_line(s.kesh)
+        s.wait_for("EvalMax=3  (Y/N/Q/R/E) ?")
+        s.type_text("y")
+        s.wait_for("EscapeChar=~  (Y/N/Q/R/E) ?")
+        s.type_text("n")
+        s.wait_for("History=100  (Y/N/Q/R/E) ?")
+        s.type_text("r")
+        s.wait_for('Invalid numeric value for "History"')
+        s.wait_for("Press any key when ready...")
+        s.type_text("x")
+        s.wait_for("[c:\\]")
+        if "CursorOver=50  (Y/N/Q/R/E)" in s.text():
+            raise HarnessError("R did not switch the questions off")
+        s.type_line("setdos")
+        s.wait_for("SINGLESTEP=")
+        screen = s.text()
+        for expected in ("EVAL=0.3", "ESCAPE=^", "CURSOR OVERSTRIKE=50", "CURSOR INSERT=60"):
+            if expected not in screen:
+                raise HarnessError(f"{expected!r} missing after the INI file:\n{screen}")
+        s.type_line("exit")
+
+
+def main(kesh):
+    query_and_pause(kesh)
+
+
+if __name__ == "__main__":
+    main_wrapper(main)

@@ -1,0 +1,131 @@
+// The quote-aware scanner, the argument splitter and the switch parser.
+#include <gtest/gtest.h>
+
+#include "config/options.h"
+#include "core/commands.h"
+#include "core/shell.h"
+
+namespace kesh {
+namespace {
+
+struct ScanCase {
+  const char* text;
+  const char* stops;
+  const char* quotes;
+  long expected;
+};
+
+class FindUnquotedTest : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(FindUnquotedTest, StopsOutsideQuotes) {
+  const ScanCase& c = GetParam();
+  std::string text = c.text;
+  EXPECT_EQ(FindUnquoted(text, c.stops, c.quotes), c.expected) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Separators, FindUnquotedTest,
+    ::testing::Values(
+        ScanCase{"echo a & echo b", "", "`\"", 7},
+        ScanCase{"echo a&&echo b", "", "`\"", 6},
+        ScanCase{"echo a | more", "", "`\"", 7},
+        ScanCase{"dir |& more", "", "`\"", 4},             // "|&" is one pipe
+        ScanCase{"echo a >& err", "", "`\"", 13},          // ">&" belongs to redirection
+        ScanCase{"echo \"a & b\" & c", "", "`\"", 13},
+        ScanCase{"echo `a & b` & c", "", "`\"", 13},
+        ScanCase{"echo a ^& b", "", "`\"", 11},
+        ScanCase{"echo a %=& b", "", "`\"", 11},           // "%=" is the escape character
+        ScanCase{"echo \"open & quote", "", "`\"", 18},    // runs to the end, no error
+        ScanCase{"(a & b) & c", "", "`\"(", 8},
+        ScanCase{"(a & b", "", "`\"(", 6},                 // unclosed "(": the end
+        ScanCase{"if x (a) else (b", ")", "`\"(", 7},
+        ScanCase{"[a b] c", " ", "`\"[", 5},
+        ScanCase{"[a b c", " ", "`\"[", 2},                // unclosed "[" is ordinary
+        ScanCase{"a/b c", " /", "`\"", 1},
+        ScanCase{"a/ b", " /", "`\"", 2}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });               // "/" before a blank is no stop
+
+TEST(FindUnquoted, UnclosedBackQuoteReportsAndFails) {
+  std::string text = "echo `never closed & x";
+  EXPECT_EQ(FindUnquoted(text, "", "`\""), -1);
+}
+
+TEST(FindUnquoted, PercentPlusBecomesTheSeparator) {
+  std::string text = "echo a %+ echo b";
+  EXPECT_EQ(FindUnquoted(text, "", "`\""), 7);
+  EXPECT_EQ(text, "echo a & echo b");
+}
+
+TEST(FindUnquoted, NoCompoundFlagKeepsTheLineWhole) {
+  Options().ExpansionFlags = kNoCompound;
+  std::string text = "echo a & b | c";
+  EXPECT_EQ(FindUnquoted(text, "", "`\""), static_cast<long>(text.size()));
+  Options().ExpansionFlags = 0;
+}
+
+TEST(FindUnquoted, OtherCommandSepNeedsBlanksAroundDoubleAmpersand) {
+  Options().CommandSep = '~';
+  std::string joined = "echo a&&b";
+  std::string spaced = "echo a && b";
+  std::string tilde = "echo a~b";
+  EXPECT_EQ(FindUnquoted(joined, "", "`\""), static_cast<long>(joined.size()));
+  EXPECT_EQ(FindUnquoted(spaced, "", "`\""), 7);
+  EXPECT_EQ(FindUnquoted(tilde, "", "`\""), 6);
+  Options().CommandSep = '&';
+}
+
+TEST(NthArg, SplitsAtBlanksCommasAndSwitches) {
+  const std::string text = "  dir/w, \"my file\" `a b` last";
+  EXPECT_EQ(NthArg(text, 0), "dir");
+  EXPECT_EQ(NthArg(text, 1), "/w");
+  EXPECT_EQ(LastArgPosition(), 5u);
+  EXPECT_EQ(NthArg(text, 2), "\"my file\"");
+  EXPECT_EQ(NthArg(text, 3), "`a b`");
+  EXPECT_EQ(NthArg(text, 4), "last");
+  EXPECT_EQ(NthArg(text, 5), "");
+}
+
+TEST(NthArg, NegativeIndexGroupsBrackets) {
+  const std::string text = "if [a b] == x";
+  EXPECT_EQ(NthArg(text, 1), "[a");
+  EXPECT_EQ(NthArg(text, -1), "[a b]");
+  EXPECT_EQ(NthArg("[x y] z", -32767), "[x y]");
+}
+
+TEST(NthArg, CommaStopsDelimitingWhileAConditionIsRead) {
+  TheShell().commaDelimits = false;
+  EXPECT_EQ(NthArg("a,b c", 0), "a,b");
+  TheShell().commaDelimits = true;
+  EXPECT_EQ(NthArg("a,b c", 0), "a");
+}
+
+TEST(NthArg, LongArgumentIsCutAt511) {
+  EXPECT_EQ(NthArg(std::string(600, 'x'), 0).size(), 511u);
+}
+
+TEST(ParseSwitches, CollectsBitsAndRemovesTheWords) {
+  std::string text = "/w *.txt /P /bz";
+  std::uint32_t bits = 0;
+  EXPECT_EQ(ParseSwitches(text, "BPWZ", bits, false), 0);
+  EXPECT_EQ(bits, 0b1111u);
+  EXPECT_EQ(text, " *.txt  ");
+}
+
+TEST(ParseSwitches, LeadingOnlyStopsAtTheFirstWordAndTakesBlanks) {
+  std::string text = "/p  file /w";
+  std::uint32_t bits = 0;
+  EXPECT_EQ(ParseSwitches(text, "PW", bits, true), 0);
+  EXPECT_EQ(bits, 1u);
+  EXPECT_EQ(text, "file /w");
+}
+
+TEST(ParseSwitches, UnknownLetterIsAnError) {
+  std::string text = "/q";
+  std::uint32_t bits = 0;
+  EXPECT_EQ(ParseSwitches(text, "PW", bits, false), 2);
+  EXPECT_EQ(ParseSwitchWord("/p4", "PW"), 1);   // a non-letter ends the word silently
+  EXPECT_EQ(ParseSwitchWord("/a:hs", "*ABC"), 1);
+}
+
+}  // namespace
+}  // namespace kesh
