@@ -165,7 +165,7 @@ def run_case(kesh, path):
         try:
             proc = subprocess.run([kesh] + args, cwd=tmp, env=case_environment(tmp, case),
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                  timeout=TIMEOUT_SECONDS, **feed)
+                                  timeout=TIMEOUT_SECONDS, start_new_session=True, **feed)
         except subprocess.TimeoutExpired as err:
             print(f"FAIL {path}: no exit within {TIMEOUT_SECONDS}s")
             show("stdout so far", err.stdout or b"")
@@ -191,16 +191,28 @@ def run_case(kesh, path):
     return 1
 
 
-def run_one_liner(kesh, args, expected_lines, expected_exit=0, env=None, quiet=False):
-    """Runs kesh with args in a fresh case directory; compares standard output
-    (lines with CR LF) and the exit code. Returns 0 on success, 1 on failure."""
+def run_shell(kesh, args, stdin=None, env=None, files=()):
+    """Runs kesh with args in a fresh case directory (the environment of an
+    end-to-end case). Returns the completed process."""
     case = {"country": DEFAULT_COUNTRY, "clock": None, "env": env or {}}
-    expected = "".join(line + "\r\n" for line in expected_lines).encode("utf-8", "surrogateescape")
+    feed = {"stdin": subprocess.DEVNULL} if stdin is None else {"input": stdin}
     with tempfile.TemporaryDirectory(prefix="kesh-e2e-") as tmp:
         tmp = os.path.realpath(tmp)
-        proc = subprocess.run([os.path.abspath(kesh)] + list(args), cwd=tmp,
-                              env=case_environment(tmp, case), stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT_SECONDS)
+        for rel, data in files:
+            with open(os.path.join(tmp, rel), "wb") as f:
+                f.write(data)
+        return subprocess.run([os.path.abspath(kesh)] + list(args), cwd=tmp,
+                              env=case_environment(tmp, case), stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=TIMEOUT_SECONDS, start_new_session=True, **feed)
+
+
+def run_one_liner(kesh, args, expected_lines, expected_exit=0, env=None, quiet=False, raw_tail=b"",
+                  stdin=None):
+    """Runs kesh with args; compares standard output (the lines with CR LF, then
+    raw_tail) and the exit code. Returns 0 on success, 1 on failure."""
+    expected = "".join(line + "\r\n" for line in expected_lines).encode("utf-8", "surrogateescape")
+    expected += raw_tail
+    proc = run_shell(kesh, args, stdin=stdin, env=env)
     if proc.stdout == expected and proc.returncode == expected_exit:
         return 0
     if quiet:

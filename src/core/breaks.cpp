@@ -4,6 +4,7 @@
 #include "core/breaks.h"
 
 #include "batch/batch.h"
+#include "config/options.h"
 #include "core/format.h"
 #include "core/shell.h"
 #include "lists/lists.h"
@@ -82,6 +83,8 @@ void CancelChild() {
     s.runningChild = 0;
     os::ConsoleWrite("External process cancelled by a Ctrl+Break or another process\r\n");
   }
+  const SessionOptions& o = Options();
+  os::SetCursorShape(o.EditMode ? o.CursorIns : o.CursorOver);
   if (s.openFile > 0) {
     os::CloseHandle(s.openFile);
     s.openFile = -1;

@@ -124,6 +124,10 @@ void InheritPipeState() {
   ChildState& child = Child();
   if (os::OpenPipeSegment(name, child.segment) != 0) return;
   ReadInheritance(child.segment.memory.base);
+  // The name area is also the hand-back area: a child that ends without
+  // handing anything back (a REM, an error, a break) must not leave the
+  // batch file's name there for the parent to run.
+  std::memset(child.segment.memory.base + kNamesOffset, 0, kHandBackSize);
   TheShell().isPipeChild = true;
 }
 

@@ -262,6 +262,7 @@ int ProcessLine(std::string_view line, bool interactive) {
       StripTrailing(command, " \t\r\n");
 
       result = RunCommand(command, rest);
+      BreakCheck();   // a break that arrived while the command ran ends the line
       if (InterruptPending()) {
         result = 3;
         break;

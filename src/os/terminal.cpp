@@ -131,7 +131,8 @@ void ResumeConsole() {
 }
 
 void Beep(int frequency, int durationMs) {
-  if (frequency >= 37) TerminalWrite("\a");
+  // Without a terminal there is no bell: never write BEL into redirected output.
+  if (frequency >= 37 && ConsoleIsTerminal()) TerminalWrite("\a");
   if (durationMs > 0) SleepMilliseconds(static_cast<std::uint32_t>(durationMs));
 }
 

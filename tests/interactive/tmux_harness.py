@@ -97,12 +97,17 @@ class Session:
 
     # -- screen ------------------------------------------------------------------
     def screen(self):
-        """The visible screen as a list of lines (trailing blanks removed)."""
-        out = self._tmux("capture-pane", "-p", "-t", "0")
-        return [line.rstrip() for line in out.split("\n")][: self.height]
+        """The visible screen as a list of lines; blanks the program wrote at
+        the end of a line are kept, cells it never wrote are not."""
+        out = self._tmux("capture-pane", "-p", "-N", "-t", "0")
+        return out.split("\n")[: self.height]
 
     def text(self):
         return "\n".join(self.screen())
+
+    def stripped_text(self):
+        """The screen with trailing blanks removed from every line."""
+        return "\n".join(line.rstrip() for line in self.screen())
 
     def cursor(self):
         out = self._tmux("display-message", "-p", "-t", "0", "#{cursor_y} #{cursor_x}")
@@ -119,9 +124,13 @@ class Session:
         deadline = time.monotonic() + timeout
         while True:
             text = self.text()
-            found = expected.search(text) if isinstance(expected, re.Pattern) else expected in text
+            stripped = self.stripped_text()
+            if isinstance(expected, re.Pattern):
+                found = expected.search(text) or expected.search(stripped)
+            else:
+                found = expected in text or expected in stripped
             if found:
-                return text
+                return stripped
             if time.monotonic() > deadline:
                 raise HarnessError(f"screen never showed {expected!r}; it shows:\n{text}")
             time.sleep(0.05)
@@ -135,7 +144,8 @@ class Session:
 
     def wait_exit(self, timeout=10.0):
         """Waits for the program in the pane to end; returns its exit status."""
-        self.wait_until(lambda: self.pane_dead()[0], "the program to exit", timeout)
+        self.wait_until(lambda: self.pane_dead()[0] and self.pane_dead()[1] is not None,
+                        "the program to exit", timeout)
         return self.pane_dead()[1]
 
     def path(self, rel):

@@ -5,7 +5,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from e2e_runner import run_one_liner  # noqa: E402
+from e2e_runner import run_one_liner, run_shell  # noqa: E402
 
 # (arguments after /c, expected standard output lines, expected exit code)
 # Standard error is not compared here: only whether a command ran. An unknown
@@ -35,6 +35,15 @@ CASES = [
     ("echo tab\tseparated", ["tab\tseparated"], 0),
     ("@echo at", ["at"], 0),
     ("echo lone ^", ["More? lone"], 0),
+    # ECHO and the interactive echo state
+    ("echo", ["ECHO is ON"], 0),
+    ("echo off & echo & echo on & echo", ["ECHO is OFF", "ECHO is ON"], 0),
+    ("echo ON and more", ["ON and more"], 0),
+    ("echo /c -x", ["/c -x"], 0),
+    ("echo/?", [], 0),                        # help instead of running; ECHO sets no ErrorLevel
+    # the "?" command: names in 12 columns, six to a row on 80 columns
+    ("? & echo end", ["?           ALIAS       ATTRIB      BEEP        CALL        CANCEL      "]
+     + ["<row>"] * 13 + ["VOL         VSCRPUT     WINDOW      Y           ", "end"], 0),
 ]
 
 # With another CommandSep only " && " with blanks is conditional.
@@ -45,10 +54,22 @@ SEPARATOR_CASES = [
 ]
 
 
+def check_rows(kesh, args, out):
+    """Like run_one_liner, with "<row>" standing for any line."""
+    lines = run_shell(kesh, ["/c", args]).stdout.decode().split("\r\n")[:-1]
+    if len(lines) == len(out) and all(e == "<row>" or e == a for e, a in zip(out, lines)):
+        return 0
+    print(f"FAIL {args!r}: {lines!r}")
+    return 1
+
+
 def main():
     kesh = sys.argv[1]
     failures = 0
     for args, out, code in CASES:
+        if "<row>" in out:
+            failures += check_rows(kesh, args, out)
+            continue
         failures += run_one_liner(kesh, ["/c", args], out, code)
     if run_one_liner(kesh, ["//CommandSep=~", "/c", "echo a~echo b"], ["a", "b"], 0, quiet=True):
         print("skipped: the CommandSep directive is not available in this build")

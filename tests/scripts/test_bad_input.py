@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Bad input never crashes the shell: overlong lines, unbalanced quotes and
+parentheses, hundreds of arguments, binary bytes, empty lines, a lone "^",
+nesting deep enough to run the stack out.
+python3 test_bad_input.py <kesh> <build-dir>"""
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from e2e_runner import run_shell  # noqa: E402
+
+
+def binary_lines():
+    rng = random.Random(1994)
+    return b"\n".join(bytes(rng.randrange(256) for _ in range(rng.randrange(1, 400))) for _ in range(60))
+
+
+# (name, arguments, standard input, check(stdout, stderr) -> problem or None)
+CASES = [
+    ("overlong typed line", [], b"echo " + b"x" * 5000 + b"\n",
+     lambda out, err: None if out.count(b"x" * 1018 + b"\r\n") == 1 else "first 1023 characters not run as a line"),
+    ("overlong command", ["/c", "echo " + "y" * 3000], None,
+     lambda out, err: None if out == b"y" * 3000 + b"\r\n" else "long command not echoed whole"),
+    ("unclosed back-quote", ["/c", "echo `open & echo no"], None,
+     lambda out, err: None if out == b"" and err else "expected only a report"),
+    ("unclosed double quote", ["/c", 'echo "open & echo yes'], None,
+     lambda out, err: None if out == b'"open & echo yes\r\n' else "the quote should run to the end"),
+    ("unbalanced parenthesis", ["/c", "(echo a"], None,
+     lambda out, err: None if out == b"More? " and b"(echo a" in err else "expected the unbalanced report"),
+    ("closing parenthesis only", ["/c", "echo a)"], None,
+     lambda out, err: None if out == b"a)\r\n" else "a stray ) is text"),
+    ("300 arguments", ["/c", "echo " + " ".join(["a"] * 300)], None,
+     lambda out, err: None if out == (" ".join(["a"] * 300)).encode() + b"\r\n" else "arguments lost"),
+    ("binary bytes", [], binary_lines(), lambda out, err: None),
+    ("empty and blank lines", [], b"\n   \n\t\n,;=\n", lambda out, err: None if err == b"" else "blank lines reported"),
+    ("lone escape at the end", ["/c", "echo ^"], None,
+     lambda out, err: None if out.endswith(b"ECHO is ON\r\n") else "expected ECHO state after the continuation"),
+    ("deep nesting", ["/c", "(" * 400 + "echo deep" + ")" * 400], None,
+     lambda out, err: None if err and b"deep" not in out else "expected the stack report"),
+    ("NUL bytes in a typed line", [], b"echo a\x00b\n", lambda out, err: None),
+]
+
+
+def main():
+    kesh = sys.argv[1]
+    failures = 0
+    for name, args, stdin, check in CASES:
+        proc = run_shell(kesh, args, stdin=stdin)
+        problem = None
+        if proc.returncode < 0 or proc.returncode >= 128:
+            problem = f"ended by signal or crash ({proc.returncode})"
+        else:
+            problem = check(proc.stdout, proc.stderr)
+        if problem:
+            failures += 1
+            print(f"FAIL {name}: {problem}\n  stdout {proc.stdout[:300]!r}\n  stderr {proc.stderr[:300]!r}")
+    print(f"{failures} failure(s)")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
