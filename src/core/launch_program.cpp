@@ -81,8 +81,10 @@ class RunningChild {
   explicit RunningChild(os::ProcessId pid) : pid_(pid) { SetRunningChild(pid); }
   ~RunningChild() {
     if (!reaped_) {
+      // A break unwinds through the wait: ErrorLevel is what the killed
+      // program's end reports.
       os::KillProcessTree(pid_);
-      os::ReapAfterKill(pid_);
+      TheShell().errorLevel = os::ReapAfterKill(pid_);
     }
     SetRunningChild(0);
     TakeBackConsole();
@@ -99,10 +101,12 @@ class RunningChild {
 
 int WaitForProgram(os::ProcessId pid, std::string_view found) {
   RunningChild child(pid);
+  bool interruptible = true;
   for (;;) {
-    const os::WaitResult r = os::WaitProcess(pid, true);
+    const os::WaitResult r = os::WaitProcess(pid, true, interruptible);
     if (r.outcome == os::WaitOutcome::Interrupted) {
       BreakCheck();   // unwinds unless breaks are held
+      interruptible = false;
       continue;
     }
     TheShell().errorLevel = r.exitCode;

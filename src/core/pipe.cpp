@@ -154,10 +154,10 @@ namespace {
 void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
   PipeWait guard(pid);
   os::WaitResult r;
-  for (;;) {
-    r = os::WaitProcess(pid, true);
+  for (bool interruptible = true;; interruptible = false) {
+    r = os::WaitProcess(pid, true, interruptible);
     if (r.outcome != os::WaitOutcome::Interrupted) break;
-    BreakCheck();
+    BreakCheck();   // unwinds unless breaks are held
   }
   Shell& shell = TheShell();
   shell.errorLevel = shell.lastResult = r.exitCode;
