@@ -32,6 +32,11 @@ def no_leftovers(s, kesh, *cmdlines):
 def during_program(kesh):
     with Session(kesh) as s:
         s.wait_for("[c:\\]")
+        s.type_text("echo typed")
+        s.keys("C-c")
+        s.wait_for("^C")
+        if "typed" in proc_util.run_line(s, "echo fresh").replace("echo typed", ""):
+            raise HarnessError("Ctrl+C at the prompt did not drop the typed line")
         s.type_line("sleep 41.25 & echo not-run")
         wait_running(s, "sleep 41.25")
         s.keys("C-c")
