@@ -54,6 +54,7 @@ def during_pipe(kesh):
         wait_running(s, "sleep 42.25")
         wait_running(s, "sleep 43.25")
         s.keys("C-c")
+        s.wait_for(CANCELLED)   # on the screen, although handle 1 is the pipe
         no_leftovers(s, kesh, "sleep 42.25", "sleep 43.25")
         text = proc_util.run_line(s, "echo back")
         if "not-run" in text.replace("& echo not-run", ""):

@@ -72,10 +72,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="kesh-sig-") as tmp:
         # The program was killed by the shell (SIGTERM): ErrorLevel 128 + 15.
         check(kesh, tmp, "sleep 51.25 & echo not-run", ["sleep 51.25"], signal.SIGINT, 143, CANCELLED)
-        # (The message is written to the console; without a terminal that is
-        # handle 1, which the pipe holds at that moment.)
         check(kesh, tmp, "sleep 52.25 | sleep 53.25 & echo not-run", ["sleep 52.25", "sleep 53.25"],
-              signal.SIGINT, None, None)
+              signal.SIGINT, None, CANCELLED)
         check(kesh, tmp, "sleep 54.25 | sleep 55.25", ["sleep 54.25", "sleep 55.25"], signal.SIGTERM, 3, None)
     print("ok")
 
