@@ -39,6 +39,11 @@ def during_program(kesh):
             raise HarnessError("Ctrl+C at the prompt did not drop the typed line")
         s.type_line("sleep 41.25 & echo not-run")
         wait_running(s, "sleep 41.25")
+        # Ctrl+Z stops nothing for long: the shell continues the program.
+        s.keys("C-z")
+        time.sleep(0.5)
+        s.wait_until(lambda: all(proc_util.processes()[p][1] != "T" for p in proc_util.find("sleep 41.25")),
+                     "the stopped program to go on")
         s.keys("C-c")
         s.wait_for(CANCELLED)
         no_leftovers(s, kesh, "sleep 41.25")
