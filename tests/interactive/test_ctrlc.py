@@ -3,7 +3,6 @@
 the rest of the line is dropped, the prompt comes back, nothing is left over."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_harness import Session, HarnessError, main_wrapper  # noqa: E402
@@ -41,7 +40,7 @@ def during_program(kesh):
         wait_running(s, "sleep 41.25")
         # Ctrl+Z stops nothing for long: the shell continues the program.
         s.keys("C-z")
-        time.sleep(0.5)
+        s.wait_for("^Z")
         s.wait_until(lambda: all(proc_util.processes()[p][1] != "T" for p in proc_util.find("sleep 41.25")),
                      "the stopped program to go on")
         s.keys("C-c")
