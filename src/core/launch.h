@@ -64,6 +64,10 @@ std::vector<int> RedirectedHandles();
 // missing); runs the current batch frame as a REXX script.
 int LoadRexx(bool report);
 int RunRexxScript();
+// The @rexx variable function: text (or "=" and an expression) run as an
+// in-memory REXX program; result receives its value. 0, or 2 when the
+// interpreter cannot be loaded or the call fails.
+int RunRexxText(std::string_view text, std::string& result);
 // The argument text the next REXX script receives (kept by RunCmdFile).
 void SetRexxArguments(std::string_view text);
 
