@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lists/options_guard.h"
+
 #include "config/options.h"
 #include "core/shell.h"
 #include "lists/lists.h"
@@ -27,7 +29,9 @@ int AsNextShell(F check) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(ShellSegment, TheNextShellInheritsOptionsStringsAndKeyMap) {
+using ShellSegmentTest = RestoresOptions;
+
+TEST_F(ShellSegmentTest, TheNextShellInheritsOptionsStringsAndKeyMap) {
   TheShell().process = os::ReadProcessInfo();
   AttachShellSegment();
   ASSERT_EQ(Options().ShellNumber, 0);
