@@ -2,7 +2,10 @@
 #include "os/signals.h"
 
 #include <csignal>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <poll.h>
 
 #include "os/console.h"
 
@@ -101,6 +104,26 @@ BreakSignal TakePendingSignal() {
 }
 
 bool SignalPending() { return gCtrlC || gCtrlBreak || gKill || gHangup; }
+
+int WaitForInput(int fd, int timeoutMs) {
+  sigset_t breaks, previous;
+  sigemptyset(&breaks);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&breaks, sig);
+  ::sigprocmask(SIG_BLOCK, &breaks, &previous);
+  struct timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+  int result;
+  for (;;) {
+    if (SignalPending()) { result = -1; break; }
+    struct pollfd p{fd, POLLIN, 0};
+    // ppoll restores the caller's mask only while it waits: a held break stays held.
+    const int r = ::ppoll(&p, 1, timeoutMs < 0 ? nullptr : &limit, &previous);
+    if (r > 0) { result = 1; break; }
+    if (r == 0) { result = 0; break; }
+    if (errno != EINTR) { result = 1; break; }   // let the read report the error
+  }
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return result;
+}
 
 bool TakeWindowSizeChange() {
   if (!gResized) return false;
