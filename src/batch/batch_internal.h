@@ -28,8 +28,4 @@ inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 void SaveLocalState(BatchFrame& frame);
 int RestoreLocalState(BatchFrame& frame);
 
-// The REXX script of the current frame: RunRexxScript of the launcher.
-int RunRexxScript();
-int RunRexxForFrame();
-
 }  // namespace kesh

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "batch/batch_internal.h"
-#include "core/messages.h"
 #include "filecmds/files.h"
 #include "lists/lists.h"
 #include "os/paths.h"
@@ -60,7 +59,5 @@ int RestoreLocalState(BatchFrame& frame) {
   return rc;
 }
 
-[[gnu::weak]] int RunRexxScript() { return ReportError(126, "REXX"); }
-int RunRexxForFrame() { return RunRexxScript(); }
 
 }  // namespace kesh
