@@ -104,3 +104,28 @@ TEST_F(AliasesTest, LengthLimits) {
 
 }  // namespace
 }  // namespace kesh
+
+namespace kesh {
+namespace {
+
+class FirstWordAliasTest : public AliasesTest {};
+
+// A variable that produces the first word of a command line can produce an
+// alias; in any other text (a condition's word, a loop's set) it cannot.
+TEST_F(FirstWordAliasTest, OnlyCommandLinesExpandAliasesAgain) {
+  Alias("greet=echo hello");
+  Set("KT_C", "greet");
+  std::string& line = TheShell().line;
+  const std::string saved = line;
+  line = "%KT_C% world & %KT_C%";
+  EXPECT_EQ(ExpandVariables(line, 0, kLineBufferMax), 0);
+  EXPECT_EQ(line, "echo hello world & %KT_C%");
+  line = "echo %KT_C%";
+  EXPECT_EQ(ExpandVariables(line, 0, kLineBufferMax), 0);
+  EXPECT_EQ(line, "echo greet");
+  line = saved;
+  EXPECT_EQ(Variables("%KT_C% world").text, "greet world");
+}
+
+}  // namespace
+}  // namespace kesh
