@@ -11,6 +11,7 @@
 #include "core/launch.h"
 #include "core/messages.h"
 #include "core/shell.h"
+#include "core/startup.h"
 #include "editor/editor.h"
 #include "filecmds/files.h"
 #include "os/console.h"
@@ -123,8 +124,10 @@ void EndBatch() {
   BatchFrame& frame = CurrentFrame();
   if (frame.savedEnvironment) RestoreLocalState(frame);
   if (frame.handle >= 0 && frame.handle != kMemoryImageHandle) os::CloseHandle(frame.handle);
+  const bool hadTitle = frame.title.has_value();
   frame = BatchFrame{};
   --state.level;
+  if (hadTitle) SetWindowTitle();
   ArmBreak();
 }
 
