@@ -57,6 +57,14 @@ int AskCancelBatch(const std::string& name) {
   }
 }
 
+// Ends the current frame and every outer one; BreakPending stays set so that
+// no outer line loop goes on.
+void EndEveryBatchFile(BatchState& state) {
+  for (int i = 0; i <= state.level; ++i) BatchFrames()[static_cast<std::size_t>(i)].position = -1;
+  state.interrupts |= kBreakPending;
+  state.flowState = 0;
+}
+
 }  // namespace
 
 int StartBatch(int argc, char** argv) {
@@ -140,11 +148,8 @@ int RunBatchLines() {
       BatchFrame& frame = CurrentFrame();
       bool haveLine = false;
       if (state.interrupts & kCancelAllPending) {
-        for (int i = 0; i < state.level; ++i) BatchFrames()[static_cast<std::size_t>(i)].position = -1;
-        state.interrupts |= kBreakPending;
-        frame.position = -1;
+        EndEveryBatchFile(state);
         result = 3;
-        state.flowState = 0;
         break;
       }
       if (state.interrupts & kErrorHandlerPending) {
@@ -163,10 +168,11 @@ int RunBatchLines() {
           const int answer = AskCancelBatch(frame.name);
           state.interrupts = 0;
           if (answer == 'A') {
-            for (int i = 0; i < state.level; ++i) BatchFrames()[static_cast<std::size_t>(i)].position = -1;
-            state.interrupts |= kBreakPending;
+            EndEveryBatchFile(state);
+            result = 3;
+            break;
           }
-          if (answer == 'A' || answer == 'Y') {
+          if (answer == 'Y') {
             frame.position = -1;
             result = 3;
             state.flowState = 0;
