@@ -69,7 +69,7 @@ bool ReopenBatchFile();
 // The line the error prefix names: "name [line]  ".
 bool BatchErrorPrefix(std::string& name, int& line);
 
-// The batch line buffer (the shell's batchLine): a line read from a batch file
+// The batch line buffer: a line read from a batch file
 // is run from here, and the command-line processor takes the frame's echo
 // state for lines that are.
 std::string& BatchLineBuffer();

@@ -20,8 +20,11 @@ BatchFrame& CurrentFrame() {
 }
 
 std::string& BatchLineBuffer() {
-  std::string& buffer = TheShell().batchLine;
-  if (buffer.capacity() < kBatchLineMax + 1) buffer.reserve(kBatchLineMax + 1);
+  static std::string buffer = [] {
+    std::string b;
+    b.reserve(kBatchLineMax + 1);
+    return b;
+  }();
   return buffer;
 }
 

@@ -10,6 +10,7 @@
 #include "lists/lists.h"
 #include "os/console.h"
 #include "os/files.h"
+#include "os/process.h"
 #include "os/signals.h"
 
 namespace kesh {
@@ -65,7 +66,8 @@ void BreakCheck() {
   }
   HoldBreak();
   FlushOutput();
-  os::ConsoleWrite("^C\r\n");
+  // The terminal may have shown the "^C" already (cooked modes).
+  os::ConsoleWrite(os::TerminalEchoesInterrupt() ? "\r\n" : "^C\r\n");
   Batch().interrupts |= kBreakPending;
   if (!BatchRunning()) Batch().flowState = 0;
   CancelChild();

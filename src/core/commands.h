@@ -48,6 +48,9 @@ int ReadLine(int handle, std::string& line, std::size_t max, bool interactive);
 int ProcessCountedText(std::string_view text);
 // Builds the argument vector of an internal command from text and calls handler.
 int BuildArgs(std::string_view name, std::string_view text, CommandHandler handler, std::uint8_t flags);
+// Appends a command (historyLog false) or a typed line (true) to the command
+// or history log; the logging commands define it.
+void AppendToLog(std::string_view text, bool historyLog);
 // Shows the help text of a command (name followed by "/?").
 int ShowCommandHelp(int index);
 

@@ -122,10 +122,11 @@ int ProcessLine(std::string_view line, bool interactive) {
   RedirectSave save{};
   bool pipeStarted = false;
   std::uint16_t echo = 0;
-  if (line.data() == sh.batchLine.data())
+  if (IsBatchLine(line))
     echo = BatchRunning() ? CurrentFrame().echo : Batch().interactiveEcho;
 
   std::string text(line);
+  if (interactive && options.HistLogOn) AppendToLog(text, true);
   int result = 0;
   Condition condition = Condition::None;
   std::string& buffer = sh.line;
@@ -233,6 +234,7 @@ int ProcessLine(std::string_view line, bool interactive) {
       std::string rest = at < buffer.size() ? buffer.substr(at + 1) : std::string();
 
       if (commandEcho && !command.empty()) Print("%s\n", command);
+      if (options.LogOn) AppendToLog(command, false);
       condition = Condition::None;
       if (terminator == '|') {
         if (!rest.empty() && rest[0] == '|') {
@@ -274,10 +276,7 @@ int ProcessLine(std::string_view line, bool interactive) {
         continue;
       }
       if (!SkipConditional(text, condition, result)) text.clear();
-      if (sh.isPipeChild) {
-        HandBack(text);
-        text.clear();
-      }
+      if (sh.isPipeChild && HandBackRest(text)) text.clear();
       RestoreRedirection(save);
       if (pipeStarted) {
         WaitPipe(save);

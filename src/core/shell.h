@@ -45,9 +45,6 @@ struct Shell {
   bool commaDelimits = true;        // comma splits arguments (off while reading a condition)
   bool isPipeChild = false;         // this shell runs the right side of a pipe
 
-  // The batch line buffer: the batch line loop reads each line into it and
-  // passes it to ProcessLine, which then applies the batch echo state.
-  std::string batchLine;
   // The text after the command name as the running internal command received
   // it (escapes translated), separator included: ECHO writes it unchanged.
   std::string argumentText;

@@ -63,6 +63,9 @@ bool CodePage437();
 std::string_view Cp437Glyph(unsigned char c);
 // The terminal window's title (OSC 2); ignored when there is no terminal.
 void SetTerminalTitle(std::string_view title);
+// Does the terminal itself show a typed Ctrl+C as "^C" in its current modes
+// (cooked modes, while a program or the plain line input reads it)?
+bool TerminalEchoesInterrupt();
 // Is console output going to a terminal?
 bool ConsoleIsTerminal();
 // Asks the terminal where its cursor is (after a program wrote to it); the

@@ -110,18 +110,9 @@ bool TakeWindowSizeChange() {
 
 }  // namespace kesh::os
 
-#include <sys/types.h>
 #include <unistd.h>
 
 namespace kesh::os {
-
-// A weak default: job control may replace it with one that knows the groups.
-[[gnu::weak]] void KillProcessTree(std::int64_t pid) {
-  if (pid <= 0) return;
-  const pid_t p = static_cast<pid_t>(pid);
-  if (::getpgid(p) == p) ::kill(-p, SIGKILL);
-  ::kill(p, SIGKILL);
-}
 
 void EndProcessNow(int code) { ::_exit(code); }
 

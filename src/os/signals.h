@@ -24,8 +24,6 @@ BreakSignal TakePendingSignal();
 bool SignalPending();
 // True once after the terminal window changed its size.
 bool TakeWindowSizeChange();
-// Kills a child program with everything it started (its process group).
-void KillProcessTree(std::int64_t pid);
 // Ends this process at once (no clean-up of the language run time).
 [[noreturn]] void EndProcessNow(int code);
 

@@ -140,6 +140,12 @@ void Beep(int frequency, int durationMs) {
 
 namespace kesh::os {
 
+bool TerminalEchoesInterrupt() {
+  struct termios modes{};
+  if (!::isatty(0) || ::tcgetattr(0, &modes) != 0) return false;
+  return (modes.c_lflag & ISIG) && (modes.c_lflag & ECHO) && (modes.c_lflag & ECHOCTL);
+}
+
 bool ConsoleIsTerminal() { return ::isatty(ConsoleOutputFd()) != 0; }
 
 void SetTerminalTitle(std::string_view title) {

@@ -62,9 +62,26 @@ def during_pipe(kesh):
             raise HarnessError("a child shell of the pipe is still running")
 
 
+def during_rexx_host_command(kesh):
+    with Session(kesh) as s:
+        with open(s.path("rx.cmd"), "w") as f:
+            f.write("/* halted by Ctrl+C */\n'sleep 47.25'\nsay 'script-went-on'\n")
+        s.wait_for("[c:\\]")
+        s.type_line("rx")
+        wait_running(s, "sleep 47.25")
+        s.keys("C-c")
+        s.wait_for("Program interrupted")
+        no_leftovers(s, kesh, "sleep 47.25")
+        s.type_line("echo back")
+        text = s.wait_for("\nback")
+        if "script-went-on" in text:
+            raise HarnessError("the script was not halted:\n" + text)
+
+
 def main(kesh):
     during_program(kesh)
     during_pipe(kesh)
+    during_rexx_host_command(kesh)
 
 
 if __name__ == "__main__":

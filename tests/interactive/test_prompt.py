@@ -2,6 +2,7 @@
 """The interactive loop on a real terminal: the prompt, typed commands and
 their output, ^C at the prompt, and the terminal modes put back on exit."""
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -25,6 +26,30 @@ def prompt_and_commands(kesh):
             raise HarnessError(f"exit status {status}, expected 4")
 
 
+def continuation_and_question(kesh):
+    with Session(kesh) as s:
+        s.wait_for("[c:\\]")
+        s.type_line("echo joined ^")
+        s.wait_for("More? ")
+        s.type_line("line")
+        s.wait_for("joined  line")
+        s.type_line("(echo g1")
+        s.wait_until(lambda: s.text().count("More? ") == 2, "the second continuation prompt")
+        s.type_line("echo g2)")
+        s.wait_for("g1\ng2")
+        s.type_line('? "Run it" echo answered-yes & echo rest-yes')
+        s.wait_for("Run it (Y/N)? ")
+        s.type_text("y")
+        s.wait_for("answered-yes\nrest-yes")
+        s.type_line("? echo answered-no & echo rest-no")
+        s.wait_for("echo answered-no & echo rest-no (Y/N)? ")
+        s.type_text("n")
+        s.type_line("echo marker")
+        s.wait_for("\nmarker")
+        if re.search(r"^(rest-no|answered-no)$", s.stripped_text(), re.M):
+            raise HarnessError("the line ran after N:\n" + s.text())
+
+
 def terminal_restored(kesh):
     with Session(kesh, shell=True) as s:
         before, after = s.path("stty-before"), s.path("stty-after")
@@ -39,6 +64,7 @@ def terminal_restored(kesh):
 
 def main(kesh):
     prompt_and_commands(kesh)
+    continuation_and_question(kesh)
     terminal_restored(kesh)
 
 

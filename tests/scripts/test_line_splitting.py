@@ -35,6 +35,9 @@ CASES = [
     ("echo tab\tseparated", ["tab\tseparated"], 0),
     ("@echo at", ["at"], 0),
     ("echo lone ^", ["More? lone"], 0),
+    # a drive letter and ":" alone changes the drive
+    ("d: & echo %_cwd & c: & echo %_cwd", ["D:\\", "C:\\"], 0),
+    ("q: & echo still", ["still"], 0),
     # ECHO and the interactive echo state
     ("echo", ["ECHO is ON"], 0),
     ("echo off & echo & echo on & echo", ["ECHO is OFF", "ECHO is ON"], 0),

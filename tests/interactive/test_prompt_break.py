@@ -1,0 +1,32 @@
+#!/usr/bin/env python3
+"""Ctrl+C while a program runs: the program (and what it started) is killed,
+the message is written, the rest of the line is dropped and ErrorLevel is the
+code the system reports for the killed program."""
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import Session, HarnessError, main_wrapper  # noqa: E402
+
+CANCELLED = "External process cancelled by a Ctrl+Break or another process"
+
+
+def break_in_a_program(kesh):
+    with Session(kesh) as s:
+        s.wait_for("[c:\\]")
+        s.type_line('sh -c "echo child-started; sleep 30; echo child-lived" & echo never')
+        s.wait_for("\nchild-started")
+        s.keys("C-c")
+        s.wait_for(CANCELLED)
+        s.type_line("echo level %?")
+        s.wait_for("level 130")
+        text = s.stripped_text()
+        if "never" in text.replace("& echo never", "") or "child-lived" in text.replace("echo child-lived", ""):
+            raise HarnessError("the rest of the line ran after the break:\n" + text)
+        if "^C^C" in text:
+            raise HarnessError("^C shown twice:\n" + text)
+
+
+if __name__ == "__main__":
+    main_wrapper(break_in_a_program)
