@@ -73,6 +73,7 @@ bool BatchErrorPrefix(std::string& name, int& line);
 // is run from here, and the command-line processor takes the frame's echo
 // state for lines that are.
 std::string& BatchLineBuffer();
+inline bool IsBatchLine(std::string_view line) { return line.data() == BatchLineBuffer().data(); }
 // Reads the next line of the current frame (file or memory image) into line,
 // at most limit characters, and advances the frame's position. Returns the
 // number of bytes consumed: 0 at the end of the file.
