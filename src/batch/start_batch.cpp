@@ -57,6 +57,30 @@ int AskCancelBatch(const std::string& name) {
   }
 }
 
+// Runs an ON ERROR / ON ERRORMSG handler's line. Errors inside it are reported
+// as usual: were the handler still set, a failing handler would run itself
+// again for ever.
+int RunErrorHandler(BatchFrame& frame, std::string_view line) {
+  std::optional<std::string> onError = std::move(frame.onError), onErrorMsg = std::move(frame.onErrorMsg);
+  frame.onError.reset();
+  frame.onErrorMsg.reset();
+  const unsigned changes = frame.handlerChanges;
+  const auto restore = [&] {
+    // An ON command inside the handler decides for itself.
+    if (frame.handlerChanges != changes) return;
+    frame.onError = std::move(onError);
+    frame.onErrorMsg = std::move(onErrorMsg);
+  };
+  try {
+    const int rc = ProcessLine(line, false);
+    restore();
+    return rc;
+  } catch (...) {
+    restore();
+    throw;
+  }
+}
+
 // Ends the current frame and every outer one; BreakPending stays set so that
 // no outer line loop goes on.
 void EndEveryBatchFile(BatchState& state) {
@@ -146,7 +170,7 @@ int RunBatchLines() {
   while (BatchRunning() && CurrentFrame().position != -1) {
     try {
       BatchFrame& frame = CurrentFrame();
-      bool haveLine = false;
+      bool haveLine = false, errorHandler = false;
       if (state.interrupts & kCancelAllPending) {
         EndEveryBatchFile(state);
         result = 3;
@@ -157,7 +181,7 @@ int RunBatchLines() {
         const std::optional<std::string>& handler = frame.onError ? frame.onError : frame.onErrorMsg;
         if (handler) {
           line = *handler;
-          haveLine = true;
+          haveLine = errorHandler = true;
         }
       } else if (state.interrupts & kBreakPending) {
         state.interrupts = 0;
@@ -187,7 +211,7 @@ int RunBatchLines() {
         if (ReadBatchLine(line) == 0) break;
         ++frame.line;
       }
-      const int rc = ProcessLine(line, false);
+      const int rc = errorHandler ? RunErrorHandler(frame, line) : ProcessLine(line, false);
       if (rc == BlockExit) {
         TheShell().lastResult = 0;
         break;
