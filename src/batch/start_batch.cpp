@@ -100,7 +100,9 @@ int StartBatch(int argc, char** argv) {
 
 int StartBatch(std::string_view path, std::string_view nameAsWritten, const std::vector<std::string>& arguments) {
   BatchState& state = Batch();
-  if (state.level >= kMaxBatchLevels - 1) return ReportError(kBatchNestingLimit);
+  // A chained start takes the place of the running file, so only a nested one can exceed the limit.
+  const bool chained = state.startMode == 0 && BatchRunning();
+  if (!chained && state.level >= kMaxBatchLevels - 1) return ReportError(kBatchNestingLimit);
   const std::uint16_t echo = BatchRunning() ? CurrentFrame().echo : Options().BatchEcho;
   if (state.startMode == 0) {
     if (BatchRunning()) EndBatch();
