@@ -149,26 +149,16 @@ int TakePushback() {
 int ReadKeyboardByte(int timeoutMs, bool& interrupted) {
   interrupted = false;
   for (;;) {
-    if (timeoutMs >= 0) {
-      struct pollfd p{0, POLLIN, 0};
-      const int r = ::poll(&p, 1, timeoutMs);
-      if (r == 0) return -1;
-      if (r < 0) {
-        if (errno == EINTR && !SignalPending()) continue;
-        interrupted = errno == EINTR;
-        return -1;
-      }
+    const int ready = WaitReadable(0, timeoutMs);
+    if (ready == 0) return -1;
+    if (ready < 0) {
+      interrupted = true;
+      return -1;
     }
     unsigned char c;
     const ssize_t n = ::read(0, &c, 1);
     if (n == 1) return c;
-    if (n < 0 && errno == EINTR) {
-      if (SignalPending()) {
-        interrupted = true;
-        return -1;
-      }
-      continue;
-    }
+    if (n < 0 && errno == EINTR) continue;
     return -1;
   }
 }
