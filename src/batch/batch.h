@@ -69,8 +69,9 @@ bool ReopenBatchFile();
 // The line the error prefix names: "name [line]  ".
 bool BatchErrorPrefix(std::string& name, int& line);
 
-// The batch line buffer: a line read from a batch file is run from here, and
-// the command-line processor takes the frame's echo state for lines that are.
+// The batch line buffer: a line read from a batch file
+// is run from here, and the command-line processor takes the frame's echo
+// state for lines that are.
 std::string& BatchLineBuffer();
 inline bool IsBatchLine(std::string_view line) { return line.data() == BatchLineBuffer().data(); }
 // Reads the next line of the current frame (file or memory image) into line,

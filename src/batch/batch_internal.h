@@ -27,12 +27,5 @@ inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 // SETLOCAL and ENDLOCAL: environment, aliases and directory of the frame.
 void SaveLocalState(BatchFrame& frame);
 int RestoreLocalState(BatchFrame& frame);
-void RestoreEnvironment(const std::string& block);
-std::string SavedAliases();
-void RestoreAliases(const std::string& block);
-
-// The REXX script of the current frame: RunRexxScript of the launcher.
-int RunRexxScript();
-int RunRexxForFrame();
 
 }  // namespace kesh

@@ -1,5 +1,6 @@
 // The batch-control record, the frame table and the batch line buffer.
 #include "batch/batch.h"
+#include "core/shell.h"
 
 namespace kesh {
 

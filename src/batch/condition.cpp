@@ -52,8 +52,10 @@ class ConditionReader {
     position_ = LastArgPosition();
     ++index_;
     if (word.empty()) return std::nullopt;
-    if (ExpandVariables(word, 0, kExpansionBufferMax) != 0) return std::nullopt;
-    TranslateEscapes(word);
+    // Only "%" references expand and only escape characters translate.
+    if (word.find('%') != std::string::npos && ExpandVariables(word, 0, kExpansionBufferMax) != 0)
+      return std::nullopt;
+    if (word.find(Options().EscapeChar) != std::string::npos) TranslateEscapes(word);
     return Trim(std::move(word));
   }
   void Unread() { --index_; }

@@ -39,6 +39,7 @@ int FindLabel(std::string_view labelText, bool report) {
   if (label.empty()) return 1;
   if (!ReopenBatchFile()) return BlockExit;
   BatchFrame& frame = CurrentFrame();
+  const std::uint16_t lineOfCommand = frame.line;
   frame.position = 0;
   frame.line = 0;
   if (label.front() == ':') label.erase(0, 1);
@@ -48,8 +49,12 @@ int FindLabel(std::string_view labelText, bool report) {
     ++frame.line;
     if (std::optional<std::string_view> rest = LabelOfLine(line); rest && LabelMatches(label, *rest)) return 0;
   }
-  if (report) return ReportError(kLabelNotFound, label);
-  return 2;
+  // The file stays at its end; the message names the line that asked.
+  const std::uint16_t searched = frame.line;
+  frame.line = lineOfCommand;
+  const int rc = report ? ReportError(kLabelNotFound, label) : 2;
+  frame.line = searched;
+  return rc;
 }
 
 }  // namespace kesh

@@ -27,6 +27,25 @@ std::size_t WordEnd(std::string_view s, std::size_t i) {
   return i;
 }
 
+// "/A" with its optional ":" and attribute letters, among the leading switches.
+void TakeAttributeSwitch(std::string& text, std::uint32_t& switches) {
+  FileAttributes() = AttributeSelection{};
+  const char sw = Options().SwitchChar;
+  std::size_t i = SkipBlanks(text, 0);
+  while (i < text.size() && text[i] == sw) {
+    const std::size_t end = WordEnd(text, i);
+    if (i + 1 < end && (text[i + 1] == 'A' || text[i + 1] == 'a')) {
+      const std::size_t used = ParseAttributeSpec(std::string_view(text).substr(i + 2, end - i - 2));
+      if (i + 2 + used == end) {
+        switches |= kSwitchA;
+        text.erase(i, SkipBlanks(text, end) - i);
+        continue;
+      }
+    }
+    i = SkipBlanks(text, end);
+  }
+}
+
 struct Header {
   std::string variable;   // the environment name
   std::string set;
@@ -39,6 +58,7 @@ struct Header {
 int ParseHeader(std::string text, Header& h) {
   const std::string_view usage = UsageText("FOR");
   if (ParseRanges(text, h.ranges, true) != 0) return 2;
+  TakeAttributeSwitch(text, h.switches);
   if (ParseSwitches(text, "*DH", h.switches, true) != 0) return ShowUsage(usage);
   std::size_t i = SkipBlanks(text, 0);
   std::size_t e = WordEnd(text, i);

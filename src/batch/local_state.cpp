@@ -1,10 +1,10 @@
-// SETLOCAL and ENDLOCAL state of a frame: the environment, the aliases and
-// the current drive and directory. The alias list offers no way yet to copy
-// it whole, so aliases are not saved for now.
+// SETLOCAL and ENDLOCAL state of a frame: copies of the environment and
+// alias lists and the current drive and directory.
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "batch/batch_internal.h"
-#include "core/messages.h"
 #include "filecmds/files.h"
 #include "lists/lists.h"
 #include "os/paths.h"
@@ -12,37 +12,27 @@
 namespace kesh {
 namespace {
 
-// A copy of the environment's entries, each ended by a NUL.
-std::string SavedEnvironment() {
-  std::string block;
-  for (const std::string& entry : EnvironmentStrings()) {
-    block += entry;
-    block += '\0';
-  }
-  return block;
+// The used part of a list, its final empty entry included.
+std::string CopyOfList(const StringList& list) {
+  if (list.Size() == 0) return std::string(1, '\0');
+  return std::string(list.Data(), ListEnd(list) + 1);
+}
+
+// Copies a saved block back over the start of the list.
+void PutBackList(StringList& list, const std::string& block) {
+  if (block.size() > list.bytes.size()) return;   // cannot happen: the list never shrinks below it
+  if (block.size() + 1 > list.Size()) list.SetSize(std::min(list.bytes.size(), block.size() + kListGrowth));
+  std::memcpy(list.Data(), block.data(), block.size());
 }
 
 }  // namespace
 
-void RestoreEnvironment(const std::string& block) {
-  std::vector<std::string> names;
-  for (const std::string& entry : EnvironmentStrings()) names.push_back(entry.substr(0, entry.find('=')));
-  for (const std::string& name : names) SetEnvVar(name, "");
-  for (std::size_t i = 0; i < block.size();) {
-    const std::size_t end = block.find('\0', i);
-    const std::string entry = block.substr(i, end == std::string::npos ? std::string::npos : end - i);
-    const std::size_t eq = entry.find('=');
-    if (eq != std::string::npos && eq > 0) SetEnvVar(entry.substr(0, eq), entry.substr(eq + 1));
-    i = end == std::string::npos ? block.size() : end + 1;
-  }
-}
-
-std::string SavedAliases() { return {}; }
-void RestoreAliases(const std::string&) {}
-
 void SaveLocalState(BatchFrame& frame) {
-  frame.savedEnvironment = SavedEnvironment();
-  frame.savedAliases = SavedAliases();
+  frame.savedEnvironment = CopyOfList(EnvList());
+  {
+    ListLockGuard lock;
+    frame.savedAliases = CopyOfList(AliasList());
+  }
   const char drive = os::CurrentDrive();
   const std::string dir = os::CurrentDirectory(drive);
   std::string full;
@@ -54,8 +44,11 @@ void SaveLocalState(BatchFrame& frame) {
 }
 
 int RestoreLocalState(BatchFrame& frame) {
-  if (frame.savedEnvironment) RestoreEnvironment(*frame.savedEnvironment);
-  if (frame.savedAliases) RestoreAliases(*frame.savedAliases);
+  if (frame.savedEnvironment) PutBackList(EnvList(), *frame.savedEnvironment);
+  if (frame.savedAliases) {
+    ListLockGuard lock;
+    PutBackList(AliasList(), *frame.savedAliases);
+  }
   frame.savedEnvironment.reset();
   frame.savedAliases.reset();
   int rc = 0;
@@ -66,7 +59,5 @@ int RestoreLocalState(BatchFrame& frame) {
   return rc;
 }
 
-[[gnu::weak]] int RunRexxScript() { return ReportError(126, "REXX"); }
-int RunRexxForFrame() { return RunRexxScript(); }
 
 }  // namespace kesh

@@ -8,6 +8,7 @@
 #include "core/breaks.h"
 #include "core/commands.h"
 #include "core/format.h"
+#include "core/launch.h"
 #include "core/messages.h"
 #include "core/shell.h"
 #include "editor/editor.h"
@@ -102,7 +103,7 @@ int StartBatch(std::string_view path, std::string_view nameAsWritten, const std:
   state.startMode = 0;
   if (mode & kStartRexx) {
     frame.flags |= kFrameRexx;
-    result = RunRexxForFrame();
+    result = RunRexxScript();
     frame.flags &= static_cast<std::uint8_t>(~kFrameRexx);
     TheShell().errorLevel = result;
   } else {

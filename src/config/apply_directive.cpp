@@ -29,8 +29,8 @@ int SectionResult(std::string_view header) {
   return -static_cast<int>(kOtherSection);
 }
 
-// The value after the name: up to the first of stops (or the end). A ";"
-// right after the name starts a comment, so there is no value.
+// The value after the name: past blanks, tabs and "=", up to the first of
+// stops (or the end).
 std::string_view ValueOf(std::string_view rest, std::string_view stops) {
   while (!rest.empty() && (IsBlank(rest.front()) || rest.front() == '=')) rest.remove_prefix(1);
   return rest.substr(0, rest.find_first_of(stops));
@@ -58,18 +58,7 @@ int ColourValue(std::string_view value) {
   int foreground = kNoColour, background = kNoColour;
   ParseColours(value, foreground, background);
   if (foreground == kNoColour || background == kNoColour || foreground == background) return -1;
-  int border = 0;
-  for (std::size_t pos = 0; pos < value.size();) {
-    while (pos < value.size() && IsBlank(value[pos])) ++pos;
-    const std::size_t start = pos;
-    while (pos < value.size() && !IsBlank(value[pos])) ++pos;
-    if (!StartsWithNoCase(value.substr(start, pos - start), "BOR")) continue;
-    while (pos < value.size() && IsBlank(value[pos])) ++pos;
-    const std::size_t next = pos;
-    while (pos < value.size() && !IsBlank(value[pos])) ++pos;
-    border = ColourWordValue(value.substr(next, pos - next));
-    break;
-  }
+  const int border = BorderColourOf(value);
   if (border > 7) return -1;
   return (border << 8) | (((background << 4) | foreground) & 0xFF);
 }

@@ -82,6 +82,12 @@ std::size_t ParseColours(std::string_view text, int& foreground, int& background
   return pos;
 }
 
+int BorderColourOf(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();)
+    if (StartsWithNoCase(NextWord(text, pos), "Bor")) return ColourWordValue(NextWord(text, pos));
+  return 0;
+}
+
 int ParseColourWithBorder(std::string_view& text, bool borderAllowed) {
   int foreground = kNoColour, background = kNoColour;
   std::size_t pos = ParseColours(text, foreground, background);

@@ -16,6 +16,9 @@ inline constexpr int kNoColour = -1;
 std::size_t ParseColours(std::string_view text, int& foreground, int& background);
 // One colour word: a number or a colour name (first three letters); 255 when invalid.
 int ColourWordValue(std::string_view word);
+// The colour of the word after the first word beginning "BOR" (255 when it is
+// missing or invalid); 0 when no such word is among the words of text.
+int BorderColourOf(std::string_view text);
 // ParseColours, then the attribute background * 16 + foreground, or -1 when
 // either is missing. With borderAllowed, "BORDER colour" (0 to 7) after the
 // words sets the screen border. text is shortened to what follows the words used.

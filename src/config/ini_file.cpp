@@ -79,7 +79,9 @@ void ReportLineError(int lineNumber, std::string_view file, const std::string& m
                      std::string_view line) {
   PrintTo(os::kStdErr, "Error on line %d of %s:\n  %s \"%s\"\n", lineNumber, file, message,
           DirectiveName(line));
-  if (Options().PauseOnError) {
+  // Only a person at the keyboard is waited for: a key read from redirected
+  // input would be taken from the commands that follow.
+  if (Options().PauseOnError && os::IsConsole(os::kStdIn)) {
     PrintTo(os::kStdErr, "Press any key when ready...");
     ReadUpperKey();
     PutString(os::kStdErr, "\n");

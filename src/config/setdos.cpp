@@ -125,6 +125,7 @@ int ApplySwitch(const char* argument) {
     case 'C': return setChar(o.CommandSep);
     case 'D':
       if (value.front() >= '0' && value.front() <= '9') return setByte(o.Descriptions);
+      if (Unquoted(value).empty()) return bad();
       SetDescriptionFileName(Unquoted(value));
       return 0;
     case 'E': return setChar(o.EscapeChar);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "core/redirect.h"
 #include "core/shell.h"
 #include "lists/lists.h"
 #include "os/process.h"
@@ -118,23 +119,31 @@ void ReadInheritance(const std::byte* base) {
 }
 
 void InheritPipeState() {
-  const std::string name = os::TakeStartupVariable("KESH16INHERIT");
+  std::string name = FindEnvVar("KESH16INHERIT").value_or("");
+  if (name.empty()) name = os::TakeStartupVariable("KESH16INHERIT");
   SetEnvVar("KESH16INHERIT", "");
   if (name.empty()) return;
   ChildState& child = Child();
   if (os::OpenPipeSegment(name, child.segment) != 0) return;
   ReadInheritance(child.segment.memory.base);
+  // The name area is also the hand-back area: a child that ends without
+  // handing anything back (a REM, an error, a break) must not leave the
+  // batch file's name there for the parent to run.
+  std::memset(child.segment.memory.base + kNamesOffset, 0, kHandBackSize);
   TheShell().isPipeChild = true;
 }
 
-void HandBack(std::string_view rest) {
+bool HandBackRest(std::string_view rest) {
   ChildState& child = Child();
-  if (child.hidden || !child.segment.memory.IsOpen()) return;
+  if (child.hidden || !child.segment.memory.IsOpen() || PipeChildrenRunning()) return false;
   std::byte* area = child.segment.memory.base + kNamesOffset;
   std::memset(area, 0, kHandBackSize);
   std::memcpy(area, rest.data(), std::min(rest.size(), kHandBackSize - 1));
   os::ClosePipeSegment(child.segment, false);
+  return true;
 }
+
+void HandBack(std::string_view rest) { HandBackRest(rest); }
 
 bool HidePipeState() {
   const bool was = Child().hidden;

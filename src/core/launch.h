@@ -46,6 +46,9 @@ bool IsShellProgram(std::string_view found);
 // argv for a program: the shell's own copies get the text unchanged, Linux
 // programs the C run-time's splitting. typed: the program name as written.
 std::vector<std::string> ProgramArgv(std::string_view host, std::string_view typed, std::string_view arguments);
+// Start-up: an inherited PATH in the host's form ("/usr/bin:/bin") is kept
+// in the shell's form from now on.
+void ConvertInheritedPath();
 // The environment a child receives: the shell's, with PATH in the host form.
 std::vector<std::string> ChildEnvironment();
 // Handles 3 to 9 redirected at the moment (children keep them).

@@ -5,6 +5,11 @@
 
 namespace kesh {
 
+void ConvertInheritedPath() {
+  const auto path = FindEnvVar("PATH");
+  if (path && os::IsHostPathList(*path)) SetEnvVar("PATH", os::PathListToShell(*path));
+}
+
 std::vector<std::string> ChildEnvironment() {
   std::vector<std::string> env = EnvironmentStrings();
   for (std::string& entry : env) {

@@ -33,6 +33,19 @@ OutputState& State() {
   return state;
 }
 
+// Sets a flag for the life of the object (also when unwinding).
+class FlagWhile {
+ public:
+  explicit FlagWhile(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
+  ~FlagWhile() { flag_ = previous_; }
+  FlagWhile(const FlagWhile&) = delete;
+  FlagWhile& operator=(const FlagWhile&) = delete;
+
+ private:
+  bool& flag_;
+  bool previous_;
+};
+
 bool Tracked(os::Handle h) { return h >= 0 && h < kTrackedHandles; }
 
 template <typename T>
@@ -66,11 +79,7 @@ void FlushPending(bool mayCancel) {
   s.pending.clear();
   if (ok || !mayCancel || s.reportingFailure) return;
   // What the cancel itself writes must not fail into another cancel.
-  struct Reporting {
-    bool& flag;
-    explicit Reporting(bool& f) : flag(f) { flag = true; }
-    ~Reporting() { flag = false; }
-  } reporting(s.reportingFailure);
+  const FlagWhile reporting(s.reportingFailure);
   CancelForErrorHandler(false);
 }
 
@@ -145,7 +154,13 @@ void NewLine() { PutString(os::kStdOut, "\n"); }
 void PutRaw(os::Handle handle, std::string_view bytes) { Emit(handle, bytes, false); }
 
 std::size_t FormatToHandle(os::Handle handle, std::string_view format, std::span<const FormatArg> args) {
-  static std::string text;   // reused: formatting a line allocates nothing
+  // A reused buffer, so that formatting a line allocates nothing; a nested call
+  // (from the cancel of a failed write) gets its own.
+  static std::string reused;
+  static bool inUse = false;
+  std::string own;
+  std::string& text = inUse ? own : reused;
+  const FlagWhile claim(inUse);
   text.clear();
   const std::size_t count = FormatText(text, format, args);
   PutString(handle, text);

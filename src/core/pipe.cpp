@@ -147,13 +147,9 @@ int StartPipe(std::string& rest, bool withErrors, RedirectSave& save) {
   return 0;
 }
 
-void WaitPipe(RedirectSave& save) {
-  // The write end must be closed first, or the child never sees the end of
-  // its input.
-  RestoreHandles(save);
-  if (save.childProcess == 0) return;
-  const os::ProcessId pid = save.childProcess;
-  save.childProcess = 0;
+namespace {
+
+void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
   PipeWait guard(pid);
   os::WaitResult r;
   for (;;) {
@@ -175,6 +171,21 @@ void WaitPipe(RedirectSave& save) {
   }
   os::ReapProcess(pid);
   guard.Reaped();
+}
+
+}  // namespace
+
+void WaitPipe(RedirectSave& save) {
+  // The write end must be closed first, or the child never sees the end of
+  // its input.
+  RestoreHandles(save);
+  if (save.childProcess == 0) return;
+  const os::ProcessId pid = save.childProcess;
+  save.childProcess = 0;
+  WaitForPipeChild(save, pid);
+  // In a pipe child, the text after a pipeline of its own goes on up, so it
+  // runs in the shell that started the whole line.
+  if (HandBackRest(save.handedBack)) save.handedBack.clear();
 }
 
 void RestoreRedirection(RedirectSave& save) {

@@ -276,10 +276,7 @@ int ProcessLine(std::string_view line, bool interactive) {
         continue;
       }
       if (!SkipConditional(text, condition, result)) text.clear();
-      if (sh.isPipeChild) {
-        HandBack(text);
-        text.clear();
-      }
+      if (sh.isPipeChild && HandBackRest(text)) text.clear();
       RestoreRedirection(save);
       if (pipeStarted) {
         WaitPipe(save);

@@ -25,6 +25,10 @@ int StartPipe(std::string& rest, bool withErrors, RedirectSave& save);
 void WaitPipe(RedirectSave& save);
 // In the receiving side of a pipe: hands the rest of the line back to the parent.
 void HandBack(std::string_view rest);
+// The same, true when it did (the caller then drops rest); false when this
+// shell is no pipe child, the state is hidden, or a pipe of its own is still
+// running (its text is handed on when that pipe ends).
+bool HandBackRest(std::string_view rest);
 // Start-up of a pipe child: attach the inherited state named by KESH16INHERIT.
 void InheritPipeState();
 // Hides the pipe inheritance state while a nested command runs.

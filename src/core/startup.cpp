@@ -1,5 +1,6 @@
 // The start-up of a shell process, step by step, and its shell switches.
 #include "core/startup.h"
+#include "core/launch.h"
 
 #include <cctype>
 
@@ -179,6 +180,7 @@ void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches
   sh.shellName = FileNamePart(sh.shellPath);
   Options().BootDrive = sh.process.bootDrive;
   InitEnvironment(environment);
+  ConvertInheritedPath();
   if (FindEnvVar("KESH16INHERIT")) {
     InheritPipeState();
     sh.inheritedBatch = BatchRunning();

@@ -11,37 +11,43 @@ namespace {
 using namespace internal_vars;
 using Getter = Value (*)();
 
+enum class Kind { Computed, Constant, Reserved };
+
 struct InternalVariable {
   std::string_view name;   // without the leading "_"
-  Getter get;              // nullptr: a constant, or reserved when constant is empty
+  Kind kind;
+  Getter get;
   std::string_view constant;
 };
 
-constexpr InternalVariable Reserved(std::string_view name) { return {name, nullptr, {}}; }
+constexpr InternalVariable Computed(std::string_view name, Getter get) { return {name, Kind::Computed, get, {}}; }
+constexpr InternalVariable Constant(std::string_view name, std::string_view value) {
+  return {name, Kind::Constant, nullptr, value};
+}
+constexpr InternalVariable Reserved(std::string_view name) { return {name, Kind::Reserved, nullptr, {}}; }
 
 constexpr std::array<InternalVariable, 63> kInternalVariables = {{
-    {"kver", Version, {}},          {"?", LastResult, {}},           Reserved("alias"),
-    {"ansi", nullptr, "1"},         Reserved("apmac"),               Reserved("apmbatt"),
-    Reserved("apmlife"),            {"batch", BatchLevel, {}},       {"batchline", BatchLine, {}},
-    {"batchname", BatchName, {}},   {"bg", Background, {}},          {"boot", BootDrive, {}},
-    {"ci", CursorInsert, {}},       {"co", CursorOverstrike, {}},    {"codepage", CodePage, {}},
-    {"column", CursorColumn, {}},   {"columns", ScreenColumnCount, {}},
-    {"country", CountryCode, {}},   {"cpu", Processor, {}},          {"cwd", WorkingDirectory, {}},
-    {"cwds", WorkingDirectorySlash, {}}, {"cwp", WorkingPath, {}},   {"cwps", WorkingPathSlash, {}},
-    {"date", Date, {}},             {"day", Day, {}},                {"disk", CurrentDisk, {}},
-    {"dname", DescriptionFile, {}}, {"dos", OsName, {}},             {"dosver", OsVersion, {}},
-    {"dow", DayOfWeek, {}},         {"doy", DayOfYearValue, {}},     Reserved("dpmi"),
-    Reserved("dv"),                 Reserved("env"),                 {"fg", Foreground, {}},
-    {"hlogfile", HistoryLogFile, {}}, {"hour", Hour, {}},            {"kbhit", KeyWaiting, {}},
-    Reserved("kstack"),             {"lastdisk", LastDisk, {}},      {"logfile", CommandLogFile, {}},
-    {"minute", Minute, {}},         {"monitor", Monitor, {}},        {"month", Month, {}},
-    {"mouse", nullptr, "1"},        {"ndp", Coprocessor, {}},        {"pid", ProcessId, {}},
-    {"pipe", OutputIsPipe, {}},     {"row", CursorRow, {}},          {"rows", ScreenRowCount, {}},
-    {"second", Second, {}},         {"shell", ShellLevel, {}},       Reserved("swapping"),
-    {"syserr", SystemError, {}},    {"time", Time, {}},              {"transient", Transient, {}},
-    {"video", Video, {}},           {"win", nullptr, "0"},           {"wintitle", WindowTitle, {}},
-    {"year", Year, {}},             {"ppid", ParentProcessId, {}},   {"sid", SessionId, {}},
-    {"ptype", ProcessType, {}},
+    Computed("kver", Version), Computed("?", LastResult), Reserved("alias"),
+    Constant("ansi", "1"), Reserved("apmac"), Reserved("apmbatt"),
+    Reserved("apmlife"), Computed("batch", BatchLevel), Computed("batchline", BatchLine),
+    Computed("batchname", BatchName), Computed("bg", Background), Computed("boot", BootDrive),
+    Computed("ci", CursorInsert), Computed("co", CursorOverstrike), Computed("codepage", CodePage),
+    Computed("column", CursorColumn), Computed("columns", ScreenColumnCount), Computed("country", CountryCode),
+    Computed("cpu", Processor), Computed("cwd", WorkingDirectory), Computed("cwds", WorkingDirectorySlash),
+    Computed("cwp", WorkingPath), Computed("cwps", WorkingPathSlash), Computed("date", Date),
+    Computed("day", Day), Computed("disk", CurrentDisk), Computed("dname", DescriptionFile),
+    Computed("dos", OsName), Computed("dosver", OsVersion), Computed("dow", DayOfWeek),
+    Computed("doy", DayOfYearValue), Reserved("dpmi"), Reserved("dv"),
+    Reserved("env"), Computed("fg", Foreground), Computed("hlogfile", HistoryLogFile),
+    Computed("hour", Hour), Computed("kbhit", KeyWaiting), Reserved("kstack"),
+    Computed("lastdisk", LastDisk), Computed("logfile", CommandLogFile), Computed("minute", Minute),
+    Computed("monitor", Monitor), Computed("month", Month), Constant("mouse", "1"),
+    Computed("ndp", Coprocessor), Computed("pid", ProcessId), Computed("pipe", OutputIsPipe),
+    Computed("row", CursorRow), Computed("rows", ScreenRowCount), Computed("second", Second),
+    Computed("shell", ShellLevel), Reserved("swapping"), Computed("syserr", SystemError),
+    Computed("time", Time), Computed("transient", Transient), Computed("video", Video),
+    Constant("win", "0"), Computed("wintitle", WindowTitle), Computed("year", Year),
+    Computed("ppid", ParentProcessId), Computed("sid", SessionId), Computed("ptype", ProcessType),
 }};
 
 constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -62,7 +68,7 @@ constexpr bool NamesAreDistinct() {
 
 constexpr int CountReserved() {
   int n = 0;
-  for (const InternalVariable& v : kInternalVariables) n += !v.get && v.constant.empty();
+  for (const InternalVariable& v : kInternalVariables) n += v.kind == Kind::Reserved;
   return n;
 }
 
@@ -80,9 +86,12 @@ std::optional<std::string> GetInternalVariable(std::string_view name) {
   name.remove_prefix(1);
   for (const InternalVariable& variable : kInternalVariables) {
     if (!SameName(variable.name, name)) continue;
-    if (variable.get) return variable.get();
-    if (variable.constant.empty()) return std::nullopt;
-    return std::string(variable.constant);
+    switch (variable.kind) {
+      case Kind::Computed: return variable.get();
+      case Kind::Constant: return std::string(variable.constant);
+      case Kind::Reserved: return std::nullopt;
+    }
+    return std::nullopt;
   }
   return std::nullopt;
 }

@@ -1,14 +1,16 @@
 // Variable expansion: every "%" reference of a command is replaced by its
 // value, and values are scanned again unless nested expansion is off.
+#include <array>
+
 #include "batch/batch.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/messages.h"
 #include "core/shell.h"
+#include "expand/env_index.h"
 #include "expand/expand.h"
 #include "expand/functions.h"
 #include "expand/variable_values.h"
-#include "lists/lists.h"
 
 namespace kesh {
 namespace {
@@ -50,7 +52,11 @@ std::size_t MatchingClose(std::string_view text, std::size_t open, char opener, 
 class VariableExpander {
  public:
   VariableExpander(std::string& text, int nested, std::size_t limit)
-      : text_(text), nested_(nested != 0), limit_(limit), options_(Options()) {}
+      : text_(text), nested_(nested != 0), limit_(limit), options_(Options()) {
+    for (const char c : std::string_view("`\"()[]|&<>%")) splitCharacter_[static_cast<unsigned char>(c)] = true;
+    splitCharacter_[static_cast<unsigned char>(options_.CommandSep)] = true;
+    splitCharacter_[static_cast<unsigned char>(options_.EscapeChar)] = true;
+  }
 
   int Run();
 
@@ -59,7 +65,8 @@ class VariableExpander {
   std::size_t NextPercent(std::size_t from, std::size_t end) const;
   int Bracketed(std::size_t ref, std::size_t end, std::size_t& length, std::optional<std::string>& value);
   int Plain(std::size_t ref, std::size_t& length, std::optional<std::string>& value);
-  bool InsideFirstWord(std::size_t pos) const;
+  bool InsideFirstWord(std::size_t pos);
+  bool KeepsCommandEnd(std::size_t pos, std::size_t size) const;
   std::string From(std::size_t pos, std::size_t end) const {
     return "%" + text_.substr(pos, end > pos ? end - pos : 0);
   }
@@ -68,14 +75,16 @@ class VariableExpander {
   bool nested_;
   std::size_t limit_;
   const SessionOptions& options_;
+  std::array<bool, 256> splitCharacter_{};
+  std::size_t firstWordStart_ = 0, firstWordEnd_ = std::string::npos;
 };
 
 int VariableExpander::Run() {
   std::size_t scan = 0, lastPercent = std::string::npos;
   int repeats = 0;
+  long found = 0;
+  std::size_t end = CommandEnd(found);
   for (;;) {
-    long found = 0;
-    const std::size_t end = CommandEnd(found);
     if (found < 0) return 2;
     const std::size_t percent = NextPercent(scan, end);
     if (percent >= end) return 0;
@@ -90,26 +99,45 @@ int VariableExpander::Run() {
     const char c = text_[percent];
     if (c == '%') {                      // "%%" leaves one "%"
       scan = percent + 1;
+      end = CommandEnd(found);
       continue;
     }
     std::size_t length = 0;
     std::optional<std::string> value;
-    const int r = c == '@' || c == '[' ? Bracketed(percent, end - 1, length, value)
-                                       : Plain(percent, length, value);
+    const bool bracketed = c == '@' || c == '[';
+    const int r = bracketed ? Bracketed(percent, end - 1, length, value) : Plain(percent, length, value);
     if (r != 0) return r;
     if (length == 0) {                   // no name: the "%" stays as text
       text_.insert(percent, 1, '%');
       scan = percent + 1;
       continue;
     }
-    const std::size_t valueLength = value ? value->size() : 0;
-    if (text_.size() - length + valueLength > limit_) return ReportError(kCommandLineTooLong);
-    text_.replace(percent, length, value ? *value : std::string());
+    const std::string_view inserted = value ? std::string_view(*value) : std::string_view();
+    if (text_.size() - length + inserted.size() > limit_) return ReportError(kCommandLineTooLong);
+    text_.replace(percent, length, inserted);
     if (!nested_ && InsideFirstWord(percent)) {
       if (const int a = ExpandAliases(text_, limit_)) return a;
+      firstWordEnd_ = std::string::npos;
+      end = CommandEnd(found);
+    } else if (!bracketed && KeepsCommandEnd(percent, inserted.size())) {
+      end = end - 1 - length + inserted.size();
+    } else {
+      end = CommandEnd(found);
     }
-    scan = options_.ExpansionFlags & kNoNestedVariables ? percent + valueLength : percent;
+    scan = options_.ExpansionFlags & kNoNestedVariables ? percent + inserted.size() : percent;
   }
+}
+
+// Whether the end of the command stays where it was, moved by the size
+// change, after a plain value was put at pos. It does unless the value or the
+// characters around it hold something the command splitter looks at (quotes,
+// groups, separators, pipes, redirection, the escape character, "%").
+bool VariableExpander::KeepsCommandEnd(std::size_t pos, std::size_t size) const {
+  const std::size_t first = pos > 0 ? pos - 1 : pos;
+  const std::size_t last = std::min(pos + size + 1, text_.size());
+  for (std::size_t i = first; i < last; ++i)
+    if (splitCharacter_[static_cast<unsigned char>(text_[i])]) return false;
+  return true;
 }
 
 // The end of the command being expanded; a command group at the start of a
@@ -168,6 +196,7 @@ int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& l
   if (name.empty()) return LookUpVariable(argument, value);
   std::string result;
   const int r = CallVariableFunction(name, argument, result);
+  ExpansionEnvironment().Refresh();   // a function may have run commands
   if (r > 0) {
     ReportError(r, From(ref, end));
     return 2;
@@ -180,7 +209,9 @@ int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& l
 // "%name", "%name%", "%1", "%1$", "%#", "%?", "%_?" and single-letter FOR variables.
 int VariableExpander::Plain(std::size_t ref, std::size_t& length, std::optional<std::string>& value) {
   const char c = text_[ref];
-  if ((value = FindEnvVar(std::string(1, '\x01') + c))) {
+  const char forName[2] = {'\x01', c};
+  if (const std::optional<std::string_view> found = ExpansionEnvironment().Find({forName, 2})) {
+    value = std::string(*found);
     length = 1;
     return 0;
   }
@@ -210,11 +241,15 @@ int VariableExpander::Plain(std::size_t ref, std::size_t& length, std::optional<
   return LookUpVariable(std::string_view(text_).substr(ref, nameLength), value);
 }
 
-bool VariableExpander::InsideFirstWord(std::size_t pos) const {
+// Whether a value put at pos begins inside the first word. The first word is
+// only looked for again when a value lands before its known end, since the
+// text before a value does not change.
+bool VariableExpander::InsideFirstWord(std::size_t pos) {
+  if (pos >= firstWordEnd_) return false;
   const std::string first = NthArg(text_, 0);
-  if (first.empty()) return false;
-  const std::size_t start = LastArgPosition();
-  return pos >= start && pos < start + first.size();
+  firstWordStart_ = LastArgPosition();
+  firstWordEnd_ = first.empty() ? 0 : firstWordStart_ + first.size();
+  return pos >= firstWordStart_ && pos < firstWordEnd_;
 }
 
 }  // namespace
@@ -222,6 +257,7 @@ bool VariableExpander::InsideFirstWord(std::size_t pos) const {
 int ExpandVariables(std::string& text, int nested, std::size_t limit) {
   if (Options().ExpansionFlags & kNoVariables) return 0;
   if (!nested) nestingDepth = 0;
+  ExpansionEnvironment().Refresh();
   return VariableExpander(text, nested, limit).Run();
 }
 

@@ -88,6 +88,11 @@ void Detach(SegmentList& target) {
 }  // namespace
 
 StringList& AliasList() { return Aliases().list; }
+
+std::optional<std::string> FindAlias(std::string_view name) {
+  if (auto value = ListLookup(AliasList(), name)) return std::string(*value);
+  return std::nullopt;
+}
 StringList& HistoryList() { return History().list; }
 StringList& DirHistoryList() { return DirHistory().list; }
 

@@ -7,6 +7,7 @@
 #include "lists/list_file.h"
 #include "lists/lists.h"
 #include "os/console.h"
+#include "os/files.h"
 
 namespace kesh {
 namespace {
@@ -24,8 +25,10 @@ int ReadFiles(StringList& list, std::string_view args) {
   }
 }
 
+// On the screen an entry that fills its last line exactly has moved the cursor
+// to the next line already; elsewhere (a file, a pipe) every entry ends a line.
 void PrintList(const StringList& list) {
-  const std::size_t columns = static_cast<std::size_t>(os::ScreenColumns());
+  const std::size_t columns = os::IsConsole(os::kStdOut) ? static_cast<std::size_t>(os::ScreenColumns()) : 0;
   for (std::string_view entry : ListEntries(list)) {
     PutString(entry);
     if (columns == 0 || entry.empty() || entry.size() % columns != 0) NewLine();

@@ -123,6 +123,8 @@ std::size_t ShapeText(std::string& text, bool alias) {
   return value;
 }
 
+// 0, or the error to report (reported by the caller once ListLock is released,
+// since an error handler may run commands that change the lists again).
 int Apply(StringList& list, const std::string& text, std::size_t valueStart) {
   char* data = list.Data();
   const std::optional<Located> found = Locate(list, text);
@@ -143,7 +145,7 @@ int Apply(StringList& list, const std::string& text, std::size_t valueStart) {
   std::size_t size = list.Size();
   while (static_cast<long long>(end) + growth >= static_cast<long long>(size) - 4) {
     if (size + kListGrowth > list.bytes.size())
-      return ReportError(list.kind == ListKind::Alias ? kOutOfAliasSpace : kOutOfEnvironmentSpace);
+      return list.kind == ListKind::Alias ? kOutOfAliasSpace : kOutOfEnvironmentSpace;
     size += kListGrowth;
   }
   if (size != list.Size()) list.SetSize(size);
@@ -206,9 +208,14 @@ int ListSet(StringList& list, std::string& text) {
   if (!text.empty() && text[0] == '=') return ReportError(kSyntaxError, text);
   const bool alias = list.kind == ListKind::Alias;
   const std::size_t valueStart = ShapeText(text, alias);
-  if (!alias) return Apply(list, text, valueStart);
-  ListLockGuard lock;
-  return Apply(list, text, valueStart);
+  int error = 0;
+  if (alias) {
+    ListLockGuard lock;
+    error = Apply(list, text, valueStart);
+  } else {
+    error = Apply(list, text, valueStart);
+  }
+  return error ? ReportError(error) : 0;
 }
 
 void ListClear(StringList& list) {

@@ -38,28 +38,28 @@ bool HeldByCreator(int lockFd) {
 
 }  // namespace
 
+// The mutex file exists only while the mutex is held: the holder removes it
+// on release, and a waiter that then wins the lock of the removed file tries
+// again with the file under the name.
 int OpenMutex(std::string_view name, NamedMutex& out) {
-  CreationLock lock;
-  if (!lock.Held()) return lock.Error();
-  int error = 0;
-  const int fd = detail::OpenPrivateFile(HostObjectPath(name), true, error);
-  if (fd < 0) return error;
-  out.fd = fd;
-  out.name = std::string(name);
+  out = NamedMutex{-1, std::string(name)};
   return 0;
 }
 
 int LockMutex(NamedMutex& mutex) {
-  if (mutex.fd < 0) return kErrorInvalidHandle;
-  return LockFile(mutex.fd, LOCK_EX) == 0 ? 0 : kErrorInvalidHandle;
+  if (mutex.fd >= 0) return 0;
+  int error = 0;
+  mutex.fd = detail::LockNamedFile(HostObjectPath(mutex.name), error);
+  return mutex.fd >= 0 ? 0 : error;
 }
 
 void UnlockMutex(NamedMutex& mutex) {
-  if (mutex.fd >= 0) ::flock(mutex.fd, LOCK_UN);
+  detail::UnlockNamedFile(mutex.fd, HostObjectPath(mutex.name));
+  mutex.fd = -1;
 }
 
 void CloseMutex(NamedMutex& mutex) {
-  if (mutex.fd >= 0) ::close(mutex.fd);
+  UnlockMutex(mutex);
   mutex = NamedMutex{};
 }
 

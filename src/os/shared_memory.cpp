@@ -22,6 +22,7 @@ namespace {
 using detail::CreationLock;
 using detail::HostObjectPath;
 using detail::LockFile;
+using detail::SameObject;
 
 // The logical size and a mark live in a page after the data.
 constexpr std::size_t kHeaderPage = 4096;
@@ -35,12 +36,6 @@ struct SegmentHeader {
 
 SegmentHeader& HeaderOf(std::byte* base) {
   return *reinterpret_cast<SegmentHeader*>(base + kSegmentMapSize);
-}
-
-bool SameObject(int fd, const std::string& path) {
-  struct stat byFd {}, byName {};
-  return ::fstat(fd, &byFd) == 0 && ::stat(path.c_str(), &byName) == 0 && byFd.st_dev == byName.st_dev &&
-         byFd.st_ino == byName.st_ino;
 }
 
 // Nobody holds the object behind fd (this descriptor holds no lock yet).

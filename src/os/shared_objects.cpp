@@ -93,17 +93,36 @@ int LockFile(int fd, int operation) {
   return 0;
 }
 
-CreationLock::CreationLock() {
-  fd_ = OpenPrivateFile(std::string(kObjectDirectory) + UserPrefix() + ".lock", true, error_);
-  if (fd_ >= 0 && LockFile(fd_, LOCK_EX) != 0) {
-    error_ = kErrorAccessDenied;
-    ::close(fd_);
-    fd_ = -1;
+bool SameObject(int fd, const std::string& path) {
+  struct stat byFd {}, byName {};
+  return ::fstat(fd, &byFd) == 0 && ::stat(path.c_str(), &byName) == 0 && byFd.st_dev == byName.st_dev &&
+         byFd.st_ino == byName.st_ino;
+}
+
+int LockNamedFile(const std::string& path, int& error) {
+  for (;;) {
+    const int fd = OpenPrivateFile(path, true, error);
+    if (fd < 0) return -1;
+    if (LockFile(fd, LOCK_EX) != 0) {
+      ::close(fd);
+      error = kErrorAccessDenied;
+      return -1;
+    }
+    if (SameObject(fd, path)) return fd;
+    ::close(fd);   // removed by the holder before us: lock the file now under the name
   }
 }
 
-CreationLock::~CreationLock() {
-  if (fd_ >= 0) ::close(fd_);   // closing releases the lock
+void UnlockNamedFile(int fd, const std::string& path) {
+  if (fd < 0) return;
+  ::unlink(path.c_str());
+  ::close(fd);
 }
+
+CreationLock::CreationLock() : path_(std::string(kObjectDirectory) + UserPrefix() + ".lock") {
+  fd_ = LockNamedFile(path_, error_);
+}
+
+CreationLock::~CreationLock() { UnlockNamedFile(fd_, path_); }
 
 }  // namespace kesh::os::detail

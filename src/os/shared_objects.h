@@ -18,7 +18,17 @@ bool PrivateToUser(int fd);
 // is private to the user: the descriptor, or -1 with error set to a system error.
 int OpenPrivateFile(const std::string& path, bool create, int& error);
 
-// Holds the per-user creation lock for its lifetime.
+// True while path names the object open as fd.
+bool SameObject(int fd, const std::string& path);
+// Takes an exclusive flock on the file under path, creating it if needed, and
+// makes sure the file locked is still the one under the name (a holder may
+// remove it on release): the descriptor, or -1 with error set.
+int LockNamedFile(const std::string& path, int& error);
+// Releases such a lock and removes the file, so none is left behind.
+void UnlockNamedFile(int fd, const std::string& path);
+
+// Holds the per-user creation lock for its lifetime; the lock file exists only
+// while someone holds it.
 class CreationLock {
  public:
   CreationLock();
@@ -31,6 +41,7 @@ class CreationLock {
  private:
   int fd_ = -1;
   int error_ = 0;
+  std::string path_;
 };
 
 // What a failed call on a shared object means to the shell: 2 not found, 5

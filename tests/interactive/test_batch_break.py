@@ -11,7 +11,9 @@ from tmux_harness import Session, HarnessError, main_wrapper  # noqa: E402
 
 LOOP = "@echo off\r\necho looping\r\ndo forever\r\n  sleep 0.2\r\nenddo\r\n"
 OUTER = "@echo off\r\ncall loop.btm\r\necho outer goes on\r\n"
-QUESTION = "Cancel batch job C:\\loop.btm ? (Y/N/A) : "
+ON_BREAK = ("@echo off\r\non break goto caught\r\necho waiting\r\ndo forever\r\n  sleep 0.2\r\nenddo\r\n"
+            ":caught\r\necho the handler left the loop\r\n")
+QUESTION = "Cancel batch job C:\\loop.btm ? (Y/N/A) :"
 
 
 def break_answers(kesh):
@@ -25,7 +27,7 @@ def break_answers(kesh):
         s.keys("C-c")
         s.wait_for(QUESTION)
         s.type_text("xN")        # a key that is not an answer is refused and erased
-        s.wait_until(lambda: s.text().count(QUESTION + "N") == 1, "the N answer")
+        s.wait_until(lambda: s.text().count(QUESTION + " N") == 1, "the N answer")
         s.keys("C-c")
         s.wait_until(lambda: s.text().count(QUESTION) == 2, "the second question")
         s.type_text("Y")
@@ -42,6 +44,16 @@ def break_answers(kesh):
         s.wait_for(re.compile(r"^marker-after-all$", re.M))
         if "outer goes on" in s.text():
             raise HarnessError("A did not end the calling batch file:\n" + s.text())
+
+        # ON BREAK runs its command instead of the question.
+        with open(s.path("onbreak.btm"), "w", newline="") as f:
+            f.write(ON_BREAK)
+        s.type_line("onbreak.btm")
+        s.wait_for("waiting")
+        s.keys("C-c")
+        s.wait_for("the handler left the loop")
+        if QUESTION in s.text().split("waiting", 1)[1]:
+            raise HarnessError("ON BREAK still asked:\n" + s.text())
         s.type_line("exit")
         s.wait_exit()
 

@@ -14,6 +14,49 @@ SEGMENT_FILE = SEGMENT_DATA + 4096
 SEGMENT_MARK = 0x4B534547
 
 
+failures = []
+
+
+def check(what, got, want):
+    if got != want:
+        failures.append("%s: got %r, want %r" % (what, got, want))
+
+
+def check_in(what, needle, text):
+    if needle not in text:
+        failures.append("%s: %r not in %r" % (what, needle, text))
+
+
+def run_tests(tests, make_case):
+    """Runs each test with a fresh case (closed afterwards); a test that raises
+    (a hung or crashed shell) fails, the others still run. The exit code."""
+    for test in tests:
+        case = make_case()
+        try:
+            test(case)
+        except Exception as e:
+            failures.append("%s: %r" % (test.__name__, e))
+        finally:
+            case.close()
+    for f in failures:
+        print("FAIL", f)
+    return 1 if failures else 0
+
+
+def reap_children():
+    """Collects the exit codes of children that have ended (the keeper's
+    resident copies become ours when the test is their subreaper)."""
+    codes = []
+    while True:
+        try:
+            pid, status = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return codes
+        if pid == 0:
+            return codes
+        codes.append(os.waitstatus_to_exitcode(status))
+
+
 def fresh_namespace(tag):
     return "%s%d_%d" % (tag, os.getpid(), int(time.time() * 1000) % 100000)
 
@@ -90,3 +133,54 @@ def wait_until(predicate, timeout=10.0):
             return True
         time.sleep(0.01)
     return predicate()
+
+
+class RunningShell:
+    """A shell reading its lines from a pipe, kept alive between commands.
+    run() sends a line and returns what the shell wrote until it finished it."""
+    _count = 0
+
+    def __init__(self, kesh, env, cwd, args=(), new_session=True, preexec=None):
+        import threading
+        self.proc = subprocess.Popen([kesh] + list(args), env=env, cwd=cwd, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                     start_new_session=new_session, preexec_fn=preexec)
+        self.output = b""
+        self.lock = threading.Lock()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        while True:
+            chunk = self.proc.stdout.read1(65536)
+            if not chunk:
+                return
+            with self.lock:
+                self.output += chunk
+
+    def run(self, line, timeout=60):
+        RunningShell._count += 1
+        mark = "@@done%d@@" % RunningShell._count
+        start = len(self.output)
+        self.proc.stdin.write((line + "\necho " + mark + "\n").encode())
+        self.proc.stdin.flush()
+        want = (mark + "\r\n").encode()
+        if not wait_until(lambda: want in self.output[start:], timeout):
+            raise AssertionError("shell did not finish %r; output %r" % (line, self.output[start:]))
+        with self.lock:
+            text = self.output[start:self.output.index(want, start)]
+        return text.decode(errors="replace")
+
+    def exit(self):
+        if self.proc.poll() is None:
+            try:
+                self.proc.stdin.write(b"exit\n")
+                self.proc.stdin.flush()
+            except BrokenPipeError:
+                pass
+        self.proc.wait(timeout=30)
+        self.reader.join(timeout=5)
+
+    def kill(self, sig):
+        os.kill(self.proc.pid, sig)
+        self.proc.wait(timeout=30)

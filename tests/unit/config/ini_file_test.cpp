@@ -107,14 +107,15 @@ TEST_F(IniFileTest, ErrorsAreReportedByLineAndTheGoodLinesApplied) {
   EXPECT_EQ(OptionText(o, o.LoadedIniFile), name);
 }
 
-TEST_F(IniFileTest, PauseOnErrorWaitsForAKeyAfterEachError) {
+TEST_F(IniFileTest, PauseOnErrorLeavesRedirectedInputAlone) {
   const std::string path = Write("kesh.ini", "Bad1=1\nBad2=2\nHistory=2048\n");
   KeysOnStdin keys("ab");
   const std::string errors = Load(path);
-  EXPECT_EQ(Count(errors, "Press any key when ready...\r\n"), 2u);
+  EXPECT_EQ(Count(errors, "Invalid item name"), 2u);
+  EXPECT_EQ(Count(errors, "Press any key"), 0u);
   EXPECT_EQ(Options().History, 2048);
-  char rest;
-  EXPECT_EQ(::read(0, &rest, 1), 0);   // both keys were taken
+  char rest[3];
+  EXPECT_EQ(::read(0, rest, 3), 2);   // the input is still there for the commands
 }
 
 TEST_F(IniFileTest, SectionsSelectLinesByShell) {
@@ -141,12 +142,10 @@ TEST_F(IniFileTest, SectionsSelectLinesByShell) {
 
 TEST_F(IniFileTest, LineEndsLongLinesAndEndOfFileMark) {
   const std::string path = Write("kesh.ini", std::string(10000, 'H') + "\nPauseOnError=No\r\rHistory=2048\r\n\x1a" "EvalMax=1\n");
-  KeysOnStdin keys(std::string(20, 'k'));
   const std::string errors = Load(path);
   // 10000 characters are read as 20 lines of at most 511.
   EXPECT_EQ(Count(errors, "Invalid item name"), 20u);
   EXPECT_NE(errors.find("Error on line 20 of"), std::string::npos);
-  EXPECT_EQ(Count(errors, "Press any key"), 20u);
   EXPECT_EQ(Options().History, 2048);
   EXPECT_EQ(Options().EvalMax, 8);
 }

@@ -94,7 +94,7 @@ TEST_F(SetdosTest, ExpansionFlags) {
 }
 
 TEST_F(SetdosTest, BadSwitchesStopWithError87) {
-  for (const char* arg : {"/CA", "/C5", "/B", "/Q1", "X1", "/", "/Nfoo", "/Sx:1"}) {
+  for (const char* arg : {"/CA", "/C5", "/B", "/Q1", "X1", "/", "/Nfoo", "/Sx:1", "/D\"\""}) {
     SetUp();
     EXPECT_EQ(Setdos({arg, "/V0"}), 2) << arg;
     EXPECT_FALSE(errors.empty()) << arg;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/options.h"
 #include "core/messages.h"
 #include "core/test_capture.h"
 
@@ -29,6 +30,8 @@ TEST(AskYesNo, EchoesRejectsAndAccepts) {
       {"\x1bn", false, 'N', "Delete (Y/N)? N\r\n"},
       {"", false, -1, "Delete (Y/N)? \r\n"},
   };
+  const auto savedLength = Options().BeepLength;
+  Options().BeepLength = 0;
   for (const AskCase& c : cases) {
     int result = 0;
     std::string output;
@@ -37,9 +40,12 @@ TEST(AskYesNo, EchoesRejectsAndAccepts) {
       result = AskYesNo("Delete", c.withR);
       output = out.Release();
     }
+    // The terminal bell of a rejected key may share the output; it is not part of the question.
+    std::erase(output, '\a');
     EXPECT_EQ(result, c.result) << "keys \"" << c.keys << "\"";
     EXPECT_EQ(output, c.output) << "keys \"" << c.keys << "\"";
   }
+  Options().BeepLength = savedLength;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -20,7 +19,8 @@ namespace {
 
 constexpr const char* kPrompt = "Press ESC to quit or another key to continue...";
 
-// Standard input and output on a pseudo-terminal in raw mode.
+// Standard output on a pseudo-terminal, standard input on a pipe of typed
+// keys (so the test never changes a terminal's modes).
 class Terminal {
  public:
   Terminal() {
@@ -28,16 +28,16 @@ class Terminal {
     ::grantpt(master_);
     ::unlockpt(master_);
     const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-    termios modes{};
-    ::tcgetattr(slave, &modes);
-    ::cfmakeraw(&modes);
-    ::tcsetattr(slave, TCSANOW, &modes);
+    int keys[2];
+    if (::pipe(keys) != 0) std::abort();
     FlushOutput();
     savedIn_ = ::dup(0);
     savedOut_ = ::dup(1);
-    ::dup2(slave, 0);
+    ::dup2(keys[0], 0);
     ::dup2(slave, 1);
+    ::close(keys[0]);
     ::close(slave);
+    keys_ = keys[1];
   }
   ~Terminal() {
     FlushOutput();
@@ -45,14 +45,15 @@ class Terminal {
     ::dup2(savedOut_, 1);
     ::close(savedIn_);
     ::close(savedOut_);
+    ::close(keys_);
     ::close(master_);
   }
   void Type(const std::string& keys) {
-    if (::write(master_, keys.data(), keys.size()) < 0) std::abort();
+    if (::write(keys_, keys.data(), keys.size()) < 0) std::abort();
   }
   bool InputConsumed() {
     int waiting = 0;
-    return ::ioctl(0, FIONREAD, &waiting) == 0 && waiting == 0;   // the keys typed, unread on standard input
+    return ::ioctl(0, FIONREAD, &waiting) == 0 && waiting == 0;
   }
   // Everything the terminal has shown so far.
   std::string Screen() {
@@ -68,7 +69,7 @@ class Terminal {
   }
 
  private:
-  int master_ = -1, savedIn_ = -1, savedOut_ = -1;
+  int master_ = -1, keys_ = -1, savedIn_ = -1, savedOut_ = -1;
 };
 
 TEST(PageLine, PausesAfterAFullPageAndEscCancels) {

@@ -206,3 +206,46 @@ TEST_F(VariablesTest, ErrorLevelAndLastResult) {
 
 }  // namespace
 }  // namespace kesh
+
+namespace kesh {
+namespace {
+
+class CommandEndTest : public testing::ExpansionTest {};
+
+// Inserted values can move the end of the command: a separator in a value
+// ends it there, a quote in a value hides a separator that follows.
+TEST_F(CommandEndTest, ValuesThatSplitOrJoinCommands) {
+  Set("KT_SEP", "a & b");
+  Set("KT_QUOTE", "\"");
+  Set("KT_W", "w");
+  Set("KT_PLAIN", "x y");
+  struct Case { const char* in; const char* out; };
+  const Case cases[] = {
+      {"echo %KT_PLAIN% %KT_W% & echo %KT_W%", "echo x y w & echo %KT_W%"},
+      {"echo %KT_SEP% %KT_W%", "echo a & b %KT_W%"},
+      {"echo %KT_QUOTE% & %KT_W%", "echo \" & w"},
+      {"echo %%%KT_W% & %KT_W%", "echo %w & %KT_W%"},
+      {"echo a|%KT_W%", "echo a|%KT_W%"},
+      {"echo `x %KT_W%` %KT_W%", "echo `x %KT_W%` w"},
+  };
+  for (const Case& c : cases) {
+    const testing::Expansion e = Variables(c.in);
+    EXPECT_EQ(e.result, 0) << c.in;
+    EXPECT_EQ(e.text, c.out) << c.in;
+  }
+}
+
+TEST_F(CommandEndTest, EnvironmentIndexFollowsEveryChange) {
+  Set("KT_SAME", "aaaa");
+  EXPECT_EQ(Variables("%KT_SAME%").text, "aaaa");
+  Set("KT_SAME", "bbbb");   // same length, same place in the list
+  EXPECT_EQ(Variables("%KT_SAME%").text, "bbbb");
+  Set("KT_SAME", "");
+  EXPECT_EQ(Variables("[%KT_SAME%]").text, "[]");
+  Set("KT_NEW", "new");
+  EXPECT_EQ(Variables("%kt_new%").text, "new");
+  EXPECT_EQ(Variables("%[KT_NEW=ignored]").text, "new");   // a name ends at "="
+}
+
+}  // namespace
+}  // namespace kesh

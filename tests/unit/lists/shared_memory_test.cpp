@@ -125,6 +125,35 @@ TEST(NamedMutex, AHolderKilledWhileHoldingItReleasesIt) {
   ::close(ready[1]);
 }
 
+TEST(NamedMutex, ExcludesEveryOtherHolderAndLeavesNoFileBehind) {
+  const char* segmentName = "\\SHAREMEM\\TEST-COUNTER";
+  const char* mutexName = "\\SEM\\KESH\\COUNTER.SEM";
+  SharedMemory counter;
+  ASSERT_EQ(CreateSharedMemory(segmentName, counter), 0);
+  constexpr int kProcesses = 4, kRounds = 2000;
+  pid_t pids[kProcesses];
+  for (pid_t& pid : pids) {
+    pid = Child([&] {
+      SharedMemory mine;
+      if (OpenSharedMemory(segmentName, mine) != 0) ::_exit(1);
+      auto* value = reinterpret_cast<volatile int*>(mine.base);
+      for (int i = 0; i < kRounds; ++i) {
+        NamedMutex m;   // opened and closed each time, as ListLock is
+        OpenMutex(mutexName, m);
+        LockMutex(m);
+        const int seen = *value;
+        *value = seen + 1;
+        CloseMutex(m);
+      }
+      CloseSharedMemory(mine);
+    });
+  }
+  for (pid_t pid : pids) EXPECT_EQ(WaitChild(pid), 0);
+  EXPECT_EQ(*reinterpret_cast<volatile int*>(counter.base), kProcesses * kRounds);
+  CloseSharedMemory(counter);
+  EXPECT_NE(::access(HostPath(mutexName).c_str(), F_OK), 0);
+}
+
 TEST(NamedEvent, ExistsWhileItsCreatorLivesAndWakesTheWaiter) {
   const char* name = "\\SEM32\\TEST\\EVENT";
   NamedEvent created, other;
@@ -175,19 +204,6 @@ TEST(NamedQueue, DeliversRecordsInOrder) {
   CloseQueue(q);
   EXPECT_EQ(WriteQueue(name, "late"), kErrorFileNotFound);
 }
-
-// The files every namespace leaves behind (the creation lock, mutexes).
-class RemoveNamespaceFiles : public ::testing::Environment {
- public:
-  void TearDown() override {
-    const std::string lock = "/dev/shm/kesh." + std::to_string(::geteuid()) + "." +
-                             std::getenv("KESH_NAMESPACE");
-    ::unlink((lock + ".lock").c_str());
-    ::unlink(HostPath("\\SEM\\KESH\\TEST.SEM").c_str());
-    ::unlink(HostPath("\\SEM\\KESH\\ALIAS.SEM").c_str());
-  }
-};
-const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new RemoveNamespaceFiles);
 
 }  // namespace
 }  // namespace kesh::os

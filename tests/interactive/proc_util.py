@@ -1,0 +1,34 @@
+"""Looking at the processes a test's shell started (through /proc)."""
+import os
+
+
+def processes():
+    """{pid: (ppid, state, cmdline)} of every process."""
+    table = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/stat") as f:
+                stat = f.read()
+            with open(f"/proc/{name}/cmdline", "rb") as f:
+                cmdline = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except OSError:
+            continue
+        rest = stat[stat.rfind(")") + 2:].split()
+        table[int(name)] = (int(rest[1]), rest[0], cmdline)
+    return table
+
+
+def find(cmdline):
+    """Pids of live (not zombie) processes whose command line is cmdline."""
+    return [p for p, (_, state, cmd) in processes().items() if cmd == cmdline and state != "Z"]
+
+
+def zombies_of(parent):
+    return [p for p, (ppid, state, _) in processes().items() if ppid == parent and state == "Z"]
+
+
+def kesh_pids(kesh):
+    real = os.path.realpath(kesh)
+    return [p for p, (_, state, cmd) in processes().items() if cmd.split(" ")[0] == real and state != "Z"]

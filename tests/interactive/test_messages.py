@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""Questions and output paging on a real terminal: a yes/no question echoes
+and erases rejected keys; a paged listing pauses after a full page and Esc
+cancels it."""
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import Session, HarnessError, main_wrapper  # noqa: E402
+
+PAGE_PROMPT = "Press ESC to quit or another key to continue..."
+
+
+def question(kesh):
+    with Session(kesh) as s:
+        s.wait_for("[c:\\]")
+        s.type_line('?"Go on" echo went')
+        s.wait_for("Go on (Y/N)?")
+        s.type_text("x")
+        s.type_text("y")
+        s.wait_for(re.compile(r"Go on \(Y/N\)\? Y\nwent\n"))
+        s.type_line('?"Again" echo not run')
+        s.wait_for("Again (Y/N)?")
+        s.type_text("n")
+        s.wait_for(re.compile(r"Again \(Y/N\)\? N\n"))
+        s.type_line("echo done")
+        s.wait_for(re.compile(r"\ndone\n"))
+        if s.text().count("not run") != 1:
+            raise HarnessError("a command answered with N ran:\n" + s.text())
+        s.type_line("exit 0")
+        s.wait_exit()
+
+
+def paging(kesh):
+    variables = {f"PAGED{i:02d}": "x" for i in range(60)}
+    with Session(kesh, env=variables, height=25) as s:
+        s.wait_for("[c:\\]")
+        s.type_line("set /p")
+        s.wait_for(PAGE_PROMPT)
+        shown = sum(1 for line in s.screen() if line.startswith("PAGED"))
+        s.keys("Space")
+        s.wait_until(lambda: s.text().count(PAGE_PROMPT) == 1 and sum(
+            1 for line in s.screen() if line.startswith("PAGED")) > shown, "the second page")
+        s.keys("Escape")
+        s.wait_until(lambda: PAGE_PROMPT not in s.text() and "[c:\\]" in s.text().split("PAGED")[-1],
+                     "the shell's prompt in place of the pause")
+        s.type_line("echo still here")
+        s.wait_for("still here")
+        s.type_line("exit 0")
+        s.wait_exit()
+
+
+def main(kesh):
+    question(kesh)
+    paging(kesh)
+
+
+if __name__ == "__main__":
+    main_wrapper(main)

@@ -1,0 +1,190 @@
+"""The global alias list under load and under faults: eight shells adding 300
+aliases each at once lose nothing; a holder of ListLock that is killed does not
+block the others; the lists vanish with their last holder however it ends; and
+another user can neither reach a user's lists nor plant one for them."""
+import fcntl
+import os
+import shutil
+import pwd
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import shared_lists as sl  # noqa: E402
+
+ALIAS_LOCK = "\\SEM\\KESH\\ALIAS.SEM"
+
+
+
+
+class Case:
+    def __init__(self, kesh):
+        self.kesh = kesh
+        self.ns = sl.fresh_namespace("faults")
+        self.home = tempfile.mkdtemp()
+        os.chmod(self.home, 0o755)
+        self.env = sl.environment(self.ns, self.home)
+        self.procs = []
+
+    def start(self, line, *, preexec=None, env=None):
+        p = subprocess.Popen([self.kesh, "/c", line], env=env or self.env, cwd=self.home,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             start_new_session=True, preexec_fn=preexec)
+        self.procs.append(p)
+        return p
+
+    def once(self, line):
+        r = sl.run([self.kesh, "/c", line], self.env, self.home, new_session=True)
+        return (r.stdout + r.stderr).decode(errors="replace")
+
+    def holder(self):
+        s = sl.RunningShell(self.kesh, self.env, self.home)
+        self.procs.append(s.proc)
+        return s
+
+    def close(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+            p.wait()
+        sl.remove_namespace(self.ns)
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def alias_entries(text):
+    return [line for line in text.replace("\r", "").split("\n") if "=" in line]
+
+
+def test_eight_shells_adding_at_once(c):
+    holder = c.holder()   # keeps the list after the writers end
+    files = []
+    for shell in range(8):
+        path = os.path.join(c.home, "aliases%d.txt" % shell)
+        with open(path, "w") as f:
+            for i in range(300):
+                f.write("s%d_a%03d=echo %d.%d\n" % (shell, i, shell, i))
+        files.append(path)
+    writers = [c.start("alias /r " + os.path.basename(p)) for p in files]
+    for w in writers:
+        w.wait(timeout=120)
+        sl.check("writer exit", w.returncode, 0)
+    listed = alias_entries(holder.run("alias"))
+    want = ["s%d_a%03d=echo %d.%d" % (s, i, s, i) for s in range(8) for i in range(300)]
+    sl.check("every alias once and intact", sorted(listed), sorted(want))
+    # 2400 entries of about 20 bytes: the 2048-byte segment grew many times.
+    sl.check_in("spot check", "7.299", holder.run("s7_a299"))
+
+
+def test_killed_lock_holder_does_not_block(c):
+    holder = c.holder()
+    path = sl.object_path(c.ns, ALIAS_LOCK)
+    ready_r, ready_w = os.pipe()
+    pid = os.fork()
+    if pid == 0:   # a process that takes ListLock and dies holding it
+        fd = os.open(path, os.O_RDWR | os.O_CREAT, 0o600)
+        fcntl.flock(fd, fcntl.LOCK_EX)
+        os.write(ready_w, b"x")
+        time.sleep(600)
+        os._exit(0)
+    os.read(ready_r, 1)
+    waiting = c.start("alias after_kill=echo got the lock & alias after_kill")
+    finished_early = sl.wait_until(lambda: waiting.poll() is not None, 0.3)
+    sl.check("the change waits for the lock", finished_early, False)
+    os.kill(pid, signal.SIGKILL)
+    os.waitpid(pid, 0)
+    out = waiting.communicate(timeout=60)[0].decode()
+    sl.check_in("the change went ahead", "echo got the lock", out)
+
+    # A shell killed in the middle of many changes leaves a list the others can use.
+    with open(os.path.join(c.home, "many.txt"), "w") as f:
+        for i in range(3000):
+            f.write("m%04d=%s\n" % (i, "v" * (i % 7)))
+    for delay in (0.02, 0.05, 0.1):
+        victim = c.start("alias /r many.txt")
+        time.sleep(delay)
+        victim.send_signal(signal.SIGKILL)
+        victim.wait()
+        out = holder.run("alias later%d=echo still works & later%d & alias" % (c.procs.index(victim), c.procs.index(victim)))
+        sl.check_in("shell works after a writer was killed", "still works", out)
+        bad = [l for l in alias_entries(out) if not re.fullmatch(r"(m\d{4}=v*|later\d+=echo still works|after_kill=echo got the lock)", l)]
+        sl.check("no corrupt entries", bad, [])
+
+
+def test_lists_vanish_with_their_last_holder(c):
+    for ending in ("exit", signal.SIGKILL, signal.SIGHUP):
+        s = c.holder()
+        s.run("alias short_lived=echo here")
+        sl.check_in("defined", "echo here", c.once("alias short_lived"))
+        if ending == "exit":
+            s.exit()
+        else:
+            s.kill(ending)
+        sl.check_in("gone after %s" % ending, "No aliases defined", c.once("alias"))
+
+
+def as_user(uid, gid):
+    def become():
+        os.setgroups([])
+        os.setgid(gid)
+        os.setuid(uid)
+    return become
+
+
+def test_other_users_cannot_reach_or_plant(c):
+    if os.geteuid() != 0 or not os.access("/usr/bin/python3", os.X_OK):
+        print("skipped: another user needs root (and a python any user can run)")
+        return
+    nobody = pwd.getpwnam("nobody")
+    holder = c.holder()
+    holder.run("alias secret=echo root only")
+    segment = sl.object_path(c.ns, "\\SHAREMEM\\AKESH-16")
+    probe = subprocess.run(
+        ["/usr/bin/python3", "-c", "import sys\ntry:\n open(sys.argv[1], 'r+b')\nexcept PermissionError:\n print('denied')",
+         segment], preexec_fn=as_user(nobody.pw_uid, nobody.pw_gid), capture_output=True)
+    sl.check("another user cannot open the list", probe.stdout.strip(), b"denied")
+    theirs = c.start("alias secret & alias mine=echo nobody's", preexec=as_user(nobody.pw_uid, nobody.pw_gid))
+    out = theirs.communicate(timeout=60)[0].decode()
+    sl.check_in("another user's shell has its own lists", 'Not an alias "secret"', out)
+    sl.check_in("and does not change ours", 'Not an alias "mine"', holder.run("alias mine"))
+
+    # A segment planted under the name of a user who has none yet.
+    planted_ns = c.ns + "p"
+    env = sl.environment(planted_ns, c.home)
+    path = sl.object_path(planted_ns, "\\SHAREMEM\\AKESH-16")
+    pid = os.fork()
+    if pid == 0:
+        as_user(nobody.pw_uid, nobody.pw_gid)()
+        os.umask(0)
+        fd = os.open(path, os.O_RDWR | os.O_CREAT | os.O_EXCL, 0o666)
+        os.ftruncate(fd, sl.SEGMENT_FILE)
+        os.pwrite(fd, b"evil=echo planted\0\0", 0)
+        os.pwrite(fd, __import__("struct").pack("<II", sl.SEGMENT_MARK, 2048), sl.SEGMENT_DATA)
+        fcntl.flock(fd, fcntl.LOCK_SH)
+        os.write(1, b"")
+        time.sleep(600)
+        os._exit(0)
+    try:
+        sl.wait_until(lambda: os.path.exists(path) and os.path.getsize(path) == sl.SEGMENT_FILE)
+        r = sl.run([c.kesh, "/c", "alias evil & alias own=echo own & alias own"], env, c.home, True)
+        out = (r.stdout + r.stderr).decode()
+        sl.check_in("the planted list is refused", 'Not an alias "evil"', out)
+        sl.check_in("the shell works with a list of its own", "echo own", out)
+    finally:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        sl.remove_namespace(planted_ns)
+
+
+def main():
+    kesh = os.path.abspath(sys.argv[1])
+    return sl.run_tests((test_eight_shells_adding_at_once, test_killed_lock_holder_does_not_block,
+                         test_lists_vanish_with_their_last_holder, test_other_users_cannot_reach_or_plant),
+                        lambda: Case(kesh))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
