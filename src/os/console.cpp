@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
 
 #include "os/console.h"
+#include "os/keyboard.h"
 #include "os/signals.h"
 #include "os/terminal.h"
 
@@ -323,26 +325,51 @@ std::uint8_t CurrentAttribute() { return Sized().attribute; }
 void SetCodePage437(bool on) { TheScreen().cp437 = on; }
 bool CodePage437() { return TheScreen().cp437; }
 
+namespace {
+
+// The cursor position report "ESC [ row ; column R" in bytes: its start and
+// length, or npos.
+std::pair<std::size_t, std::size_t> FindPositionReport(const std::string& bytes) {
+  for (std::size_t start = bytes.find("\x1b["); start != std::string::npos; start = bytes.find("\x1b[", start + 1)) {
+    std::size_t i = start + 2;
+    auto digits = [&] {
+      const std::size_t from = i;
+      while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') ++i;
+      return i > from;
+    };
+    if (digits() && i < bytes.size() && bytes[i] == ';' && (++i, digits()) && i < bytes.size() && bytes[i] == 'R')
+      return {start, i + 1 - start};
+  }
+  return {std::string::npos, 0};
+}
+
+}  // namespace
+
 void SyncCursorFromTerminal() {
   Screen& s = Sized();
-  if (!::isatty(ConsoleOutputFd()) || !::isatty(0)) return;
-  EnterRawMode();
-  TerminalWrite("\x1b[6n");
-  std::string reply;
-  bool interrupted = false;
-  for (int b; reply.size() < 32 && (b = ReadKeyboardByte(300, interrupted)) >= 0;) {
-    reply += static_cast<char>(b);
-    if (b == 'R') break;
-  }
-  LeaveRawMode();
-  const std::size_t start = reply.find("\x1b[");
-  if (start == std::string::npos || reply.back() != 'R') return;
-  const std::string_view params = std::string_view(reply).substr(start + 2, reply.size() - start - 3);
-  const int row = Param(params, 0, 1) - 1, column = Param(params, 1, 1) - 1;
   // What the program wrote is unknown: count those cells as blank.
   for (auto& cell : s.cells) cell = Cell{};
-  s.row = std::clamp(row, 0, s.rows - 1);
-  s.column = std::clamp(column, 0, s.columns - 1);
+  if (!::isatty(ConsoleOutputFd()) || !::isatty(0)) return;
+  // Keys typed ahead stay where they are: the question would mix its answer in.
+  if (KeyWaiting()) return;
+  EnterRawMode();
+  TerminalWrite("\x1b[6n");
+  std::string bytes;
+  bool interrupted = false;
+  std::pair<std::size_t, std::size_t> report{std::string::npos, 0};
+  for (int b; bytes.size() < 256 && (b = ReadKeyboardByte(300, interrupted)) >= 0;) {
+    bytes += static_cast<char>(b);
+    if (b == 'R' && (report = FindPositionReport(bytes)).first != std::string::npos) break;
+  }
+  LeaveRawMode();
+  if (report.first != std::string::npos) {
+    const std::string_view params = std::string_view(bytes).substr(report.first + 2, report.second - 3);
+    s.row = std::clamp(Param(params, 0, 1) - 1, 0, s.rows - 1);
+    s.column = std::clamp(Param(params, 1, 1) - 1, 0, s.columns - 1);
+    bytes.erase(report.first, report.second);
+  }
+  // Anything else that arrived meanwhile was typed: it is kept for the next read.
+  PushBackKeyBytes(bytes);
 }
 
 }  // namespace kesh::os

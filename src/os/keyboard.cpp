@@ -199,6 +199,16 @@ int ReadKey() {
   return DecodeKey([&](int timeoutMs) { return ReadKeyboardByte(timeoutMs, interrupted); });
 }
 
+void PushBackKeyBytes(std::string_view bytes) {
+  for (char c : bytes) Pushback().push_back(static_cast<unsigned char>(c));
+}
+
+std::string TakeTypedAhead() {
+  std::string bytes;
+  for (int b; (b = TakePushback()) >= 0;) bytes += static_cast<char>(b);
+  return bytes;
+}
+
 bool KeyWaiting() {
   if (!Pushback().empty()) return true;
   struct pollfd p{0, POLLIN, 0};
