@@ -110,24 +110,13 @@ void ApplySgr(Screen& s, std::string_view params) {
   }
 }
 
-int Param(std::string_view params, int index, int fallback) {
-  int n = 0;
-  std::size_t i = 0;
-  for (; n < index && i < params.size(); ++i) if (params[i] == ';') ++n;
-  if (n < index) return fallback;
-  int v = 0;
-  bool any = false;
-  for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i) { v = v * 10 + (params[i] - '0'); any = true; }
-  return any ? v : fallback;
-}
-
 void ApplyCsi(Screen& s, std::string_view params, char final) {
-  const int n = Param(params, 0, 1);
+  const int n = CsiParameter(params, 0, 1);
   switch (final) {
     case 'm': ApplySgr(s, params); break;
     case 'H': case 'f':
-      s.row = std::clamp(Param(params, 0, 1) - 1, 0, s.rows - 1);
-      s.column = std::clamp(Param(params, 1, 1) - 1, 0, s.columns - 1);
+      s.row = std::clamp(CsiParameter(params, 0, 1) - 1, 0, s.rows - 1);
+      s.column = std::clamp(CsiParameter(params, 1, 1) - 1, 0, s.columns - 1);
       break;
     case 'A': s.row = std::max(0, s.row - n); break;
     case 'B': s.row = std::min(s.rows - 1, s.row + n); break;
@@ -135,14 +124,14 @@ void ApplyCsi(Screen& s, std::string_view params, char final) {
     case 'D': s.column = std::max(0, s.column - n); break;
     case 'G': s.column = std::clamp(n - 1, 0, s.columns - 1); break;
     case 'J': {
-      const int mode = Param(params, 0, 0);
+      const int mode = CsiParameter(params, 0, 0);
       const int from = mode == 0 ? s.row * s.columns + s.column : 0;
       const int to = mode == 1 ? s.row * s.columns + s.column + 1 : s.rows * s.columns;
       for (int i = from; i < to; ++i) s.cells[static_cast<std::size_t>(i)] = Cell{" ", s.attribute};
       break;
     }
     case 'K': {
-      const int mode = Param(params, 0, 0);
+      const int mode = CsiParameter(params, 0, 0);
       const int from = mode == 0 ? s.column : 0, to = mode == 1 ? s.column + 1 : s.columns;
       for (int c = from; c < to; ++c) At(s, s.row, c) = Cell{" ", s.attribute};
       break;
@@ -213,6 +202,17 @@ std::string CursorTo(int row, int column) {
 }
 
 }  // namespace
+
+int CsiParameter(std::string_view params, int index, int fallback) {
+  int n = 0;
+  std::size_t i = 0;
+  for (; n < index && i < params.size(); ++i) if (params[i] == ';') ++n;
+  if (n < index) return fallback;
+  int v = 0;
+  bool any = false;
+  for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i) { v = v * 10 + (params[i] - '0'); any = true; }
+  return any ? v : fallback;
+}
 
 int ScreenRows() { return Sized().rows; }
 int ScreenColumns() { return Sized().columns; }
@@ -364,8 +364,8 @@ void SyncCursorFromTerminal() {
   LeaveRawMode();
   if (report.first != std::string::npos) {
     const std::string_view params = std::string_view(bytes).substr(report.first + 2, report.second - 3);
-    s.row = std::clamp(Param(params, 0, 1) - 1, 0, s.rows - 1);
-    s.column = std::clamp(Param(params, 1, 1) - 1, 0, s.columns - 1);
+    s.row = std::clamp(CsiParameter(params, 0, 1) - 1, 0, s.rows - 1);
+    s.column = std::clamp(CsiParameter(params, 1, 1) - 1, 0, s.columns - 1);
     bytes.erase(report.first, report.second);
   }
   // Anything else that arrived meanwhile was typed: it is kept for the next read.

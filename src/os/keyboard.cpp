@@ -98,27 +98,16 @@ int CodedKey(int code, int mods) {
 
 int ModsOf(int param) { return param > 1 ? param - 1 : 0; }
 
-int ParamAt(const std::string& params, int index, int fallback) {
-  int n = 0;
-  std::size_t i = 0;
-  for (; n < index && i < params.size(); ++i) if (params[i] == ';') ++n;
-  if (n < index) return fallback;
-  int v = 0;
-  bool any = false;
-  for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i) { v = v * 10 + params[i] - '0'; any = true; }
-  return any ? v : fallback;
-}
-
 int DecodeCsi(const std::string& params, char final) {
-  const int mods = ModsOf(ParamAt(params, 1, 1));
+  const int mods = ModsOf(CsiParameter(params, 1, 1));
   switch (final) {
     case 'A': case 'B': case 'C': case 'D': case 'H': case 'F': return NavCode(final, mods);
     case 'P': case 'Q': case 'R': case 'S': return FunctionCode(final - 'P' + 1, mods);
     case 'Z': return kExtended + 15;
-    case 'u': return CodedKey(ParamAt(params, 0, 0), mods);
+    case 'u': return CodedKey(CsiParameter(params, 0, 0), mods);
     case '~': {
-      const int n = ParamAt(params, 0, 0);
-      if (n == 27) return CodedKey(ParamAt(params, 2, 0), mods);   // modifyOtherKeys
+      const int n = CsiParameter(params, 0, 0);
+      if (n == 27) return CodedKey(CsiParameter(params, 2, 0), mods);   // modifyOtherKeys
       switch (n) {
         case 1: case 7: return NavCode('H', mods);
         case 4: case 8: return NavCode('F', mods);
