@@ -10,6 +10,7 @@
 #include "core/format.h"
 #include "editor/editor.h"
 #include "os/console.h"
+#include "os/keyboard.h"
 #include "os/files.h"
 
 namespace kesh {
@@ -69,7 +70,17 @@ std::size_t TakeLine(const std::string& raw, std::string& line) {
 int ReadCookedLine(std::string& line, std::size_t max) {
   os::LeaveRawMode();
   FlushOutput();
-  const std::string raw = ReadBytewise(os::kStdIn, max + 1, true);
+  // Keys typed ahead that the shell already took from the terminal come first.
+  std::string raw = os::TakeTypedAhead();
+  const std::size_t end = raw.find_first_of("\r\n");
+  if (end != std::string::npos) {
+    os::PushBackKeyBytes(raw.substr(end + 1));
+    raw.erase(end + 1);
+    os::ConsoleWrite(raw.substr(0, end) + "\r\n");
+  } else {
+    os::ConsoleWrite(raw);
+    raw += ReadBytewise(os::kStdIn, max + 1 - std::min(max, raw.size()), true);
+  }
   if (raw.empty()) return 0;
   std::string text;
   TakeLine(raw, text);
