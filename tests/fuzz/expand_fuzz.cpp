@@ -42,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t setup = data[0];
   kesh::Options().ExpansionFlags =
       static_cast<std::uint8_t>(setup & (kesh::kNoNestedVariables | kesh::kNoCompound | kesh::kNoEscapes));
+  // Separators and parameter characters that are also name characters.
+  kesh::Options().CommandSep = (setup & 0x20) ? '_' : '&';
+  kesh::Options().ParameterChar = (setup & 0x40) ? '%' : '$';
   const bool nested = setup & 0x01;
   const std::size_t limit = (setup & 0x02) ? kesh::kExpansionBufferMax : kesh::kLineBufferMax;
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
