@@ -6,6 +6,7 @@ BUILD ?= build
 SAN_BUILD ?= build-san
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
+FUZZ_TARGETS := $(basename $(notdir $(wildcard tests/fuzz/*_fuzz.cpp)))
 
 .PHONY: all deps build run test unit-test sanitize-test fuzz-test bench clean
 
@@ -32,7 +33,7 @@ sanitize-test: deps
 
 fuzz-test: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DKESH_FUZZ=ON -DKESH_TESTS=ON
-	cmake --build $(FUZZ_BUILD) -j$(JOBS)
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
 	@set -e; shopt -s nullglob; for src in tests/fuzz/*_fuzz.cpp; do \
 	  name=$$(basename $$src .cpp); \
 	  echo "== fuzzing $$name for $(FUZZ_SECONDS)s"; \
