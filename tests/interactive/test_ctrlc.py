@@ -16,8 +16,15 @@ def wait_running(s, cmdline, count=1):
     s.wait_until(lambda: len(proc_util.find(cmdline)) >= count, f"{cmdline!r} to run")
 
 
+def cwd_of(pid):
+    try:
+        return os.readlink(f"/proc/{pid}/cwd")
+    except OSError:   # the process ended meanwhile (another test's shell)
+        return ""
+
+
 def shell_pid(s, kesh):
-    pids = [p for p in proc_util.kesh_pids(kesh) if s.tmp in os.readlink(f"/proc/{p}/cwd")]
+    pids = [p for p in proc_util.kesh_pids(kesh) if s.tmp in cwd_of(p)]
     if not pids:
         raise HarnessError("the shell's process was not found")
     return min(pids)
