@@ -126,7 +126,7 @@ int VariableExpander::Run() {
       if (const int a = ExpandAliases(text_, limit_)) return a;
       firstWordEnd_ = std::string::npos;
       end = CommandEnd(found);
-    } else if (!bracketed && KeepsCommandEnd(percent, inserted.size())) {
+    } else if (!bracketed && percent + length < end && KeepsCommandEnd(percent, inserted.size())) {
       end = end - 1 - length + inserted.size();
     } else {
       end = CommandEnd(found);

@@ -80,10 +80,10 @@ int CloseHandle(Handle h) { return ::close(h) == 0 ? 0 : ErrorFromErrno(errno); 
 
 int ReadHandle(Handle h, void* buffer, std::size_t size, std::size_t& got) {
   got = 0;
+  // A read that may block (terminal, pipe, device) waits so that a break can end it.
   struct stat st;
-  const bool mayBlock = ::fstat(h, &st) != 0 || !S_ISREG(st.st_mode);
+  if (::fstat(h, &st) == 0 && !S_ISREG(st.st_mode) && WaitReadable(h, -1) < 0) return kErrorInterrupted;
   for (;;) {
-    if (mayBlock && WaitForInput(h, -1) < 0) return kErrorInterrupted;
     const ssize_t r = ::read(h, buffer, size);
     if (r >= 0) {
       got = static_cast<std::size_t>(r);

@@ -138,7 +138,7 @@ int TakePushback() {
 int ReadKeyboardByte(int timeoutMs, bool& interrupted) {
   interrupted = false;
   for (;;) {
-    const int ready = WaitForInput(0, timeoutMs);
+    const int ready = WaitReadable(0, timeoutMs);
     if (ready == 0) return -1;
     if (ready < 0) {
       interrupted = true;

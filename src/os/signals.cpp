@@ -1,11 +1,10 @@
 // Signal handlers that only record what arrived; the shell acts at safe points.
 #include "os/signals.h"
 
-#include <csignal>
 #include <cerrno>
-#include <cstring>
-#include <ctime>
+#include <csignal>
 #include <poll.h>
+#include <cstring>
 
 #include "os/console.h"
 
@@ -105,25 +104,25 @@ BreakSignal TakePendingSignal() {
 
 bool SignalPending() { return gCtrlC || gCtrlBreak || gKill || gHangup; }
 
-int WaitForInput(int fd, int timeoutMs) {
-  sigset_t breaks, previous;
-  sigemptyset(&breaks);
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&breaks, sig);
-  ::sigprocmask(SIG_BLOCK, &breaks, &previous);
-  // While breaks are held (blocked), a break recorded earlier waits as well.
-  const bool held = sigismember(&previous, SIGINT) == 1;
-  struct timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-  int result;
+int WaitReadable(int fd, int timeoutMs) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&block, sig);
+  ::sigprocmask(SIG_BLOCK, &block, &old);
+  // While breaks are held (blocked), a break recorded earlier waits too.
+  const bool held = sigismember(&old, SIGINT) == 1;
+  int result = -1;
   for (;;) {
-    if (!held && SignalPending()) { result = -1; break; }
+    if (!held && SignalPending()) break;
     struct pollfd p{fd, POLLIN, 0};
-    // ppoll restores the caller's mask only while it waits: a held break stays held.
-    const int r = ::ppoll(&p, 1, timeoutMs < 0 ? nullptr : &limit, &previous);
+    struct timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000};
+    // The signals are let through only while ppoll waits.
+    const int r = ::ppoll(&p, 1, timeoutMs < 0 ? nullptr : &limit, &old);
     if (r > 0) { result = 1; break; }
     if (r == 0) { result = 0; break; }
     if (errno != EINTR) { result = 1; break; }   // let the read report the error
   }
-  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
   return result;
 }
 

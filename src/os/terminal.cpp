@@ -66,10 +66,11 @@ void SaveModes() {
 int ConsoleOutputFd() {
   if (gTerminal.outputFd == -2) {
     gTerminal.outputFd = 1;
-    if (!::isatty(1)) {
-      const int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      if (fd >= 0) gTerminal.outputFd = fd;
-    }
+    // A copy of its own: handle 1 may be redirected later (into a file or a
+    // pipe) while console text must still reach the screen.
+    int fd = ::isatty(1) ? -1 : ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) fd = ::fcntl(1, F_DUPFD_CLOEXEC, 10);
+    if (fd >= 0) gTerminal.outputFd = fd;
   }
   return gTerminal.outputFd;
 }
