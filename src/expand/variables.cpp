@@ -59,7 +59,7 @@ class VariableExpander {
         commandLine_(!nested_ && &text == &TheShell().line),
         limit_(limit),
         options_(Options()) {
-    for (const char c : std::string_view("`\"()[]|&<>%")) splitCharacter_[static_cast<unsigned char>(c)] = true;
+    for (const char c : std::string_view("`\"()[]|&<>")) splitCharacter_[static_cast<unsigned char>(c)] = true;
     splitCharacter_[static_cast<unsigned char>(options_.CommandSep)] = true;
     splitCharacter_[static_cast<unsigned char>(options_.EscapeChar)] = true;
   }
@@ -137,13 +137,17 @@ int VariableExpander::Run() {
 
 // Whether the end of the command stays where it was, moved by the size
 // change, after a plain value was put at pos. It does unless the value or the
-// characters around it hold something the command splitter looks at (quotes,
-// groups, separators, pipes, redirection, the escape character, "%").
+// characters around it hold something the command splitter looks at: quotes,
+// groups, separators, pipes, redirection, the escape character, or a "%+" or
+// "%=" that the splitter rewrites.
 bool VariableExpander::KeepsCommandEnd(std::size_t pos, std::size_t size) const {
   const std::size_t first = pos > 0 ? pos - 1 : pos;
   const std::size_t last = std::min(pos + size + 1, text_.size());
-  for (std::size_t i = first; i < last; ++i)
-    if (splitCharacter_[static_cast<unsigned char>(text_[i])]) return false;
+  for (std::size_t i = first; i < last; ++i) {
+    const char c = text_[i];
+    if (splitCharacter_[static_cast<unsigned char>(c)]) return false;
+    if (c == '%' && i + 1 < last && (text_[i + 1] == '+' || text_[i + 1] == '=')) return false;
+  }
   return true;
 }
 
