@@ -207,8 +207,8 @@ int RunBatchLines() {
         }
       }
       if (!haveLine) {
-        ArmBreak();
-        BreakCheck();
+        // Reading a line never waits, so the signals stay as they are until the
+        // command-line processor arms them for the line's first command.
         if (!ReopenBatchFile()) break;
         if (ReadBatchLine(line) == 0) break;
         ++frame.line;
