@@ -47,7 +47,7 @@ int AppType(std::string_view path) {
 int LaunchProgram(std::string_view found, std::string_view arguments, std::string_view commandText) {
   const std::string ext = ExtensionOf(found);
   if (ext == ".CMD") return RunCmdFile(found, arguments, commandText);
-  if (ext == ".BTM") return RunBatchFile(found, arguments, 0);
+  if (ext == ".BTM") return RunBatchFile(found, NthArg(commandText, 0), arguments, 0);
   if (ext.empty() || ext == ".COM" || ext == ".EXE" || ext == ".BAT")
     return RunProgram(found, arguments, commandText);
   const auto command = FindEnvVar(ext);

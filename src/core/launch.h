@@ -28,8 +28,10 @@ int AppType(std::string_view path);
 // A .CMD file: REXX script, EXTPROC processor line, or batch file.
 int RunCmdFile(std::string_view path, std::string_view arguments, std::string_view commandText);
 // Starts a batch file with the argument text split as internal commands do
-// (escapes translated, back-quotes removed).
-int RunBatchFile(std::string_view path, std::string_view arguments, std::uint16_t startMode);
+// (escapes translated, back-quotes removed). typed: the name as the user
+// wrote it (%0).
+int RunBatchFile(std::string_view path, std::string_view typed, std::string_view arguments,
+                 std::uint16_t startMode);
 // Splits an argument text into words the way the batch processor wants them.
 std::vector<std::string> SplitBatchArguments(std::string_view text);
 
@@ -46,6 +48,10 @@ bool IsShellProgram(std::string_view found);
 // argv for a program: the shell's own copies get the text unchanged, Linux
 // programs the C run-time's splitting. typed: the program name as written.
 std::vector<std::string> ProgramArgv(std::string_view host, std::string_view typed, std::string_view arguments);
+// Around every process of a line: the first start hands the console over
+// (terminal modes as they were), the last end takes it back.
+void HandOverConsole();
+void TakeBackConsole();
 // Start-up: an inherited PATH in the host's form ("/usr/bin:/bin") is kept
 // in the shell's form from now on.
 void ConvertInheritedPath();

@@ -25,13 +25,6 @@ bool StartsWithWordIgnoringCase(std::string_view text, std::string_view word) {
   return text.size() == word.size() || text[word.size()] == ' ' || text[word.size()] == '\t';
 }
 
-int StartBatchWith(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  return StartBatch(static_cast<int>(args.size()), argv.data());
-}
-
 }  // namespace
 
 std::vector<std::string> SplitBatchArguments(std::string_view text) {
@@ -67,25 +60,24 @@ std::vector<std::string> SplitBatchArguments(std::string_view text) {
   return words;
 }
 
-int RunBatchFile(std::string_view path, std::string_view arguments, std::uint16_t startMode) {
-  std::vector<std::string> args{std::string(path)};
-  for (auto& a : SplitBatchArguments(arguments)) args.push_back(std::move(a));
+int RunBatchFile(std::string_view path, std::string_view typed, std::string_view arguments,
+                 std::uint16_t startMode) {
   if (startMode) Batch().startMode |= startMode;
-  return StartBatchWith(std::move(args));
+  return StartBatch(path, typed.empty() ? path : typed, SplitBatchArguments(arguments));
 }
 
 int RunCmdFile(std::string_view path, std::string_view arguments, std::string_view commandText) {
   std::string first;
-  if (!os::ReadFirstLine(os::HostPath(path), 1023, first)) return RunBatchFile(path, arguments, 0);
+  const std::string typed = NthArg(commandText, 0);
+  if (!os::ReadFirstLine(os::HostPath(path), 1023, first)) return RunBatchFile(path, typed, arguments, 0);
   if (first.rfind("/*", 0) == 0) {
     SetRexxArguments(SkipBlanks(arguments));
-    return RunBatchFile(path, arguments, kStartRexx);
+    return RunBatchFile(path, typed, arguments, kStartRexx);
   }
   const std::string_view line = SkipBlanks(first);
   if (StartsWithWordIgnoringCase(line, "EXTPROC")) {
     // The processor and its options, then the file as it was typed.
     const std::string_view processor = SkipBlanks(line.substr(7));
-    const std::string typed = NthArg(commandText, 0);
     const auto typedCut = typed.find_last_of("\\/:");
     const std::string typedDir = typedCut == std::string::npos ? "" : typed.substr(0, typedCut + 1);
     const auto cut = path.find_last_of("\\/:");
@@ -95,7 +87,7 @@ int RunCmdFile(std::string_view path, std::string_view arguments, std::string_vi
     if (!args.empty()) run += " " + std::string(args);
     return ProcessLine(run, false);
   }
-  return RunBatchFile(path, arguments, 0);
+  return RunBatchFile(path, typed, arguments, 0);
 }
 
 }  // namespace kesh

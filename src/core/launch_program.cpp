@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/redirect.h"
 #include "core/shell.h"
+#include "core/startup.h"
 #include "filecmds/files.h"
 #include "lists/lists.h"
 #include "os/argv.h"
@@ -80,12 +81,13 @@ class RunningChild {
   explicit RunningChild(os::ProcessId pid) : pid_(pid) { SetRunningChild(pid); }
   ~RunningChild() {
     if (!reaped_) {
+      // A break unwinds through the wait: ErrorLevel is what the killed
+      // program's end reports.
       os::KillProcessTree(pid_);
-      os::ReapAfterKill(pid_);
+      TheShell().errorLevel = os::ReapAfterKill(pid_);
     }
     SetRunningChild(0);
-    if (!PipeChildrenRunning()) os::ReclaimTerminal();
-    os::ResumeConsole();
+    TakeBackConsole();
   }
   void Reap() {
     os::ReapProcess(pid_);
@@ -99,10 +101,12 @@ class RunningChild {
 
 int WaitForProgram(os::ProcessId pid, std::string_view found) {
   RunningChild child(pid);
+  bool interruptible = true;
   for (;;) {
-    const os::WaitResult r = os::WaitProcess(pid, true);
+    const os::WaitResult r = os::WaitProcess(pid, true, interruptible);
     if (r.outcome == os::WaitOutcome::Interrupted) {
       BreakCheck();   // unwinds unless breaks are held
+      interruptible = false;
       continue;
     }
     TheShell().errorLevel = r.exitCode;
@@ -191,14 +195,19 @@ int RunProgram(std::string_view found, std::string_view arguments, std::string_v
   os::EnableJobControl(!shell.transient && !shell.isPipeChild);
 
   FlushOutput();
-  os::SuspendConsole();
+  SetWindowTitle(FileNamePart(found), found);
+  HandOverConsole();
   os::ProcessId pid = 0;
   if (const int err = os::StartProcess(request, pid)) {
-    os::ResumeConsole();
+    TakeBackConsole();
+    SetWindowTitle();
     ReportError(err, found);
     shell.errorLevel = 2;
     return 2;
   }
+  struct TitleBack {
+    ~TitleBack() { SetWindowTitle(); }
+  } titleBack;
   return WaitForProgram(pid, found);
 }
 

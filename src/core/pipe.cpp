@@ -69,7 +69,7 @@ void ForgetChild(os::ProcessId pid) {
     break;
   }
   SetPipeChild(children.empty() ? 0 : children.back().pid);
-  if (children.empty()) os::ReclaimTerminal();
+  TakeBackConsole();
 }
 
 // Collects the child also when a break unwinds through the wait.
@@ -125,12 +125,14 @@ int StartPipe(std::string& rest, bool withErrors, RedirectSave& save) {
   request.keepHandles = RedirectedHandles();
   request.jobControl = true;
   os::EnableJobControl(!TheShell().transient && !TheShell().isPipeChild);
+  HandOverConsole();
   const int err = os::StartProcess(request, child.pid);
   // Only the child reads the name; commands of this shell must not see it.
   SetEnvVar("KESH16INHERIT", "");
   // Handle 0 is this shell's own again; the read end lives on in the child.
   RestoreHandles(save);
   if (err) {
+    TakeBackConsole();
     os::ClosePipeSegment(child.segment, true);
     os::CloseHandle(writeEnd);
     TheShell().errorLevel = 2;
@@ -152,10 +154,10 @@ namespace {
 void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
   PipeWait guard(pid);
   os::WaitResult r;
-  for (;;) {
-    r = os::WaitProcess(pid, true);
+  for (bool interruptible = true;; interruptible = false) {
+    r = os::WaitProcess(pid, true, interruptible);
     if (r.outcome != os::WaitOutcome::Interrupted) break;
-    BreakCheck();
+    BreakCheck();   // unwinds unless breaks are held
   }
   Shell& shell = TheShell();
   shell.errorLevel = shell.lastResult = r.exitCode;

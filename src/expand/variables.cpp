@@ -52,7 +52,13 @@ std::size_t MatchingClose(std::string_view text, std::size_t open, char opener, 
 class VariableExpander {
  public:
   VariableExpander(std::string& text, int nested, std::size_t limit)
-      : text_(text), nested_(nested != 0), limit_(limit), options_(Options()) {
+      : text_(text),
+        nested_(nested != 0),
+        // Only a command in the line buffer can have its first word turn into
+        // an alias; words of conditions, loop sets and ranges are not commands.
+        commandLine_(!nested_ && &text == &TheShell().line),
+        limit_(limit),
+        options_(Options()) {
     for (const char c : std::string_view("`\"()[]|&<>%")) splitCharacter_[static_cast<unsigned char>(c)] = true;
     splitCharacter_[static_cast<unsigned char>(options_.CommandSep)] = true;
     splitCharacter_[static_cast<unsigned char>(options_.EscapeChar)] = true;
@@ -73,6 +79,7 @@ class VariableExpander {
 
   std::string& text_;
   bool nested_;
+  bool commandLine_;
   std::size_t limit_;
   const SessionOptions& options_;
   std::array<bool, 256> splitCharacter_{};
@@ -115,11 +122,11 @@ int VariableExpander::Run() {
     const std::string_view inserted = value ? std::string_view(*value) : std::string_view();
     if (text_.size() - length + inserted.size() > limit_) return ReportError(kCommandLineTooLong);
     text_.replace(percent, length, inserted);
-    if (!nested_ && InsideFirstWord(percent)) {
+    if (commandLine_ && InsideFirstWord(percent)) {
       if (const int a = ExpandAliases(text_, limit_)) return a;
       firstWordEnd_ = std::string::npos;
       end = CommandEnd(found);
-    } else if (!bracketed && KeepsCommandEnd(percent, inserted.size())) {
+    } else if (!bracketed && percent + length < end && KeepsCommandEnd(percent, inserted.size())) {
       end = end - 1 - length + inserted.size();
     } else {
       end = CommandEnd(found);

@@ -108,11 +108,9 @@ int StartProcess(const StartRequest& request, ProcessId& pid) {
   return 0;
 }
 
-WaitResult WaitProcess(ProcessId id, bool keepZombie) {
+WaitResult WaitProcess(ProcessId id, bool keepZombie, bool interruptible) {
   const auto pid = static_cast<pid_t>(id);
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  sigset_t none;
-  sigemptyset(&none);
   WaitResult result;
   for (;;) {
     siginfo_t info{};
@@ -140,23 +138,27 @@ WaitResult WaitProcess(ProcessId id, bool keepZombie) {
       else ::kill(pid, SIGCONT);
       continue;
     }
-    if (SignalPending()) {
+    if (interruptible && SignalPending()) {
       result.outcome = WaitOutcome::Interrupted;
       break;
     }
     // The timeout bounds the wait for a stop or a signal that slipped in
-    // between the check above and the poll.
+    // between the check above and the poll; breaks held by the shell stay
+    // blocked meanwhile.
     pollfd p{pidfd, POLLIN, 0};
     const timespec tick{0, pidfd >= 0 ? 200'000'000L : 10'000'000L};
-    ::ppoll(pidfd >= 0 ? &p : nullptr, pidfd >= 0 ? 1 : 0, &tick, &none);
+    ::ppoll(pidfd >= 0 ? &p : nullptr, pidfd >= 0 ? 1 : 0, &tick, nullptr);
   }
   if (pidfd >= 0) ::close(pidfd);
   return result;
 }
 
-void ReapProcess(ProcessId pid) {
+int ReapProcess(ProcessId pid) {
   int status = 0;
-  while (::waitpid(static_cast<pid_t>(pid), &status, 0) < 0 && errno == EINTR) {}
+  while (::waitpid(static_cast<pid_t>(pid), &status, 0) < 0) {
+    if (errno != EINTR) return 0;
+  }
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 bool TryReapProcess(ProcessId pid, int& exitCode) {

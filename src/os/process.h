@@ -32,13 +32,13 @@ struct WaitResult {
   int exitCode = 0;   // the exit status, or 128 + signal number
   int signal = 0;     // the signal that ended it
 };
-// Waits for the child to end. A stopped child is continued at once. Returns
-// Interrupted (child still running, not reaped) when a break signal arrived
-// for this shell meanwhile. With keepZombie the ended child is left unreaped
-// (so its id cannot be reused) until ReapProcess.
-WaitResult WaitProcess(ProcessId pid, bool keepZombie = false);
-// Collects an ended child (or waits for it to end).
-void ReapProcess(ProcessId pid);
+// Waits for the child to end. A stopped child is continued at once. When
+// interruptible, returns Interrupted (child still running, not reaped) as
+// soon as a break signal is pending for this shell. With keepZombie the ended
+// child is left unreaped (so its id cannot be reused) until ReapProcess.
+WaitResult WaitProcess(ProcessId pid, bool keepZombie = false, bool interruptible = true);
+// Collects an ended child (or waits for it to end); its exit code.
+int ReapProcess(ProcessId pid);
 // Collects the child if it has ended; true when it had.
 bool TryReapProcess(ProcessId pid, int& exitCode);
 
@@ -80,8 +80,8 @@ bool ReadFirstLine(const std::string& hostPath, std::size_t max, std::string& li
 namespace kesh::os {
 
 // After KillProcessTree: collects the child, forcing it after a grace period
-// when it does not end by itself.
-void ReapAfterKill(ProcessId pid);
+// when it does not end by itself. Returns its exit code (128 + signal).
+int ReapAfterKill(ProcessId pid);
 // "Segmentation fault" and the like, for a report.
 std::string SignalDescription(int signal);
 

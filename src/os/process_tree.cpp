@@ -64,16 +64,16 @@ void KillProcessTree(ProcessId id) {
 
 namespace kesh::os {
 
-void ReapAfterKill(ProcessId id) {
-  int ignored = 0;
+int ReapAfterKill(ProcessId id) {
+  int code = 0;
   for (int tries = 0; tries < 200; ++tries) {   // two seconds
-    if (TryReapProcess(id, ignored)) return;
+    if (TryReapProcess(id, code)) return code;
     ::usleep(10'000);
   }
   const auto pid = static_cast<pid_t>(id);
   const pid_t group = ::getpgid(pid);
   ::kill(group == pid && group != ::getpgrp() ? -group : pid, SIGKILL);
-  ReapProcess(id);
+  return ReapProcess(id);
 }
 
 std::string SignalDescription(int signal) {

@@ -23,6 +23,7 @@ struct TerminalState {
   volatile bool shapeChanged = false;
   volatile bool cursorHidden = false;
   volatile bool keysReporting = false;
+  volatile bool titleSaved = false;     // the terminal keeps the title it had before ours
   bool atExitRegistered = false;
 };
 
@@ -32,6 +33,8 @@ constexpr char kKeysOn[] = "\x1b[>4;1m";    // report Ctrl+Enter, Ctrl+Tab, Ctrl
 constexpr char kKeysOff[] = "\x1b[>4;0m";
 constexpr char kShapeDefault[] = "\x1b[0 q";
 constexpr char kCursorShow[] = "\x1b[?25h";
+constexpr char kTitlePush[] = "\x1b[22;0t";   // xterm window operations: save and restore the title
+constexpr char kTitlePop[] = "\x1b[23;0t";
 
 void WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -46,13 +49,16 @@ void WriteAll(int fd, const char* data, std::size_t size) {
 template <std::size_t N>
 void WriteLiteral(int fd, const char (&text)[N]) { WriteAll(fd, text, N - 1); }
 
+void RestoreAtExit() {
+  if (gTerminal.atExitRegistered) return;
+  gTerminal.atExitRegistered = true;
+  std::atexit([] { RestoreTerminal(); });
+}
+
 void SaveModes() {
+  RestoreAtExit();
   if (gTerminal.saved || !::isatty(0)) return;
   if (::tcgetattr(0, &gTerminal.original) == 0) gTerminal.saved = true;
-  if (!gTerminal.atExitRegistered) {
-    gTerminal.atExitRegistered = true;
-    std::atexit([] { RestoreTerminal(); });
-  }
 }
 
 }  // namespace
@@ -60,10 +66,11 @@ void SaveModes() {
 int ConsoleOutputFd() {
   if (gTerminal.outputFd == -2) {
     gTerminal.outputFd = 1;
-    if (!::isatty(1)) {
-      const int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      if (fd >= 0) gTerminal.outputFd = fd;
-    }
+    // A copy of its own: handle 1 may be redirected later (into a file or a
+    // pipe) while console text must still reach the screen.
+    int fd = ::isatty(1) ? -1 : ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) fd = ::fcntl(1, F_DUPFD_CLOEXEC, 10);
+    if (fd >= 0) gTerminal.outputFd = fd;
   }
   return gTerminal.outputFd;
 }
@@ -108,6 +115,7 @@ void RestoreTerminalFromSignal() {
   if (gTerminal.keysReporting) WriteLiteral(fd, kKeysOff);
   if (gTerminal.shapeChanged) WriteLiteral(fd, kShapeDefault);
   if (gTerminal.cursorHidden) WriteLiteral(fd, kCursorShow);
+  if (gTerminal.titleSaved) WriteLiteral(fd, kTitlePop);
   if (gTerminal.saved) ::tcsetattr(0, TCSANOW, &gTerminal.original);
 }
 
@@ -117,6 +125,7 @@ void RestoreTerminal() {
   gTerminal.keysReporting = false;
   gTerminal.shapeChanged = false;
   gTerminal.cursorHidden = false;
+  gTerminal.titleSaved = false;
   gTerminal.raw = false;
 }
 
@@ -150,6 +159,11 @@ bool ConsoleIsTerminal() { return ::isatty(ConsoleOutputFd()) != 0; }
 
 void SetTerminalTitle(std::string_view title) {
   if (!ConsoleIsTerminal()) return;
+  if (!gTerminal.titleSaved) {
+    RestoreAtExit();
+    WriteLiteral(ConsoleOutputFd(), kTitlePush);
+    gTerminal.titleSaved = true;
+  }
   std::string out = "\x1b]2;";
   for (char c : title) if (static_cast<unsigned char>(c) >= 0x20) out += c;
   out += '\a';

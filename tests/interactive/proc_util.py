@@ -32,3 +32,30 @@ def zombies_of(parent):
 def kesh_pids(kesh):
     real = os.path.realpath(kesh)
     return [p for p, (_, state, cmd) in processes().items() if cmd.split(" ")[0] == real and state != "Z"]
+
+
+def history(s):
+    """Everything the pane has shown, scrolled-off lines included."""
+    return s._tmux("capture-pane", "-p", "-S", "-", "-t", "0")
+
+
+def run_line(s, line, prompt="[c:\\]", timeout=10.0):
+    """Types a line and waits for the next prompt. Keys typed while a program
+    still runs would be the program's (or the terminal's) to take."""
+    before = history(s).count(prompt)
+    s.type_line(line)
+    s.wait_until(lambda: history(s).count(prompt) > before and history(s).rstrip().endswith(prompt),
+                 f"the prompt after {line!r}", timeout)
+    return history(s)
+
+
+def kesh_in(s, kesh):
+    """Pids of the shells (parents and pipe children) running in the session's directory."""
+    pids = []
+    for p in kesh_pids(kesh):
+        try:
+            if s.tmp in os.readlink(f"/proc/{p}/cwd"):
+                pids.append(p)
+        except OSError:
+            pass
+    return pids

@@ -3,7 +3,6 @@
 the rest of the line is dropped, the prompt comes back, nothing is left over."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_harness import Session, HarnessError, main_wrapper  # noqa: E402
@@ -17,7 +16,7 @@ def wait_running(s, cmdline, count=1):
 
 
 def shell_pid(s, kesh):
-    pids = [p for p in proc_util.kesh_pids(kesh) if s.tmp in os.readlink(f"/proc/{p}/cwd")]
+    pids = proc_util.kesh_in(s, kesh)
     if not pids:
         raise HarnessError("the shell's process was not found")
     return min(pids)
@@ -32,13 +31,22 @@ def no_leftovers(s, kesh, *cmdlines):
 def during_program(kesh):
     with Session(kesh) as s:
         s.wait_for("[c:\\]")
+        s.type_text("echo typed")
+        s.keys("C-c")
+        s.wait_for("^C")
+        if "typed" in proc_util.run_line(s, "echo fresh").replace("echo typed", ""):
+            raise HarnessError("Ctrl+C at the prompt did not drop the typed line")
         s.type_line("sleep 41.25 & echo not-run")
         wait_running(s, "sleep 41.25")
+        # Ctrl+Z stops nothing for long: the shell continues the program.
+        s.keys("C-z")
+        s.wait_for("^Z")
+        s.wait_until(lambda: all(proc_util.processes()[p][1] != "T" for p in proc_util.find("sleep 41.25")),
+                     "the stopped program to go on")
         s.keys("C-c")
         s.wait_for(CANCELLED)
         no_leftovers(s, kesh, "sleep 41.25")
-        s.type_line("echo level=%?")
-        text = s.wait_for("level=")
+        text = proc_util.run_line(s, "echo level=%?")
         if "level=130" not in text or "not-run" in text.replace("& echo not-run", ""):
             raise HarnessError("ErrorLevel after the break, or the rest of the line ran:\n" + text)
 
@@ -50,16 +58,12 @@ def during_pipe(kesh):
         wait_running(s, "sleep 42.25")
         wait_running(s, "sleep 43.25")
         s.keys("C-c")
+        s.wait_for(CANCELLED)   # on the screen, although handle 1 is the pipe
         no_leftovers(s, kesh, "sleep 42.25", "sleep 43.25")
-        s.type_line("echo back")
-        text = s.wait_for("\nback")
+        text = proc_util.run_line(s, "echo back")
         if "not-run" in text.replace("& echo not-run", ""):
             raise HarnessError("the rest of the line ran after the break:\n" + text)
-        # The pipe's child shell is gone too.
-        if len(proc_util.kesh_pids(kesh)) and any(
-                s.tmp in os.readlink(f"/proc/{p}/cwd") for p in proc_util.kesh_pids(kesh)
-                if p != shell_pid(s, kesh)):
-            raise HarnessError("a child shell of the pipe is still running")
+        s.wait_until(lambda: len(proc_util.kesh_in(s, kesh)) == 1, "the pipe's child shell to end")
 
 
 def during_rexx_host_command(kesh):
@@ -72,8 +76,7 @@ def during_rexx_host_command(kesh):
         s.keys("C-c")
         s.wait_for("Program interrupted")
         no_leftovers(s, kesh, "sleep 47.25")
-        s.type_line("echo back")
-        text = s.wait_for("\nback")
+        text = proc_util.run_line(s, "echo back")
         if "script-went-on" in text:
             raise HarnessError("the script was not halted:\n" + text)
 

@@ -13,6 +13,9 @@ def prompt_and_commands(kesh):
     with Session(kesh) as s:
         s.wait_for("OS/2 Version is")
         s.wait_for("[c:\\]")
+        title = s._tmux("display-message", "-p", "-t", "0", "#{pane_title}").strip()
+        if title != "KESH/16 Window":
+            raise HarnessError(f"window title {title!r}")
         s.type_line("echo hello & echo world")
         s.wait_for("hello\nworld")
         s.type_line("echo.")
@@ -50,6 +53,17 @@ def continuation_and_question(kesh):
             raise HarnessError("the line ran after N:\n" + s.text())
 
 
+def status_line_prompt(kesh):
+    with Session(kesh, env={"PROMPT": "$i$p$g"}) as s:
+        s.wait_for("c:\\>")
+        top = s.screen()[0]
+        if not top.startswith("  OS/2     Ctrl+Esc = Window List") or "Type HELP = help" not in top:
+            raise HarnessError(f"status line {top!r}")
+        row, _ = s.cursor()
+        if row == 0:
+            raise HarnessError("the prompt stayed on the status line")
+
+
 def terminal_restored(kesh):
     with Session(kesh, shell=True) as s:
         before, after = s.path("stty-before"), s.path("stty-after")
@@ -65,6 +79,7 @@ def terminal_restored(kesh):
 def main(kesh):
     prompt_and_commands(kesh)
     continuation_and_question(kesh)
+    status_line_prompt(kesh)
     terminal_restored(kesh)
 
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "expand/env_index.h"
 #include "expansion_fixture.h"
 
 namespace kesh {
@@ -245,6 +246,14 @@ TEST_F(CommandEndTest, EnvironmentIndexFollowsEveryChange) {
   Set("KT_NEW", "new");
   EXPECT_EQ(Variables("%kt_new%").text, "new");
   EXPECT_EQ(Variables("%[KT_NEW=ignored]").text, "new");   // a name ends at "="
+  // The index answers as the environment list does, for every name in it.
+  ExpansionEnvironment().Refresh();
+  for (const std::string& entry : EnvironmentStrings()) {
+    const std::string name = entry.substr(0, entry.find('='));
+    const std::optional<std::string_view> indexed = ExpansionEnvironment().Find(name);
+    ASSERT_TRUE(indexed.has_value()) << name;
+    EXPECT_EQ(std::string(*indexed), FindEnvVar(name).value_or("?")) << name;
+  }
 }
 
 }  // namespace
