@@ -6,6 +6,7 @@ BUILD ?= build
 SAN_BUILD ?= build-san
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
+FUZZ_TARGETS := $(basename $(notdir $(wildcard tests/fuzz/*_fuzz.cpp)))
 
 .PHONY: all deps build run test unit-test sanitize-test fuzz-test bench clean
 
@@ -32,12 +33,12 @@ sanitize-test: deps
 
 fuzz-test: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DKESH_FUZZ=ON -DKESH_TESTS=ON
-	cmake --build $(FUZZ_BUILD) -j$(JOBS)
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
 	@set -e; shopt -s nullglob; for src in tests/fuzz/*_fuzz.cpp; do \
 	  name=$$(basename $$src .cpp); \
 	  echo "== fuzzing $$name for $(FUZZ_SECONDS)s"; \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
-	  ./$(FUZZ_BUILD)/tests/fuzz/$$name -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	  ./$(FUZZ_BUILD)/tests/fuzz/$$name -seed=1 -artifact_prefix=$(FUZZ_BUILD)/ -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	    -rss_limit_mb=2048 $(FUZZ_BUILD)/corpus/$$name; \
 	done
 

@@ -40,6 +40,20 @@ void BM_Expand20Of500(benchmark::State& state) {
 }
 BENCHMARK(BM_Expand20Of500);
 
+// A loop body that changes a variable and then uses two: every line meets a
+// changed environment.
+void BM_ExpandAfterChange(benchmark::State& state) {
+  BenchLine();
+  int counter = 0;
+  for (auto _ : state) {
+    kesh::SetEnvVar("BENCHCOUNTER", std::to_string(++counter % 1000));
+    std::string text = "set x=%BENCHCOUNTER% %BENCHVAR250%";
+    benchmark::DoNotOptimize(kesh::ExpandVariables(text, 0, kesh::kLineBufferMax));
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(BM_ExpandAfterChange);
+
 }  // namespace
 
 BENCHMARK_MAIN();

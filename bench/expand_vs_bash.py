@@ -36,7 +36,8 @@ def kesh_ns_per_expansion(build):
     with tempfile.TemporaryDirectory() as tmp:
         env = dict(os.environ, KESH_NAMESPACE="bench%d" % os.getpid(), HOME=tmp,
                    KESH_CLOCK="private", KESH_REBOOT="record:/dev/null")
-        out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_min_time=0.5"],
+        out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_min_time=0.5",
+                              "--benchmark_filter=BM_Expand20Of500"],
                              capture_output=True, text=True, check=True, env=env).stdout
     result = json.loads(out)["benchmarks"][0]
     scale = {"ns": 1, "us": 1e3, "ms": 1e6}[result["time_unit"]]

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "batch/batch.h"
+#include "core/commands.h"
 #include "core/messages.h"
 #include "config/options.h"
 #include "os/console.h"
@@ -17,18 +18,6 @@ constexpr std::size_t kMaxImageSize = 65520;
 bool OnRemovableDrive(std::string_view name) {
   return name.size() >= 2 && name[1] == ':' &&
          (name[0] == 'A' || name[0] == 'a' || name[0] == 'B' || name[0] == 'b');
-}
-
-// The line is the text up to the first CR, LF or Ctrl+Z; one CR and then one LF
-// after it are consumed with it. Returns the bytes consumed.
-std::size_t TakeLine(std::string_view data, std::string& line) {
-  std::size_t end = 0;
-  while (end < data.size() && data[end] != '\r' && data[end] != '\n' && data[end] != 0x1A) ++end;
-  line.assign(data.substr(0, end));
-  std::size_t consumed = end;
-  if (consumed < data.size() && data[consumed] == '\r') ++consumed;
-  if (consumed < data.size() && data[consumed] == '\n') ++consumed;
-  return consumed;
 }
 
 }  // namespace
@@ -73,25 +62,15 @@ std::size_t ReadBatchLine(std::string& line, std::size_t limit) {
   if (!BatchRunning()) return 0;
   BatchFrame& frame = CurrentFrame();
   if (frame.position < 0) return 0;
-  std::size_t consumed = 0;
-  if (frame.handle == kMemoryImageHandle && frame.image) {
-    const std::string& image = *frame.image;
-    const auto pos = static_cast<std::size_t>(frame.position);
-    if (pos >= image.size()) return 0;
-    consumed = TakeLine(std::string_view(image).substr(pos, limit), line);
-  } else {
-    if (frame.handle < 0 && !ReopenBatchFile()) return 0;
-    std::string buffer(limit, '\0');
-    std::size_t got = 0;
+  if (frame.handle < 0 && !ReopenBatchFile()) return 0;
+  // The position is the one truth (GOTO, GOSUB and DO move it): the file is
+  // sought there before ReadLine, which advances it.
+  if (frame.handle != kMemoryImageHandle) {
     std::int64_t at = 0;
-    if (os::SeekHandle(frame.handle, frame.position, 0, at) != 0 ||
-        os::ReadHandle(frame.handle, buffer.data(), limit, got) != 0)
-      return 0;
-    consumed = TakeLine(std::string_view(buffer.data(), got), line);
-    if (got > consumed) os::SeekHandle(frame.handle, frame.position + static_cast<std::int64_t>(consumed), 0, at);
+    if (os::SeekHandle(frame.handle, frame.position, 0, at) != 0) return 0;
   }
-  frame.position += static_cast<std::int32_t>(consumed);
-  return consumed;
+  const int consumed = ReadLine(frame.handle, line, limit, false);
+  return consumed > 0 ? static_cast<std::size_t>(consumed) : 0;
 }
 
 std::optional<std::string> ExpandCompressedBatch(std::string_view data) {

@@ -45,26 +45,31 @@ class ConditionReader {
   ConditionReader(const ConditionReader&) = delete;
   ConditionReader& operator=(const ConditionReader&) = delete;
 
-  // The next word, expanded; nothing when there is none (or it cannot be expanded).
+  // The next word, expanded; nothing when there is none (or it cannot be
+  // expanded). Words are read in one pass, "[" grouping as a quote.
   std::optional<std::string> Next() {
-    const int n = index_ == 0 ? -32767 : -index_;
-    std::string word = NthArg(text_, n);
-    position_ = LastArgPosition();
-    ++index_;
-    if (word.empty()) return std::nullopt;
+    previous_ = from_;
+    std::size_t start = 0, end = 0;
+    if (!NextArgument(text_, from_, "`\"[", start, end)) {
+      position_ = text_.size();
+      return std::nullopt;
+    }
+    position_ = start;
+    std::string word = text_.substr(start, std::min<std::size_t>(end - start, kMaxWord));
     // Only "%" references expand and only escape characters translate.
     if (word.find('%') != std::string::npos && ExpandVariables(word, 0, kExpansionBufferMax) != 0)
       return std::nullopt;
     if (word.find(Options().EscapeChar) != std::string::npos) TranslateEscapes(word);
     return Trim(std::move(word));
   }
-  void Unread() { --index_; }
-  std::size_t Position() const { return position_; }
+  void Unread() { from_ = previous_; }
+  // The text from the start of the word read last.
+  std::string Rest() const { return text_.substr(std::min(position_, text_.size())); }
 
  private:
-  const std::string& text_;
-  int index_ = 0;
-  std::size_t position_ = 0;
+  static constexpr std::size_t kMaxWord = 511;
+  std::string text_;   // a copy: the scan may rewrite "%=" in it
+  std::size_t from_ = 0, previous_ = 0, position_ = 0;
   char savedSwitch_;
   bool savedComma_;
 };
@@ -243,7 +248,7 @@ int EvaluateCondition(std::string& text, int mode) {
     else if (EqualsIgnoringCase(*next, ".XOR.")) connector = kXor;
     else if (EqualsIgnoringCase(*next, ".AND.")) connector = kAnd;
     else {
-      if (mode == 1) text.erase(0, reader.Position());
+      if (mode == 1) text = reader.Rest();
       return result;
     }
   }

@@ -1,23 +1,19 @@
 // ECHO: shows or sets the echo state, or writes its text.
-#include <cctype>
-
 #include "batch/batch.h"
 #include "core/commands.h"
 #include "core/format.h"
 #include "core/shell.h"
+#include "core/text.h"
 
 namespace kesh {
 namespace {
 
+// The whole text, blanks around it aside, is word (any case).
 bool IsWord(std::string_view text, std::string_view word) {
   const std::size_t start = text.find_first_not_of(" \t");
   if (start == std::string_view::npos) return false;
   const std::size_t end = text.find_last_not_of(" \t");
-  const std::string_view w = text.substr(start, end - start + 1);
-  if (w.size() != word.size()) return false;
-  for (std::size_t i = 0; i < w.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(w[i])) != word[i]) return false;
-  return true;
+  return EqualNoCase(text.substr(start, end - start + 1), word);
 }
 
 }  // namespace

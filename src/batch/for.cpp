@@ -1,6 +1,5 @@
 // FOR %var IN (set) DO command: runs the command for every file, list line or
 // word of the set.
-#include <memory>
 #include <string>
 
 #include "batch/batch_internal.h"
@@ -109,45 +108,12 @@ class ListReader {
     }
     return os::OpenFile(name, os::OpenMode::Read, handle_);
   }
-  // False at the end of the list.
-  bool Next(std::string& line) {
-    line.clear();
-    bool any = false;
-    for (;;) {
-      if (!Fill()) return any;
-      const char c = buffer_[pos_++];
-      any = true;
-      if (c == '\n') return true;
-      if (c == '\r') {
-        if (Fill() && buffer_[pos_] == '\n') ++pos_;
-        return true;
-      }
-      if (c == 0x1A) {
-        ended_ = true;
-        return !line.empty();
-      }
-      if (line.size() < 1024) line += c;
-    }
-  }
+  // False at the end of the list; empty lines are values too.
+  bool Next(std::string& line) { return ReadLine(handle_, line, kListLineMax, false) > 0; }
 
  private:
-  bool Fill() {
-    if (ended_) return false;
-    if (pos_ < buffer_.size()) return true;
-    buffer_.resize(handle_ == os::kStdIn ? 1 : 4096);
-    std::size_t got = 0;
-    if (os::ReadHandle(handle_, buffer_.data(), buffer_.size(), got) != 0 || got == 0) {
-      ended_ = true;
-      return false;
-    }
-    buffer_.resize(got);
-    pos_ = 0;
-    return true;
-  }
+  static constexpr std::size_t kListLineMax = 1024;
   os::Handle handle_ = -1;
-  std::string buffer_;
-  std::size_t pos_ = 0;
-  bool ended_ = false;
 };
 
 bool ShouldStop(int lastResult) {

@@ -24,6 +24,7 @@ int CmdOn(int argc, char** argv) {
   command.erase(0, first == std::string::npos ? command.size() : first);
   while (!command.empty() && (command.back() == ' ' || command.back() == '\t')) command.pop_back();
   // The host has no hard-error pop-ups to switch off; the handler text is all.
+  ++frame.handlerChanges;
   if (command.empty()) handler->reset();
   else *handler = command;
   return 0;

@@ -11,6 +11,7 @@
 #include "core/launch.h"
 #include "core/messages.h"
 #include "core/shell.h"
+#include "core/startup.h"
 #include "editor/editor.h"
 #include "filecmds/files.h"
 #include "os/console.h"
@@ -56,6 +57,40 @@ int AskCancelBatch(const std::string& name) {
   }
 }
 
+// Runs an ON ERROR / ON ERRORMSG handler's line. Errors inside it are reported
+// as usual: were the handler still set, a failing handler would run itself
+// again for ever.
+int RunErrorHandler(BatchFrame& frame, std::string_view line) {
+  std::optional<std::string> onError = std::move(frame.onError), onErrorMsg = std::move(frame.onErrorMsg);
+  frame.onError.reset();
+  frame.onErrorMsg.reset();
+  const unsigned changes = frame.handlerChanges;
+  const std::uint32_t serial = frame.serial;
+  const auto restore = [&] {
+    // An ON command inside the handler decides for itself; a frame that another
+    // file replaced (a chained start) keeps its own handlers.
+    if (frame.serial != serial || frame.handlerChanges != changes) return;
+    frame.onError = std::move(onError);
+    frame.onErrorMsg = std::move(onErrorMsg);
+  };
+  try {
+    const int rc = ProcessLine(line, false);
+    restore();
+    return rc;
+  } catch (...) {
+    restore();
+    throw;
+  }
+}
+
+// Ends the current frame and every outer one; BreakPending stays set so that
+// no outer line loop goes on.
+void EndEveryBatchFile(BatchState& state) {
+  for (int i = 0; i <= state.level; ++i) BatchFrames()[static_cast<std::size_t>(i)].position = -1;
+  state.interrupts |= kBreakPending;
+  state.flowState = 0;
+}
+
 }  // namespace
 
 int StartBatch(int argc, char** argv) {
@@ -67,7 +102,9 @@ int StartBatch(int argc, char** argv) {
 
 int StartBatch(std::string_view path, std::string_view nameAsWritten, const std::vector<std::string>& arguments) {
   BatchState& state = Batch();
-  if (state.level >= kMaxBatchLevels - 1) return ReportError(kBatchNestingLimit);
+  // A chained start takes the place of the running file, so only a nested one can exceed the limit.
+  const bool chained = state.startMode == 0 && BatchRunning();
+  if (!chained && state.level >= kMaxBatchLevels - 1) return ReportError(kBatchNestingLimit);
   const std::uint16_t echo = BatchRunning() ? CurrentFrame().echo : Options().BatchEcho;
   if (state.startMode == 0) {
     if (BatchRunning()) EndBatch();
@@ -77,7 +114,9 @@ int StartBatch(std::string_view path, std::string_view nameAsWritten, const std:
   HoldBreak();
   ++state.level;
   BatchFrame& frame = CurrentFrame();
+  static std::uint32_t serials = 0;
   frame = BatchFrame{};
+  frame.serial = ++serials;
   frame.handle = -1;
   const std::optional<std::string> full = MakeFullPath(path, true);
   frame.name = full ? *full : std::string(path);
@@ -123,8 +162,10 @@ void EndBatch() {
   BatchFrame& frame = CurrentFrame();
   if (frame.savedEnvironment) RestoreLocalState(frame);
   if (frame.handle >= 0 && frame.handle != kMemoryImageHandle) os::CloseHandle(frame.handle);
+  const bool hadTitle = frame.title.has_value();
   frame = BatchFrame{};
   --state.level;
+  if (hadTitle) SetWindowTitle();
   ArmBreak();
 }
 
@@ -135,13 +176,10 @@ int RunBatchLines() {
   while (BatchRunning() && CurrentFrame().position != -1) {
     try {
       BatchFrame& frame = CurrentFrame();
-      bool haveLine = false;
+      bool haveLine = false, errorHandler = false;
       if (state.interrupts & kCancelAllPending) {
-        for (int i = 0; i < state.level; ++i) BatchFrames()[static_cast<std::size_t>(i)].position = -1;
-        state.interrupts |= kBreakPending;
-        frame.position = -1;
+        EndEveryBatchFile(state);
         result = 3;
-        state.flowState = 0;
         break;
       }
       if (state.interrupts & kErrorHandlerPending) {
@@ -149,7 +187,7 @@ int RunBatchLines() {
         const std::optional<std::string>& handler = frame.onError ? frame.onError : frame.onErrorMsg;
         if (handler) {
           line = *handler;
-          haveLine = true;
+          haveLine = errorHandler = true;
         }
       } else if (state.interrupts & kBreakPending) {
         state.interrupts = 0;
@@ -160,10 +198,11 @@ int RunBatchLines() {
           const int answer = AskCancelBatch(frame.name);
           state.interrupts = 0;
           if (answer == 'A') {
-            for (int i = 0; i < state.level; ++i) BatchFrames()[static_cast<std::size_t>(i)].position = -1;
-            state.interrupts |= kBreakPending;
+            EndEveryBatchFile(state);
+            result = 3;
+            break;
           }
-          if (answer == 'A' || answer == 'Y') {
+          if (answer == 'Y') {
             frame.position = -1;
             result = 3;
             state.flowState = 0;
@@ -172,13 +211,13 @@ int RunBatchLines() {
         }
       }
       if (!haveLine) {
-        ArmBreak();
-        BreakCheck();
+        // Reading a line never waits, so the signals stay as they are until the
+        // command-line processor arms them for the line's first command.
         if (!ReopenBatchFile()) break;
         if (ReadBatchLine(line) == 0) break;
         ++frame.line;
       }
-      const int rc = ProcessLine(line, false);
+      const int rc = errorHandler ? RunErrorHandler(frame, line) : ProcessLine(line, false);
       if (rc == BlockExit) {
         TheShell().lastResult = 0;
         break;

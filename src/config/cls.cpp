@@ -4,6 +4,8 @@
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/format.h"
+#include "os/console.h"
+#include "os/files.h"
 
 namespace kesh {
 
@@ -15,6 +17,12 @@ int CmdCls(int argc, char** argv) {
     if ((colours >> 8) != 0xFF) SetBorderColour(colours >> 8);
   }
   Print("\033[2J");
+  // The console this sequence was made for also puts the cursor home; a
+  // terminal leaves it where it was.
+  if (os::IsConsole(os::kStdOut)) {
+    FlushOutput();
+    os::SetCursor(0, 0);
+  }
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/shell.h"
+#include "core/text.h"
 #include "lists/history.h"
 
 namespace kesh {
@@ -41,10 +42,7 @@ bool EndsWithEscape(const std::string& text, char escape) {
   return run % 2 == 1;
 }
 
-bool IsRemark(const std::string& line) {
-  const std::string first = NthArg(line, 0);
-  return first.size() == 3 && (first[0] | 0x20) == 'r' && (first[1] | 0x20) == 'e' && (first[2] | 0x20) == 'm';
-}
+bool IsRemark(const std::string& line) { return EqualNoCase(NthArg(line, 0), "REM"); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "core/launch.h"
 #include "core/redirect.h"
 #include "core/shell.h"
+#include "core/text.h"
 #include "core/startup.h"
 #include "lists/lists.h"
 #include "os/console.h"
@@ -17,23 +18,6 @@
 
 namespace kesh {
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-std::string FileNamePart(std::string_view path) {
-  const std::size_t slash = path.find_last_of("\\/:");
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string DirectoryPart(std::string_view path) {
-  const std::size_t slash = path.find_last_of("\\/");
-  return std::string(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));
-}
 
 // Decimal as the shell reads numbers: leading blanks, an optional sign, digits.
 int ReadNumber(std::string_view text) {
@@ -64,7 +48,7 @@ int RunStartupFile(std::string_view name) {
     candidate = DirectoryPart(comspec->substr(0, 259)) + base;
   }
   std::string found = SearchProgram(candidate);
-  if (found.empty() && (o.KStartPath == kNotSet || kstartPath.empty()) && !EqualsNoCase(candidate, name))
+  if (found.empty() && (o.KStartPath == kNotSet || kstartPath.empty()) && !EqualNoCase(candidate, name))
     found = SearchProgram(name);
   if (found.empty()) return 0;
   Shell& sh = TheShell();

@@ -55,8 +55,7 @@ T& Slot(std::vector<T>& v, os::Handle h, T initial) {
   return v[index];
 }
 
-// Writes everything or reports a failure through the ON ERROR path. When
-// cancelling is not allowed (unwinding, exit) a failure only drops the text.
+// Writes everything; false when the handle refused some of it.
 bool WriteAll(os::Handle handle, std::string_view data) {
   while (!data.empty()) {
     std::size_t written = 0;
@@ -67,7 +66,9 @@ bool WriteAll(os::Handle handle, std::string_view data) {
 }
 
 // Text for the console goes through the screen layer, which keeps its shadow
-// of the screen (and the cursor) right; it writes where handle 1 would.
+// of the screen (and the cursor) right; it writes where handle 1 would. A
+// failed write takes the ON ERROR path of a running batch file unless
+// cancelling is not allowed (unwinding, exit): then the text is only dropped.
 void FlushPending(bool mayCancel) {
   OutputState& s = State();
   if (s.pending.empty()) return;

@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/redirect.h"
 #include "core/shell.h"
+#include "core/text.h"
 #include "expand/dates.h"
 #include "expand/expand.h"
 #include "os/files.h"
@@ -29,13 +30,6 @@ struct NestingGuard {
 };
 
 enum class Condition { None, And, Or };
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 void StripLeading(std::string& text, const char* chars) {
   const std::size_t n = text.find_first_not_of(chars);
@@ -71,7 +65,7 @@ bool AskPrefix(std::string& command) {
   return true;
 }
 
-bool IsRemark(const std::string& first) { return EqualsNoCase(first, "REM"); }
+bool IsRemark(const std::string& first) { return EqualNoCase(first, "REM"); }
 
 // Skips the commands that a failed "&&" or a successful "||" excludes.
 // Returns false when the scan failed (the line ends).

@@ -4,6 +4,7 @@
 #include "config/options.h"
 #include "core/format.h"
 #include "core/shell.h"
+#include "core/text.h"
 #include "core/startup.h"
 #include "expand/dates.h"
 #include "expand/expand.h"
@@ -18,15 +19,6 @@ namespace {
 constexpr std::string_view kStatusLine =
     "  OS/2     Ctrl+Esc = Window List                             Type HELP = help  ";
 constexpr std::uint8_t kStatusColour = 31;
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string DriveAndDirectory(char drive) { return std::string{drive, ':'} + os::CurrentDirectory(drive); }
 
@@ -69,10 +61,10 @@ std::string PromptText(std::string_view tmpl) {
       case 'm': out += WithoutSeconds(FormatClockTime(true)); continue;
       case 'P': {
         const std::string where = DriveAndDirectory(drive);
-        out += os::IsFatDrive(drive) ? Upper(where) : where;
+        out += os::IsFatDrive(drive) ? UpperCopy(where) : where;
         continue;
       }
-      case 'p': out += Lower(DriveAndDirectory(drive)); continue;
+      case 'p': out += LowerCopy(DriveAndDirectory(drive)); continue;
       case 'X': case 'x': {
         char which = drive;
         if (i + 1 < tmpl.size() && std::isalpha(static_cast<unsigned char>(tmpl[i + 1]))) {
@@ -80,7 +72,7 @@ std::string PromptText(std::string_view tmpl) {
           if (i + 1 < tmpl.size() && tmpl[i + 1] == ':') ++i;
         }
         const std::string where = DriveAndDirectory(which);
-        out += code == 'X' ? Upper(where) : where;
+        out += code == 'X' ? UpperCopy(where) : where;
         continue;
       }
       default: break;

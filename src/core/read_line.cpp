@@ -10,6 +10,7 @@
 #include "core/format.h"
 #include "editor/editor.h"
 #include "os/console.h"
+#include "os/keyboard.h"
 #include "os/files.h"
 
 namespace kesh {
@@ -21,8 +22,10 @@ void CheckInterrupted(int error) {
   if (error == os::kErrorInterrupted) BreakCheck();
 }
 
-// Bytes up to LF (kept), max bytes, end of input or an error.
-std::string ReadBytewise(os::Handle handle, std::size_t max) {
+// Bytes up to LF (kept), max bytes, end of input or an error. On the
+// terminal a CR ends the line too: keys typed while a key reader had the
+// terminal in raw mode reach the line input untranslated.
+std::string ReadBytewise(os::Handle handle, std::size_t max, bool crEnds = false) {
   std::string raw;
   while (raw.size() < max) {
     char c;
@@ -31,7 +34,7 @@ std::string ReadBytewise(os::Handle handle, std::size_t max) {
     CheckInterrupted(error);
     if (error || got == 0) break;
     raw += c;
-    if (c == '\n') break;
+    if (c == '\n' || (crEnds && c == '\r')) break;
   }
   return raw;
 }
@@ -67,7 +70,17 @@ std::size_t TakeLine(const std::string& raw, std::string& line) {
 int ReadCookedLine(std::string& line, std::size_t max) {
   os::LeaveRawMode();
   FlushOutput();
-  const std::string raw = ReadBytewise(os::kStdIn, max + 1);
+  // Keys typed ahead that the shell already took from the terminal come first.
+  std::string raw = os::TakeTypedAhead();
+  const std::size_t end = raw.find_first_of("\r\n");
+  if (end != std::string::npos) {
+    os::PushBackKeyBytes(raw.substr(end + 1));
+    raw.erase(end + 1);
+    os::ConsoleWrite(raw.substr(0, end) + "\r\n");
+  } else {
+    os::ConsoleWrite(raw);
+    raw += ReadBytewise(os::kStdIn, max + 1 - std::min(max, raw.size()), true);
+  }
   if (raw.empty()) return 0;
   std::string text;
   TakeLine(raw, text);

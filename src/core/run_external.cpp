@@ -6,6 +6,7 @@
 #include "core/launch.h"
 #include "core/messages.h"
 #include "core/shell.h"
+#include "core/text.h"
 #include "expand/expand.h"
 #include "lists/lists.h"
 
@@ -30,11 +31,6 @@ std::string ProgramName(std::string_view word) {
   return name;
 }
 
-std::string UpperAscii(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 int RunUnknownCommand(std::string_view command, const std::string& upperName) {
   Shell& sh = TheShell();
   if (!FindAlias("UNKNOWN_CMD")) return ReportError(kUnknownCommand, upperName);
@@ -54,7 +50,7 @@ int RunUnknownCommand(std::string_view command, const std::string& upperName) {
 
 int RunExternal(std::string_view command, std::string_view name) {
   const std::string typed = ProgramName(name);
-  const std::string upper = UpperAscii(typed);
+  const std::string upper = UpperCopy(typed);
   if (typed.find_first_of("[?*") != std::string::npos) return RunUnknownCommand(command, upper);
   const std::string found = SearchProgram(typed);
   if (found.empty()) return RunUnknownCommand(command, upper);

@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/redirect.h"
 #include "core/shell.h"
+#include "core/text.h"
 #include "expand/dates.h"
 #include "lists/lists.h"
 #include "os/console.h"
@@ -31,18 +32,6 @@ struct StartupSwitches {
   bool ignoreBreaks = false;   // /S
   std::vector<std::string> directives;   // //directive, applied after the INI file
 };
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-std::string FileNamePart(std::string_view path) {
-  const std::size_t slash = path.find_last_of("\\/:");
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
 
 // The OS/2 command tail from argv: arguments joined by blanks, an argument
 // holding a blank or tab in double quotes.
@@ -127,7 +116,7 @@ StartupSwitches ReadSwitches(Shell& sh) {
       std::size_t nextFrom = from, nextStart = 0, nextEnd = 0;
       if (!NextArgument(tail, nextFrom, "`\"", nextStart, nextEnd)) break;
       const std::string next = tail.substr(nextStart, nextEnd - nextStart);
-      if (!sh.inheritedBatch && EqualsNoCase(FileNamePart(next), sh.shellName)) {
+      if (!sh.inheritedBatch && EqualNoCase(FileNamePart(next), sh.shellName)) {
         sh.transient = false;
         from = nextFrom;
         continue;
@@ -197,8 +186,7 @@ void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches
   // Step 8: a first argument naming a directory is where the shell lives.
   const std::string first = NthArg(sh.commandTail, 0);
   if (!first.empty() && first[0] != o.SwitchChar && os::IsDirectory(first)) {
-    std::string dir = os::FullName(first);
-    for (char& c : dir) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string dir = UpperCopy(os::FullName(first));
     if (dir.back() != '\\') dir += '\\';
     sh.shellPath = dir + sh.shellName;
   }

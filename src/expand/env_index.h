@@ -4,9 +4,9 @@
 // the copy is compared with the list (one memory comparison), so any change
 // to the environment, by whatever path, rebuilds the index.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace kesh {
@@ -19,17 +19,18 @@ class EnvironmentIndex {
   std::optional<std::string_view> Find(std::string_view name) const;
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const;
+  // One entry of the open-addressing table; positions are in copy_.
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t name = 0, nameLength = 0, value = 0, valueLength = 0;
+    bool used = false;
   };
-  struct NameEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const;
-  };
+  void Rebuild();
+  void Insert(std::uint64_t hash, std::size_t name, std::size_t nameLength, std::size_t value,
+              std::size_t valueLength);
 
   std::vector<char> copy_;
-  std::unordered_map<std::string_view, std::string_view, NameHash, NameEqual> values_;
+  std::vector<Slot> slots_;   // a power of two in size, at most half full
 };
 
 // The index variable expansion uses.

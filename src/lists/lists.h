@@ -48,8 +48,15 @@ struct StringList {
   void SetSize(std::size_t newSize);
 };
 
+// Upper case of a character from 128 to 255 through the country case map: the
+// code page 437 letters under CHCP 437, none under UTF-8 (so multi-byte
+// characters are never changed).
+char UpperHighCharacter(char c);
 // Upper case as the lists compare and store names.
-inline char ListUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char ListUpper(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  return static_cast<unsigned char>(c) >= 0x80 ? UpperHighCharacter(c) : c;
+}
 
 // Position just after the entry at `entry` (the same position for the final
 // empty entry).

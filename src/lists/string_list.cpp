@@ -6,6 +6,7 @@
 #include "config/options.h"
 #include "core/messages.h"
 #include "lists/lists.h"
+#include "os/console.h"
 
 namespace kesh {
 namespace {
@@ -162,6 +163,21 @@ int Apply(StringList& list, const std::string& text, std::size_t valueStart) {
 }
 
 }  // namespace
+
+char UpperHighCharacter(char c) {
+  if (!os::CodePage437()) return c;
+  switch (static_cast<unsigned char>(c)) {
+    case 0x81: return '\x9A';   // u umlaut
+    case 0x82: return '\x90';   // e acute
+    case 0x84: return '\x8E';   // a umlaut
+    case 0x86: return '\x8F';   // a ring
+    case 0x87: return '\x80';   // c cedilla
+    case 0x91: return '\x92';   // ae
+    case 0x94: return '\x99';   // o umlaut
+    case 0xA4: return '\xA5';   // n tilde
+    default: return c;
+  }
+}
 
 std::size_t StringList::Size() const {
   if (!size) return 0;

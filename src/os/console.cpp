@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
 
 #include "os/console.h"
+#include "os/keyboard.h"
 #include "os/signals.h"
 #include "os/terminal.h"
 
@@ -108,24 +110,13 @@ void ApplySgr(Screen& s, std::string_view params) {
   }
 }
 
-int Param(std::string_view params, int index, int fallback) {
-  int n = 0;
-  std::size_t i = 0;
-  for (; n < index && i < params.size(); ++i) if (params[i] == ';') ++n;
-  if (n < index) return fallback;
-  int v = 0;
-  bool any = false;
-  for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i) { v = v * 10 + (params[i] - '0'); any = true; }
-  return any ? v : fallback;
-}
-
 void ApplyCsi(Screen& s, std::string_view params, char final) {
-  const int n = Param(params, 0, 1);
+  const int n = CsiParameter(params, 0, 1);
   switch (final) {
     case 'm': ApplySgr(s, params); break;
     case 'H': case 'f':
-      s.row = std::clamp(Param(params, 0, 1) - 1, 0, s.rows - 1);
-      s.column = std::clamp(Param(params, 1, 1) - 1, 0, s.columns - 1);
+      s.row = std::clamp(CsiParameter(params, 0, 1) - 1, 0, s.rows - 1);
+      s.column = std::clamp(CsiParameter(params, 1, 1) - 1, 0, s.columns - 1);
       break;
     case 'A': s.row = std::max(0, s.row - n); break;
     case 'B': s.row = std::min(s.rows - 1, s.row + n); break;
@@ -133,14 +124,14 @@ void ApplyCsi(Screen& s, std::string_view params, char final) {
     case 'D': s.column = std::max(0, s.column - n); break;
     case 'G': s.column = std::clamp(n - 1, 0, s.columns - 1); break;
     case 'J': {
-      const int mode = Param(params, 0, 0);
+      const int mode = CsiParameter(params, 0, 0);
       const int from = mode == 0 ? s.row * s.columns + s.column : 0;
       const int to = mode == 1 ? s.row * s.columns + s.column + 1 : s.rows * s.columns;
       for (int i = from; i < to; ++i) s.cells[static_cast<std::size_t>(i)] = Cell{" ", s.attribute};
       break;
     }
     case 'K': {
-      const int mode = Param(params, 0, 0);
+      const int mode = CsiParameter(params, 0, 0);
       const int from = mode == 0 ? s.column : 0, to = mode == 1 ? s.column + 1 : s.columns;
       for (int c = from; c < to; ++c) At(s, s.row, c) = Cell{" ", s.attribute};
       break;
@@ -211,6 +202,17 @@ std::string CursorTo(int row, int column) {
 }
 
 }  // namespace
+
+int CsiParameter(std::string_view params, int index, int fallback) {
+  int n = 0;
+  std::size_t i = 0;
+  for (; n < index && i < params.size(); ++i) if (params[i] == ';') ++n;
+  if (n < index) return fallback;
+  int v = 0;
+  bool any = false;
+  for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i) { v = v * 10 + (params[i] - '0'); any = true; }
+  return any ? v : fallback;
+}
 
 int ScreenRows() { return Sized().rows; }
 int ScreenColumns() { return Sized().columns; }
@@ -323,26 +325,51 @@ std::uint8_t CurrentAttribute() { return Sized().attribute; }
 void SetCodePage437(bool on) { TheScreen().cp437 = on; }
 bool CodePage437() { return TheScreen().cp437; }
 
+namespace {
+
+// The cursor position report "ESC [ row ; column R" in bytes: its start and
+// length, or npos.
+std::pair<std::size_t, std::size_t> FindPositionReport(const std::string& bytes) {
+  for (std::size_t start = bytes.find("\x1b["); start != std::string::npos; start = bytes.find("\x1b[", start + 1)) {
+    std::size_t i = start + 2;
+    auto digits = [&] {
+      const std::size_t from = i;
+      while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') ++i;
+      return i > from;
+    };
+    if (digits() && i < bytes.size() && bytes[i] == ';' && (++i, digits()) && i < bytes.size() && bytes[i] == 'R')
+      return {start, i + 1 - start};
+  }
+  return {std::string::npos, 0};
+}
+
+}  // namespace
+
 void SyncCursorFromTerminal() {
   Screen& s = Sized();
-  if (!::isatty(ConsoleOutputFd()) || !::isatty(0)) return;
-  EnterRawMode();
-  TerminalWrite("\x1b[6n");
-  std::string reply;
-  bool interrupted = false;
-  for (int b; reply.size() < 32 && (b = ReadKeyboardByte(300, interrupted)) >= 0;) {
-    reply += static_cast<char>(b);
-    if (b == 'R') break;
-  }
-  LeaveRawMode();
-  const std::size_t start = reply.find("\x1b[");
-  if (start == std::string::npos || reply.back() != 'R') return;
-  const std::string_view params = std::string_view(reply).substr(start + 2, reply.size() - start - 3);
-  const int row = Param(params, 0, 1) - 1, column = Param(params, 1, 1) - 1;
   // What the program wrote is unknown: count those cells as blank.
   for (auto& cell : s.cells) cell = Cell{};
-  s.row = std::clamp(row, 0, s.rows - 1);
-  s.column = std::clamp(column, 0, s.columns - 1);
+  if (!::isatty(ConsoleOutputFd()) || !::isatty(0)) return;
+  // Keys typed ahead stay where they are: the question would mix its answer in.
+  if (KeyWaiting()) return;
+  EnterRawMode();
+  TerminalWrite("\x1b[6n");
+  std::string bytes;
+  bool interrupted = false;
+  std::pair<std::size_t, std::size_t> report{std::string::npos, 0};
+  for (int b; bytes.size() < 256 && (b = ReadKeyboardByte(300, interrupted)) >= 0;) {
+    bytes += static_cast<char>(b);
+    if (b == 'R' && (report = FindPositionReport(bytes)).first != std::string::npos) break;
+  }
+  LeaveRawMode();
+  if (report.first != std::string::npos) {
+    const std::string_view params = std::string_view(bytes).substr(report.first + 2, report.second - 3);
+    s.row = std::clamp(CsiParameter(params, 0, 1) - 1, 0, s.rows - 1);
+    s.column = std::clamp(CsiParameter(params, 1, 1) - 1, 0, s.columns - 1);
+    bytes.erase(report.first, report.second);
+  }
+  // Anything else that arrived meanwhile was typed: it is kept for the next read.
+  PushBackKeyBytes(bytes);
 }
 
 }  // namespace kesh::os

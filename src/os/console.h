@@ -40,6 +40,9 @@ std::uint8_t CurrentAttribute();   // attribute the next written text gets
 int ReadKey();
 // A key waiting? (does not consume it)
 bool KeyWaiting();
+// Takes the keys already read from the keyboard but not yet used, as bytes
+// (a plain line read starts with them).
+std::string TakeTypedAhead();
 void FlushKeyboard();
 
 // Raw mode for key reading; the original modes are kept and put back by

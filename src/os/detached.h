@@ -1,5 +1,6 @@
 // Starting a program detached from the caller: a new session, no terminal,
-// standard handles on /dev/null (the keeper's resident copy, DETACH).
+// standard handles on /dev/null, the root as its directory (the keeper's
+// resident copy, DETACH).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -80,6 +80,9 @@ int CloseHandle(Handle h) { return ::close(h) == 0 ? 0 : ErrorFromErrno(errno); 
 
 int ReadHandle(Handle h, void* buffer, std::size_t size, std::size_t& got) {
   got = 0;
+  // A read that may block (terminal, pipe, device) waits so that a break can end it.
+  struct stat st;
+  if (::fstat(h, &st) == 0 && !S_ISREG(st.st_mode) && WaitReadable(h, -1) < 0) return kErrorInterrupted;
   for (;;) {
     const ssize_t r = ::read(h, buffer, size);
     if (r >= 0) {

@@ -98,27 +98,16 @@ int CodedKey(int code, int mods) {
 
 int ModsOf(int param) { return param > 1 ? param - 1 : 0; }
 
-int ParamAt(const std::string& params, int index, int fallback) {
-  int n = 0;
-  std::size_t i = 0;
-  for (; n < index && i < params.size(); ++i) if (params[i] == ';') ++n;
-  if (n < index) return fallback;
-  int v = 0;
-  bool any = false;
-  for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i) { v = v * 10 + params[i] - '0'; any = true; }
-  return any ? v : fallback;
-}
-
 int DecodeCsi(const std::string& params, char final) {
-  const int mods = ModsOf(ParamAt(params, 1, 1));
+  const int mods = ModsOf(CsiParameter(params, 1, 1));
   switch (final) {
     case 'A': case 'B': case 'C': case 'D': case 'H': case 'F': return NavCode(final, mods);
     case 'P': case 'Q': case 'R': case 'S': return FunctionCode(final - 'P' + 1, mods);
     case 'Z': return kExtended + 15;
-    case 'u': return CodedKey(ParamAt(params, 0, 0), mods);
+    case 'u': return CodedKey(CsiParameter(params, 0, 0), mods);
     case '~': {
-      const int n = ParamAt(params, 0, 0);
-      if (n == 27) return CodedKey(ParamAt(params, 2, 0), mods);   // modifyOtherKeys
+      const int n = CsiParameter(params, 0, 0);
+      if (n == 27) return CodedKey(CsiParameter(params, 2, 0), mods);   // modifyOtherKeys
       switch (n) {
         case 1: case 7: return NavCode('H', mods);
         case 4: case 8: return NavCode('F', mods);
@@ -149,26 +138,16 @@ int TakePushback() {
 int ReadKeyboardByte(int timeoutMs, bool& interrupted) {
   interrupted = false;
   for (;;) {
-    if (timeoutMs >= 0) {
-      struct pollfd p{0, POLLIN, 0};
-      const int r = ::poll(&p, 1, timeoutMs);
-      if (r == 0) return -1;
-      if (r < 0) {
-        if (errno == EINTR && !SignalPending()) continue;
-        interrupted = errno == EINTR;
-        return -1;
-      }
+    const int ready = WaitReadable(0, timeoutMs);
+    if (ready == 0) return -1;
+    if (ready < 0) {
+      interrupted = true;
+      return -1;
     }
     unsigned char c;
     const ssize_t n = ::read(0, &c, 1);
     if (n == 1) return c;
-    if (n < 0 && errno == EINTR) {
-      if (SignalPending()) {
-        interrupted = true;
-        return -1;
-      }
-      continue;
-    }
+    if (n < 0 && errno == EINTR) continue;
     return -1;
   }
 }
@@ -207,6 +186,16 @@ int ReadKey() {
   if (!::isatty(0)) return ReadKeyboardByte(-1, interrupted);
   EnterRawMode();
   return DecodeKey([&](int timeoutMs) { return ReadKeyboardByte(timeoutMs, interrupted); });
+}
+
+void PushBackKeyBytes(std::string_view bytes) {
+  for (char c : bytes) Pushback().push_back(static_cast<unsigned char>(c));
+}
+
+std::string TakeTypedAhead() {
+  std::string bytes;
+  for (int b; (b = TakePushback()) >= 0;) bytes += static_cast<char>(b);
+  return bytes;
 }
 
 bool KeyWaiting() {

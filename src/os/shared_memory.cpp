@@ -60,6 +60,7 @@ int MapHeld(int fd, std::string_view name, SharedMemory& out) {
   out.base = static_cast<std::byte*>(map);
   out.fd = fd;
   out.name = std::string(name);
+  out.holder = ::getpid();
   return 0;
 }
 
@@ -138,9 +139,13 @@ int CreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t siz
 
 void CloseSharedMemory(SharedMemory& segment) {
   if (!segment.IsOpen()) return;
-  CreationLock lock;
   ::munmap(segment.base, kFileSize);
-  if (::flock(segment.fd, LOCK_EX | LOCK_NB) == 0) RemoveIfSame(segment.fd, HostObjectPath(segment.name));
+  // A forked copy shares the holder's lock: closing its descriptor must not
+  // count as the holder's last close.
+  if (segment.holder == ::getpid()) {
+    CreationLock lock;
+    if (::flock(segment.fd, LOCK_EX | LOCK_NB) == 0) RemoveIfSame(segment.fd, HostObjectPath(segment.name));
+  }
   ::close(segment.fd);
   segment = SharedMemory{};
 }

@@ -19,6 +19,7 @@ struct SharedMemory {
   std::byte* base = nullptr;   // kSegmentMapSize bytes mapped
   int fd = -1;
   std::string name;
+  long holder = 0;             // the process that holds it (a forked copy does not)
   bool IsOpen() const { return base != nullptr; }
 };
 

@@ -62,10 +62,11 @@ bool PrivateToUser(int fd) {
 
 int ObjectError(int err) {
   switch (err) {
-    case ENOENT: case ENOTDIR: case ENXIO: return kErrorFileNotFound;
-    case EACCES: case EPERM: case ELOOP: return kErrorAccessDenied;
     case EEXIST: return kErrorAlreadyExists;
-    default: return kErrorNotEnoughMemory;
+    case ENXIO: return kErrorFileNotFound;   // a FIFO nobody reads
+    case ELOOP: return kErrorAccessDenied;   // a link planted under the name
+    case ENOSPC: case ENOMEM: case EFBIG: case EDQUOT: return kErrorNotEnoughMemory;
+    default: return ErrorFromErrno(err);
   }
 }
 

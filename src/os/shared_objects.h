@@ -44,8 +44,9 @@ class CreationLock {
   std::string path_;
 };
 
-// What a failed call on a shared object means to the shell: 2 not found, 5
-// access denied, 183 exists, 8 (not enough memory) for anything else.
+// What a failed call on a shared object means to the shell: the system's
+// numbers, with 183 for an object that exists and 8 (not enough memory) when
+// the memory behind /dev/shm runs out.
 int ObjectError(int err);
 
 // flock that retries when a signal interrupts it: 0 or errno.

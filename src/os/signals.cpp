@@ -1,7 +1,9 @@
 // Signal handlers that only record what arrived; the shell acts at safe points.
 #include "os/signals.h"
 
+#include <cerrno>
 #include <csignal>
+#include <poll.h>
 #include <cstring>
 
 #include "os/console.h"
@@ -101,6 +103,28 @@ BreakSignal TakePendingSignal() {
 }
 
 bool SignalPending() { return gCtrlC || gCtrlBreak || gKill || gHangup; }
+
+int WaitReadable(int fd, int timeoutMs) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&block, sig);
+  ::sigprocmask(SIG_BLOCK, &block, &old);
+  // While breaks are held (blocked), a break recorded earlier waits too.
+  const bool held = sigismember(&old, SIGINT) == 1;
+  int result = -1;
+  for (;;) {
+    if (!held && SignalPending()) break;
+    struct pollfd p{fd, POLLIN, 0};
+    struct timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000};
+    // The signals are let through only while ppoll waits.
+    const int r = ::ppoll(&p, 1, timeoutMs < 0 ? nullptr : &limit, &old);
+    if (r > 0) { result = 1; break; }
+    if (r == 0) { result = 0; break; }
+    if (errno != EINTR) { result = 1; break; }   // let the read report the error
+  }
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  return result;
+}
 
 bool TakeWindowSizeChange() {
   if (!gResized) return false;

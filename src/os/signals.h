@@ -22,6 +22,11 @@ void IgnoreInterruptSignals(bool ignore);
 // hang-up outranks Ctrl+C and Ctrl+Break that arrived with it.
 BreakSignal TakePendingSignal();
 bool SignalPending();
+// Waits until fd can be read (timeoutMs < 0: no limit). A break that arrives
+// before or during the wait cuts it short, unless breaks are held: the check
+// and the wait are one step, so a signal can never slip in between. 1 readable, 0 timed out,
+// -1 a break (or hang-up) is pending.
+int WaitReadable(int fd, int timeoutMs);
 // True once after the terminal window changed its size.
 bool TakeWindowSizeChange();
 // Ends this process at once (no clean-up of the language run time).

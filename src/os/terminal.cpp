@@ -23,6 +23,7 @@ struct TerminalState {
   volatile bool shapeChanged = false;
   volatile bool cursorHidden = false;
   volatile bool keysReporting = false;
+  volatile bool titleSaved = false;     // the terminal keeps the title it had before ours
   bool atExitRegistered = false;
 };
 
@@ -32,6 +33,8 @@ constexpr char kKeysOn[] = "\x1b[>4;1m";    // report Ctrl+Enter, Ctrl+Tab, Ctrl
 constexpr char kKeysOff[] = "\x1b[>4;0m";
 constexpr char kShapeDefault[] = "\x1b[0 q";
 constexpr char kCursorShow[] = "\x1b[?25h";
+constexpr char kTitlePush[] = "\x1b[22;0t";   // xterm window operations: save and restore the title
+constexpr char kTitlePop[] = "\x1b[23;0t";
 
 void WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -46,13 +49,16 @@ void WriteAll(int fd, const char* data, std::size_t size) {
 template <std::size_t N>
 void WriteLiteral(int fd, const char (&text)[N]) { WriteAll(fd, text, N - 1); }
 
+void RestoreAtExit() {
+  if (gTerminal.atExitRegistered) return;
+  gTerminal.atExitRegistered = true;
+  std::atexit([] { RestoreTerminal(); });
+}
+
 void SaveModes() {
+  RestoreAtExit();
   if (gTerminal.saved || !::isatty(0)) return;
   if (::tcgetattr(0, &gTerminal.original) == 0) gTerminal.saved = true;
-  if (!gTerminal.atExitRegistered) {
-    gTerminal.atExitRegistered = true;
-    std::atexit([] { RestoreTerminal(); });
-  }
 }
 
 }  // namespace
@@ -109,6 +115,7 @@ void RestoreTerminalFromSignal() {
   if (gTerminal.keysReporting) WriteLiteral(fd, kKeysOff);
   if (gTerminal.shapeChanged) WriteLiteral(fd, kShapeDefault);
   if (gTerminal.cursorHidden) WriteLiteral(fd, kCursorShow);
+  if (gTerminal.titleSaved) WriteLiteral(fd, kTitlePop);
   if (gTerminal.saved) ::tcsetattr(0, TCSANOW, &gTerminal.original);
 }
 
@@ -118,6 +125,7 @@ void RestoreTerminal() {
   gTerminal.keysReporting = false;
   gTerminal.shapeChanged = false;
   gTerminal.cursorHidden = false;
+  gTerminal.titleSaved = false;
   gTerminal.raw = false;
 }
 
@@ -151,6 +159,11 @@ bool ConsoleIsTerminal() { return ::isatty(ConsoleOutputFd()) != 0; }
 
 void SetTerminalTitle(std::string_view title) {
   if (!ConsoleIsTerminal()) return;
+  if (!gTerminal.titleSaved) {
+    RestoreAtExit();
+    WriteLiteral(ConsoleOutputFd(), kTitlePush);
+    gTerminal.titleSaved = true;
+  }
   std::string out = "\x1b]2;";
   for (char c : title) if (static_cast<unsigned char>(c) >= 0x20) out += c;
   out += '\a';

@@ -14,6 +14,8 @@ void TerminalWrite(std::string_view bytes);
 // Notes that the shell changed a terminal setting RestoreTerminal must undo.
 void NoteCursorShapeChanged();
 void NoteCursorHidden(bool hidden);
+// Parameter index of a control sequence's "a;b;c" text, or fallback.
+int CsiParameter(std::string_view params, int index, int fallback);
 // Waits up to timeoutMs for a byte from the keyboard; -1 on timeout or end.
 int ReadKeyboardByte(int timeoutMs, bool& interrupted);
 

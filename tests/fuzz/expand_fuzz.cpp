@@ -1,6 +1,7 @@
-// Feeds arbitrary command lines to variable expansion against a small hostile
-// environment (self-references, mutual references, long values): it must end
-// with a result, never crash, hang or grow a line past its buffer.
+// Feeds arbitrary command lines to alias and variable expansion against small
+// hostile lists (self-references, mutual references, long values, aliases that
+// loop or multiply their arguments): expansion must end with a result, never
+// crash, hang or grow a line past its buffer.
 // Run with -close_fd_mask=2: error reports go to standard error.
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   kesh::SetEnvVar("N", "L");
   kesh::SetEnvVar("P", "%%%L%%L%%%");
   kesh::SetEnvVar(std::string(1, '\x01') + "I", "%I");
+  kesh::Options().LocalAliases = 1;
+  kesh::AttachLists();
+  for (const char* alias : {"a=b %1 %a", "b=a %2$", "w=echo %$ %$ %$ %$ %#", "l=*l %1 x", "d=%0 %9$",
+                            "q=`%1` %", "c=%c%"})
+    kesh::ListSet(kesh::AliasList(), alias);
   return 0;
 }
 
@@ -36,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t setup = data[0];
   kesh::Options().ExpansionFlags =
       static_cast<std::uint8_t>(setup & (kesh::kNoNestedVariables | kesh::kNoCompound | kesh::kNoEscapes));
+  // Separators and parameter characters that are also name characters.
+  kesh::Options().CommandSep = (setup & 0x20) ? '_' : '&';
+  kesh::Options().ParameterChar = (setup & 0x40) ? '%' : '$';
   const bool nested = setup & 0x01;
   const std::size_t limit = (setup & 0x02) ? kesh::kExpansionBufferMax : kesh::kLineBufferMax;
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -44,9 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // reach a function that runs commands or touches files.
   for (std::size_t pos = 0; (pos = text.find("%@", pos)) != std::string::npos; pos += 3) text.insert(pos + 2, 1, 'q');
   if (text.size() > limit) text.resize(limit);
-  const int result = kesh::ExpandVariables(text, nested ? 1 : 0, limit);
+  // Sometimes the line goes through alias expansion first, as a command does.
+  if ((setup & 0x04) && kesh::ExpandAliases(text, limit) == 0 && text.size() > limit) __builtin_trap();
+  kesh::ExpandVariables(text, nested ? 1 : 0, limit);
   if (text.size() > limit) __builtin_trap();
-  (void)result;
   kesh::TranslateEscapes(text);
   return 0;
 }

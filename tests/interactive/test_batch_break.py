@@ -13,6 +13,7 @@ LOOP = "@echo off\r\necho looping\r\ndo forever\r\n  sleep 0.2\r\nenddo\r\n"
 OUTER = "@echo off\r\ncall loop.btm\r\necho outer goes on\r\n"
 ON_BREAK = ("@echo off\r\non break goto caught\r\necho waiting\r\ndo forever\r\n  sleep 0.2\r\nenddo\r\n"
             ":caught\r\necho the handler left the loop\r\n")
+BUSY = "@echo off\r\necho busy\r\ndo forever\r\n  set x=%@eval[%x + 1]\r\nenddo\r\n"
 QUESTION = "Cancel batch job C:\\loop.btm ? (Y/N/A) :"
 
 
@@ -54,8 +55,19 @@ def break_answers(kesh):
         s.wait_for("the handler left the loop")
         if QUESTION in s.text().split("waiting", 1)[1]:
             raise HarnessError("ON BREAK still asked:\n" + s.text())
-        s.type_line("exit")
-        s.wait_exit()
+
+        # A loop of internal commands only is interrupted as well.
+        with open(s.path("busy.btm"), "w", newline="") as f:
+            f.write(BUSY)
+        s.type_line("cls")
+        s.wait_until(lambda: "handler" not in s.text(), "the screen to clear")
+        s.type_line("busy.btm")
+        s.wait_for("busy")
+        s.keys("C-c")
+        s.wait_for("Cancel batch job C:\\busy.btm ? (Y/N/A) :")
+        s.type_text("Y")
+        s.type_line("echo marker-after-busy")
+        s.wait_for(re.compile(r"^marker-after-busy$", re.M))
 
 
 if __name__ == "__main__":

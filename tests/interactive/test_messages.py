@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Questions and output paging on a real terminal: a yes/no question echoes
-and erases rejected keys; a paged listing pauses after a full page and Esc
-cancels it."""
+the accepted key (rejected keys are covered by the unit tests: a rejected key
+discards the keys typed after it, so typing ahead here would race); a paged
+listing pauses after a full page and Esc cancels it."""
 import os
 import re
 import sys
@@ -17,7 +18,6 @@ def question(kesh):
         s.wait_for("[c:\\]")
         s.type_line('?"Go on" echo went')
         s.wait_for("Go on (Y/N)?")
-        s.type_text("x")
         s.type_text("y")
         s.wait_for(re.compile(r"Go on \(Y/N\)\? Y\nwent\n"))
         s.type_line('?"Again" echo not run')

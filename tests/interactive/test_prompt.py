@@ -13,6 +13,9 @@ def prompt_and_commands(kesh):
     with Session(kesh) as s:
         s.wait_for("OS/2 Version is")
         s.wait_for("[c:\\]")
+        title = s._tmux("display-message", "-p", "-t", "0", "#{pane_title}").strip()
+        if title != "KESH/16 Window":
+            raise HarnessError(f"window title {title!r}")
         s.type_line("echo hello & echo world")
         s.wait_for("hello\nworld")
         s.type_line("echo.")
@@ -50,6 +53,31 @@ def continuation_and_question(kesh):
             raise HarnessError("the line ran after N:\n" + s.text())
 
 
+def status_line_prompt(kesh):
+    with Session(kesh, env={"PROMPT": "$i$p$g"}) as s:
+        s.wait_for("c:\\>")
+        top = s.screen()[0]
+        if not top.startswith("  OS/2     Ctrl+Esc = Window List") or "Type HELP = help" not in top:
+            raise HarnessError(f"status line {top!r}")
+        row, _ = s.cursor()
+        if row == 0:
+            raise HarnessError("the prompt stayed on the status line")
+
+
+def screen_size_follows_the_window(kesh):
+    with Session(kesh, width=40) as s:
+        s.wait_for("[c:\\]")
+        s.type_line("?")
+        s.wait_for("VOL         VSCRPUT     WINDOW      \nY")   # three 12-column names on 40 columns
+        s.type_line("cls")
+        s.wait_until(lambda: "ALIAS" not in s.text(), "the screen to clear")
+        s._tmux("resize-window", "-t", "0", "-x", "100", "-y", "25")
+        s.wait_until(lambda: s._tmux("display-message", "-p", "-t", "0", "#{pane_width}").strip() == "100",
+                     "the wider window")
+        s.type_line("?")
+        s.wait_for("UNALIAS     UNSET       VER         VERIFY      VOL         VSCRPUT     WINDOW      Y")
+
+
 def terminal_restored(kesh):
     with Session(kesh, shell=True) as s:
         before, after = s.path("stty-before"), s.path("stty-after")
@@ -65,6 +93,8 @@ def terminal_restored(kesh):
 def main(kesh):
     prompt_and_commands(kesh)
     continuation_and_question(kesh)
+    status_line_prompt(kesh)
+    screen_size_follows_the_window(kesh)
     terminal_restored(kesh)
 
 

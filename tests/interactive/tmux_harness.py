@@ -57,8 +57,16 @@ class Session:
         if env:
             self.env.update(env)
         program = ["/bin/sh"] if shell else [self.kesh] + list(args)
-        command = "env -i " + " ".join(shlex.quote(f"{k}={v}") for k, v in self.env.items())
-        command += " " + " ".join(shlex.quote(p) for p in program)
+        # A small sh around the program records its exit status in a file
+        # (tmux does not always learn the status of a pane's process). It
+        # ignores Ctrl+C and Ctrl+Break itself, which the terminal sends to it
+        # too; the program installs its own handlers.
+        self.status_file = os.path.join(self.tmp, ".exit-status")
+        inner = "env -i " + " ".join(shlex.quote(f"{k}={v}") for k, v in self.env.items())
+        inner += " " + " ".join(shlex.quote(p) for p in program)
+        command = "/bin/sh -c " + shlex.quote(f"trap '' INT QUIT; {inner}; echo $? > {shlex.quote(self.status_file)}.tmp; "
+                                              f"mv {shlex.quote(self.status_file)}.tmp "
+                                              f"{shlex.quote(self.status_file)}")
         self.conf = os.path.join(self.tmp, ".tmux.conf")
         with open(self.conf, "w") as f:
             f.write("set -g remain-on-exit on\nset -g status off\nset -g escape-time 0\n")
@@ -135,18 +143,26 @@ class Session:
                 raise HarnessError(f"screen never showed {expected!r}; it shows:\n{text}")
             time.sleep(0.05)
 
-    def wait_until(self, predicate, what, timeout=10.0):
+    def wait_until(self, predicate, what, timeout=10.0, detail=None):
         deadline = time.monotonic() + timeout
         while not predicate():
             if time.monotonic() > deadline:
-                raise HarnessError(f"timed out waiting for {what}; screen:\n{self.text()}")
+                extra = detail() if detail else ""
+                raise HarnessError(f"timed out waiting for {what} {extra}; screen:\n{self.text()}")
             time.sleep(0.05)
+
+    def exit_status(self):
+        """The program's exit status once it has ended, else None."""
+        try:
+            with open(self.status_file) as f:
+                return int(f.read().strip())
+        except (OSError, ValueError):
+            return None
 
     def wait_exit(self, timeout=10.0):
         """Waits for the program in the pane to end; returns its exit status."""
-        self.wait_until(lambda: self.pane_dead()[0] and self.pane_dead()[1] is not None,
-                        "the program to exit", timeout)
-        return self.pane_dead()[1]
+        self.wait_until(lambda: self.exit_status() is not None, "the program to exit", timeout)
+        return self.exit_status()
 
     def path(self, rel):
         return os.path.join(self.tmp, rel)

@@ -81,6 +81,14 @@ def hold_segment(namespace, name, size=2048):
     return fd
 
 
+def segment_size(namespace, name):
+    """The logical size a segment records in its header page."""
+    with open(object_path(namespace, name), "rb") as f:
+        f.seek(SEGMENT_DATA)
+        mark, size = struct.unpack("<II", f.read(8))
+    return size if mark == SEGMENT_MARK else -1
+
+
 def segment_exists(namespace, name):
     """True while some process holds the segment (as the shell judges it)."""
     path = object_path(namespace, name)

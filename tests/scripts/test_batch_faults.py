@@ -87,6 +87,12 @@ def main():
     check("nesting output", out == expected, out)
     check("nesting limit", b"Exceeded batch nesting limit" in err and err.count(b"\r\n") == 1, err)
 
+    # At the tenth level a chained start still works: it takes the running file's place.
+    deep = b"@echo off\r\nif %_batch lt 10 call deep.btm\r\nif %_batch == 10 chain.btm\r\n"
+    rc, out, err = run({"deep.btm": deep, "chain.btm": b"@echo off\r\necho chained at %_batch\r\n"},
+                       ["/c", "deep.btm"])
+    check("chain at the limit", out == b"chained at 10\r\n" and err == b"", (out, err))
+
     # A file changed while it runs is read again at its position after a
     # command that closes it (FOR closes the batch file).
     rewrite = (b"#!/bin/sh\nprintf '@echo off\\r\\necho one\\r\\nfor %%a in (x) do sh rw.sh\\r\\n"

@@ -21,6 +21,20 @@ def keeper(build, args, env):
     return result.returncode, result.stdout
 
 
+def resident_pids(build):
+    """Resident copies of that build (our children: we are their subreaper)."""
+    program = os.path.realpath(os.path.join(build_dir, "keepls%d" % build))
+    pids = []
+    for entry in os.listdir("/proc"):
+        try:
+            if entry.isdigit() and os.readlink("/proc/%s/exe" % entry) == program and \
+                    int(open("/proc/%s/stat" % entry).read().rsplit(")", 1)[1].split()[1]) == os.getpid():
+                pids.append(int(entry))
+        except OSError:
+            pass
+    return pids
+
+
 def wait_resident_exit():
     codes = []
     sl.wait_until(lambda: codes.extend(sl.reap_children()) or bool(codes))
@@ -42,6 +56,15 @@ def test_roles_and_holding(c):
     alias = sl.hold_segment(ns, "\\SHAREMEM\\AKESH-16")
     sl.check("load", keeper(16, [], env), (0, BANNER16 + b"KEEPLIST loaded\r\n"))
     sl.check("second load", keeper(16, [], env), (255, BANNER16 + b"KEEPLIST already loaded\r\n"))
+    resident = resident_pids(16)
+    sl.check("one resident copy", len(resident), 1)
+    for pid in resident:
+        sl.check("detached: own session", os.getsid(pid), pid)
+        sl.check("detached: no directory kept busy", os.readlink("/proc/%d/cwd" % pid), "/")
+        sl.check("detached: standard handles", [os.readlink("/proc/%d/fd/%d" % (pid, fd)) for fd in range(3)],
+                 ["/dev/null"] * 3)
+        held = [os.readlink("/proc/%d/fd/%s" % (pid, fd)) for fd in os.listdir("/proc/%d/fd" % pid)]
+        sl.check("holds the alias list", sl.object_path(ns, "\\SHAREMEM\\AKESH-16") in held, True)
     os.close(alias)   # the last shell ends: the keeper still holds the list
     sl.check("alias kept", sl.segment_exists(ns, "\\SHAREMEM\\AKESH-16"), True)
     sl.check("unload", keeper(16, ["/u"], env), (0, BANNER16 + b"KEEPLIST unloaded\r\n"))

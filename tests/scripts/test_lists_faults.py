@@ -75,8 +75,10 @@ def test_eight_shells_adding_at_once(c):
     listed = alias_entries(holder.run("alias"))
     want = ["s%d_a%03d=echo %d.%d" % (s, i, s, i) for s in range(8) for i in range(300)]
     sl.check("every alias once and intact", sorted(listed), sorted(want))
-    # 2400 entries of about 20 bytes: the 2048-byte segment grew many times.
     sl.check_in("spot check", "7.299", holder.run("s7_a299"))
+    # 2400 entries of about 17 bytes: the 2048-byte segment grew in many steps.
+    size = sl.segment_size(c.ns, "\\SHAREMEM\\AKESH-16")
+    sl.check("grown in 2048-byte steps past 40 KB", (size % 2048, size > 40000), (0, True))
 
 
 def test_killed_lock_holder_does_not_block(c):

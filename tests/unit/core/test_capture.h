@@ -2,6 +2,7 @@
 // pseudo-terminal) and read back what was written to it.
 #pragma once
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ inline std::string TempDirectory() {
   std::string base = root && *root ? root : "/tmp";
   ::mkdir(base.c_str(), 0700);
   std::string pattern = base + "/msgXXXXXX";
-  if (!::mkdtemp(pattern.data())) return "/tmp";
+  if (!::mkdtemp(pattern.data())) std::abort();
   return pattern;
 }
 
@@ -28,7 +29,8 @@ class CapturedHandle {
   explicit CapturedHandle(int target, const std::string& input = "", bool readOnly = false)
       : target_(target) {
     FlushOutput();
-    path_ = TempDirectory() + "/handle" + std::to_string(target);
+    directory_ = TempDirectory();
+    path_ = directory_ + "/handle" + std::to_string(target);
     const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
     if (!input.empty() && ::write(fd, input.data(), input.size()) < 0) std::abort();
     ::lseek(fd, 0, SEEK_SET);
@@ -87,12 +89,14 @@ class CapturedHandle {
     ::close(saved_);
     saved_ = -1;
     ::unlink(path_.c_str());
+    ::rmdir(directory_.c_str());
   }
 
   int target_;
   int saved_ = -1;
   int shared_ = -1;
   int sharedSaved_ = -1;
+  std::string directory_;
   std::string path_;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "expand/env_index.h"
 #include "expansion_fixture.h"
 
 namespace kesh {
@@ -219,6 +220,8 @@ TEST_F(CommandEndTest, ValuesThatSplitOrJoinCommands) {
   Set("KT_QUOTE", "\"");
   Set("KT_W", "w");
   Set("KT_PLAIN", "x y");
+  Set("KT_PLUS", "a%+echo b");
+  Set("KT_GROW", "x%%y");
   struct Case { const char* in; const char* out; };
   const Case cases[] = {
       {"echo %KT_PLAIN% %KT_W% & echo %KT_W%", "echo x y w & echo %KT_W%"},
@@ -227,6 +230,8 @@ TEST_F(CommandEndTest, ValuesThatSplitOrJoinCommands) {
       {"echo %%%KT_W% & %KT_W%", "echo %w & %KT_W%"},
       {"echo a|%KT_W%", "echo a|%KT_W%"},
       {"echo `x %KT_W%` %KT_W%", "echo `x %KT_W%` w"},
+      {"echo %KT_PLUS% %KT_W%", "echo a&echo b %KT_W%"},   // "%+" in a value separates
+      {"echo %KT_GROW% %KT_W%", "echo x%y w"},
   };
   for (const Case& c : cases) {
     const testing::Expansion e = Variables(c.in);
@@ -245,6 +250,14 @@ TEST_F(CommandEndTest, EnvironmentIndexFollowsEveryChange) {
   Set("KT_NEW", "new");
   EXPECT_EQ(Variables("%kt_new%").text, "new");
   EXPECT_EQ(Variables("%[KT_NEW=ignored]").text, "new");   // a name ends at "="
+  // The index answers as the environment list does, for every name in it.
+  ExpansionEnvironment().Refresh();
+  for (const std::string& entry : EnvironmentStrings()) {
+    const std::string name = entry.substr(0, entry.find('='));
+    const std::optional<std::string_view> indexed = ExpansionEnvironment().Find(name);
+    ASSERT_TRUE(indexed.has_value()) << name;
+    EXPECT_EQ(std::string(*indexed), FindEnvVar(name).value_or("?")) << name;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // existing segment used as it is.
 #include <gtest/gtest.h>
 
+#include "lists/options_guard.h"
+
 #include "config/options.h"
 #include "core/shell.h"
 #include "lists/lists.h"
@@ -10,7 +12,9 @@
 namespace kesh {
 namespace {
 
-TEST(AttachLists, UsesAnExistingSegmentAsItIsAndCreatesTheOthers) {
+using AttachListsTest = RestoresOptions;
+
+TEST_F(AttachListsTest, UsesAnExistingSegmentAsItIsAndCreatesTheOthers) {
   TheShell().process.sessionId = 4242;
   os::SharedMemory history;
   ASSERT_EQ(os::CreateSharedMemory("\\SHAREMEM\\HKESH-16", history, 512), 0);

@@ -98,6 +98,10 @@ TEST(SharedMemory, RefusesObjectsOthersCouldWrite) {
   }
   ::close(fd);
   ::unlink(path.c_str());
+  ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0);   // a link planted under the name
+  EXPECT_EQ(OpenSharedMemory(name, s), kErrorAccessDenied);
+  EXPECT_EQ(CreateSharedMemory(name, s), kErrorAccessDenied);
+  ::unlink(path.c_str());
 }
 
 TEST(NamedMutex, AHolderKilledWhileHoldingItReleasesIt) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "lists/lists.h"
+#include "os/console.h"
 
 namespace kesh {
 namespace {
@@ -67,6 +68,17 @@ TEST(ListLookup, MatchesNamesWithoutCaseAndAliasAbbreviations) {
   EXPECT_EQ(env.Value("Di*R"), "x");
   ASSERT_EQ(ListSet(env.list, "[x]=y"), 0);
   EXPECT_EQ(env.Value("{x}"), "<none>");  // only a to z change case
+  ASSERT_EQ(ListSet(env.list, "caf\xc3\xa9=utf8"), 0);
+  EXPECT_EQ(env.Entries().back(), "CAF\xc3\xa9=utf8");   // multi-byte text untouched
+}
+
+TEST(ListUpper, MapsCodePage437LettersOnlyUnderThatCodePage) {
+  EXPECT_EQ(ListUpper('\x81'), '\x81');
+  os::SetCodePage437(true);
+  EXPECT_EQ(ListUpper('\x81'), '\x9A');
+  EXPECT_EQ(ListUpper('\x94'), '\x99');
+  EXPECT_EQ(ListUpper('\x9A'), '\x9A');
+  os::SetCodePage437(false);
 }
 
 TEST(ListSet, ReplacesInPlaceAndDeletes) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""The INI file on a real keyboard: INIQuery asks about each line (Y applies,
-N skips, R applies the rest without asking), PauseOnError waits for a key
-after an error, and the shell then starts with the lines that were applied."""
+"""Configuration on a real terminal. The INI file on a real keyboard: INIQuery
+asks about each line (Y applies, N skips, R applies the rest without asking),
+PauseOnError waits for a key after an error, and the shell then starts with
+the lines that were applied. CLS clears the screen and the prompt comes back
+at the top."""
 import os
 import sys
 
@@ -43,8 +45,23 @@ def query_and_pause(kesh):
         s.type_line("exit")
 
 
+def cls_homes_the_cursor(kesh):
+    with Session(kesh) as s:
+        s.wait_for("[c:\\]")
+        for i in range(8):
+            s.type_line(f"echo line{i}")
+        s.wait_for("line7")
+        s.type_line("cls")
+        s.wait_until(lambda: "line7" not in s.text() and "[c:\\]" in s.text(), "the cleared screen")
+        row, _ = s.cursor()
+        if row > 1:
+            raise HarnessError(f"the prompt after CLS is on row {row}:\n{s.text()}")
+        s.type_line("exit")
+
+
 def main(kesh):
     query_and_pause(kesh)
+    cls_homes_the_cursor(kesh)
 
 
 if __name__ == "__main__":
