@@ -35,8 +35,8 @@ int RunBatchFile(std::string_view path, std::string_view typed, std::string_view
 // Splits an argument text into words the way the batch processor wants them.
 std::vector<std::string> SplitBatchArguments(std::string_view text);
 
-// Starts a program in this shell's session and waits for it. argv[0] of the
-// vector is ignored (the host path is used); returns the exit code and sets
+// Starts the program file found (a shell name) in this shell's session with
+// its argument text and waits for it; returns the exit code and sets
 // ErrorLevel. A start failure is reported (ErrorLevel 2).
 int RunProgram(std::string_view found, std::string_view arguments, std::string_view commandText);
 // Argument vector for a copy of this shell (pipes, DETACH): its start-up
