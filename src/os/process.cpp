@@ -201,4 +201,10 @@ void ReclaimTerminal() {
 
 void RaiseInterrupt() { ::raise(SIGINT); }
 
+bool PassOnBreak(int signal) {
+  if (signal != SIGINT && signal != SIGQUIT) return false;
+  ::raise(signal);
+  return true;
+}
+
 }  // namespace kesh::os
