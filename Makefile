@@ -38,7 +38,7 @@ fuzz-test: deps
 	  name=$$(basename $$src .cpp); \
 	  echo "== fuzzing $$name for $(FUZZ_SECONDS)s"; \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
-	  ./$(FUZZ_BUILD)/tests/fuzz/$$name -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	  ./$(FUZZ_BUILD)/tests/fuzz/$$name -seed=1 -artifact_prefix=$(FUZZ_BUILD)/ -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	    -rss_limit_mb=2048 $(FUZZ_BUILD)/corpus/$$name; \
 	done
 

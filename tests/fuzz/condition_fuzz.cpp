@@ -19,7 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int r = kesh::EvaluateCondition(text, mode);
     if (r < -1 || r > 1) __builtin_trap();
     if (text.size() > input.size()) __builtin_trap();
-    if (mode == 1 && r >= 0 && input.compare(input.size() - text.size(), text.size(), text) != 0) __builtin_trap();
+    // The scanner rewrites "%=" to the escape character, so only then may the
+    // rest differ from the input's tail.
+    const bool rewrites = input.find("%=") != std::string::npos;
+    if (mode == 1 && r >= 0 && !rewrites && input.compare(input.size() - text.size(), text.size(), text) != 0)
+      __builtin_trap();
   }
   // The trackers over the words of the input, as commands.
   kesh::Batch() = kesh::BatchState{};
