@@ -26,6 +26,7 @@ struct BatchFrame {
   std::uint16_t echo = 1;               // bit 0 on, bit 1 forced
   std::optional<std::string> onBreak, onError, onErrorMsg;
   unsigned handlerChanges = 0;          // counts ON commands (see RunBatchLines)
+  std::uint32_t serial = 0;             // tells a frame from the one that replaced it
   std::optional<std::string> title;
   std::optional<std::string> savedDirectory;
   // SETLOCAL: the environment and alias entries, each ended by a NUL.

@@ -65,9 +65,11 @@ int RunErrorHandler(BatchFrame& frame, std::string_view line) {
   frame.onError.reset();
   frame.onErrorMsg.reset();
   const unsigned changes = frame.handlerChanges;
+  const std::uint32_t serial = frame.serial;
   const auto restore = [&] {
-    // An ON command inside the handler decides for itself.
-    if (frame.handlerChanges != changes) return;
+    // An ON command inside the handler decides for itself; a frame that another
+    // file replaced (a chained start) keeps its own handlers.
+    if (frame.serial != serial || frame.handlerChanges != changes) return;
     frame.onError = std::move(onError);
     frame.onErrorMsg = std::move(onErrorMsg);
   };
@@ -112,7 +114,9 @@ int StartBatch(std::string_view path, std::string_view nameAsWritten, const std:
   HoldBreak();
   ++state.level;
   BatchFrame& frame = CurrentFrame();
+  static std::uint32_t serials = 0;
   frame = BatchFrame{};
+  frame.serial = ++serials;
   frame.handle = -1;
   const std::optional<std::string> full = MakeFullPath(path, true);
   frame.name = full ? *full : std::string(path);
@@ -207,8 +211,8 @@ int RunBatchLines() {
         }
       }
       if (!haveLine) {
-        ArmBreak();
-        BreakCheck();
+        // Reading a line never waits, so the signals stay as they are until the
+        // command-line processor arms them for the line's first command.
         if (!ReopenBatchFile()) break;
         if (ReadBatchLine(line) == 0) break;
         ++frame.line;

@@ -68,8 +68,6 @@ def break_answers(kesh):
         s.type_text("Y")
         s.type_line("echo marker-after-busy")
         s.wait_for(re.compile(r"^marker-after-busy$", re.M))
-        s.type_line("exit")
-        s.wait_exit()
 
 
 if __name__ == "__main__":
