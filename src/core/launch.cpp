@@ -2,6 +2,8 @@
 // files of other extensions through their executable-extension variables.
 #include "core/launch.h"
 
+#include "core/launch_text.h"
+
 #include "batch/batch.h"
 #include "core/commands.h"
 #include "core/format.h"
@@ -18,19 +20,12 @@ namespace {
 
 constexpr std::size_t kExtensionLineMax = 511;
 
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 // Extension of the file-name part, with its dot, upper-cased; "" when none.
 std::string ExtensionOf(std::string_view path) {
-  const auto cut = path.find_last_of("\\/:");
-  const std::string_view file = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  const std::string_view file = launch_text::FileNamePart(path);
   const auto dot = file.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return {};
-  return UpperAscii(file.substr(dot));
+  return launch_text::UpperAscii(file.substr(dot));
 }
 
 }  // namespace
@@ -53,8 +48,7 @@ int LaunchProgram(std::string_view found, std::string_view arguments, std::strin
   const auto command = FindEnvVar(ext);
   if (!command || command->empty()) return RunProgram(found, arguments, commandText);
 
-  std::string_view args = arguments;
-  while (!args.empty() && (args.front() == ' ' || args.front() == '\t')) args.remove_prefix(1);
+  const std::string_view args = launch_text::SkipBlanks(arguments);
   std::string line = *command + " " + std::string(found);
   if (!args.empty()) line += " " + std::string(args);
   if (line.size() > kExtensionLineMax) return ReportError(kCommandLineTooLong);

@@ -5,6 +5,7 @@
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/launch.h"
+#include "core/launch_text.h"
 #include "expand/expand.h"
 #include "os/paths.h"
 #include "os/process.h"
@@ -13,10 +14,7 @@ namespace kesh {
 
 namespace {
 
-std::string_view SkipBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  return text;
-}
+using launch_text::SkipBlanks;
 
 bool StartsWithWordIgnoringCase(std::string_view text, std::string_view word) {
   if (text.size() < word.size()) return false;
@@ -78,11 +76,8 @@ int RunCmdFile(std::string_view path, std::string_view arguments, std::string_vi
   if (StartsWithWordIgnoringCase(line, "EXTPROC")) {
     // The processor and its options, then the file as it was typed.
     const std::string_view processor = SkipBlanks(line.substr(7));
-    const auto typedCut = typed.find_last_of("\\/:");
-    const std::string typedDir = typedCut == std::string::npos ? "" : typed.substr(0, typedCut + 1);
-    const auto cut = path.find_last_of("\\/:");
-    const std::string_view file = cut == std::string_view::npos ? path : path.substr(cut + 1);
-    std::string run = std::string(processor) + " " + typedDir + std::string(file);
+    std::string run = std::string(processor) + " " + std::string(launch_text::DirectoryPart(typed)) +
+                      std::string(launch_text::FileNamePart(path));
     const std::string_view args = SkipBlanks(arguments);
     if (!args.empty()) run += " " + std::string(args);
     return ProcessLine(run, false);

@@ -1,6 +1,5 @@
 // A program in the shell's own session: started, waited for, its exit code
 // made ErrorLevel; the terminal handed over and taken back around it.
-#include <algorithm>
 #include <optional>
 
 #include "batch/batch.h"
@@ -8,6 +7,7 @@
 #include "core/commands.h"
 #include "core/format.h"
 #include "core/launch.h"
+#include "core/launch_text.h"
 #include "core/messages.h"
 #include "core/redirect.h"
 #include "core/shell.h"
@@ -16,7 +16,6 @@
 #include "lists/lists.h"
 #include "os/argv.h"
 #include "os/errors.h"
-#include "os/console.h"
 #include "os/paths.h"
 #include "os/process.h"
 #include "os/process_info.h"
@@ -29,19 +28,12 @@ constexpr std::size_t kArgumentBlockMax = 1024;
 constexpr int kInterruptSignal = 2;
 constexpr int kBrokenPipeSignal = 13;
 
-std::string_view FileNamePart(std::string_view path) {
-  const auto cut = path.find_last_of("\\/:");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x >= 'a' && x <= 'z' ? x - 32 : x) == (y >= 'a' && y <= 'z' ? y - 32 : y);
-         });
-}
+using launch_text::EqualsIgnoringCase;
+using launch_text::FileNamePart;
+using launch_text::SkipBlanks;
 
 bool BeginsWithSlashC(std::string_view args) {
-  while (!args.empty() && (args.front() == ' ' || args.front() == '\t')) args.remove_prefix(1);
+  args = SkipBlanks(args);
   return args.size() >= 2 && args[0] == '/' && (args[1] == 'c' || args[1] == 'C');
 }
 
@@ -51,8 +43,7 @@ int BecomeInteractive(std::string_view arguments) {
   Shell& shell = TheShell();
   shell.transient = false;
   Print("\n%s   OS/2 Version is %s\n\n", shell.productVersion, shell.osVersionText);
-  std::string_view args = arguments;
-  while (!args.empty() && (args.front() == ' ' || args.front() == '\t')) args.remove_prefix(1);
+  const std::string_view args = SkipBlanks(arguments);
   return args.empty() ? 0 : ProcessLine(args, false);
 }
 
@@ -60,7 +51,7 @@ int BecomeInteractive(std::string_view arguments) {
 class ComspecSwap {
  public:
   ComspecSwap(std::string_view found) {
-    if (!SameNameIgnoringCase(FileNamePart(found), "CMD.EXE")) return;
+    if (!EqualsIgnoringCase(FileNamePart(found), "CMD.EXE")) return;
     saved_ = FindEnvVar("COMSPEC").value_or("");
     active_ = true;
     SetEnvVar("COMSPEC", found);
@@ -131,8 +122,8 @@ int WaitForProgram(os::ProcessId pid, std::string_view found) {
 bool IsShellProgram(std::string_view found) {
   const std::string& own = TheShell().shellName;
   const std::string_view name = FileNamePart(found);
-  if (!own.empty()) return SameNameIgnoringCase(name, own);
-  return SameNameIgnoringCase(name, FileNamePart(os::ProgramPath()));
+  if (!own.empty()) return EqualsIgnoringCase(name, own);
+  return EqualsIgnoringCase(name, FileNamePart(os::ProgramPath()));
 }
 
 std::vector<std::string> ProgramArgv(std::string_view host, std::string_view typed, std::string_view arguments) {

@@ -9,6 +9,7 @@
 #include "core/commands.h"
 #include "core/format.h"
 #include "core/launch.h"
+#include "core/launch_text.h"
 #include "core/messages.h"
 #include "lists/lists.h"
 #include "os/errors.h"
@@ -41,15 +42,9 @@ bool NameEnd(char c) {
   return stops.find(c) != std::string_view::npos || c == Options().CommandSep;
 }
 
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
-
 // NUL, CON, ... with or without the trailing ":", also as "\DEV\name".
 bool IsDevice(std::string_view name, std::string& device) {
-  std::string upper = UpperAscii(name);
+  std::string upper = launch_text::UpperAscii(name);
   if (!upper.empty() && upper.back() == ':') upper.pop_back();
   if (upper.rfind("\\DEV\\", 0) == 0) upper.erase(0, 5);
   static constexpr std::string_view fixed[] = {"NUL", "CON", "CLOCK$", "KBD$", "SCREEN$", "PRN", "AUX"};

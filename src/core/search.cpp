@@ -116,8 +116,10 @@ std::string SearchProgram(std::string_view typed) {
   const std::string fileName = cut == std::string::npos ? name : name.substr(cut + 1);
   const auto dot = fileName.rfind('.');
   const bool hasExtension = dot != std::string::npos && dot + 1 < fileName.size() && dot > 0;
+  // Only a name with an extension needs to know the file system (reading
+  // it costs a look at the mount table).
   const char drive = name.size() > 1 && name[1] == ':' ? static_cast<char>(name[0] & ~0x20) : os::CurrentDrive();
-  const bool tryExtensions = !os::IsFatDrive(drive);
+  const bool tryExtensions = hasExtension && !os::IsFatDrive(drive);
 
   if (name.find("...") != std::string::npos) {
     name = os::FullName(ExpandDots(name));

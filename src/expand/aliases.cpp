@@ -150,7 +150,7 @@ int ExpandAliases(std::string& line, std::size_t limit) {
     const std::optional<std::size_t> start = SkipPromptPrefix(line);
     if (!start) return 0;
     const std::string first = NthArg(std::string_view(line).substr(*start), 0);
-    if (first.empty()) return 1;
+    if (first.empty()) return *start > 0 ? 0 : 1;   // a "?" prompt with no command after it goes on
     const std::size_t wordStart = *start + LastArgPosition();
     const std::size_t wordEnd = wordStart + first.size();
     std::size_t nameStart = wordStart;

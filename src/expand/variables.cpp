@@ -59,7 +59,7 @@ class VariableExpander {
         commandLine_(!nested_ && &text == &TheShell().line),
         limit_(limit),
         options_(Options()) {
-    for (const char c : std::string_view("`\"()[]|&<>%")) splitCharacter_[static_cast<unsigned char>(c)] = true;
+    for (const char c : std::string_view("`\"()[]|&<>")) splitCharacter_[static_cast<unsigned char>(c)] = true;
     splitCharacter_[static_cast<unsigned char>(options_.CommandSep)] = true;
     splitCharacter_[static_cast<unsigned char>(options_.EscapeChar)] = true;
   }
@@ -72,6 +72,7 @@ class VariableExpander {
   int Bracketed(std::size_t ref, std::size_t end, std::size_t& length, std::optional<std::string>& value);
   int Plain(std::size_t ref, std::size_t& length, std::optional<std::string>& value);
   bool InsideFirstWord(std::size_t pos);
+  bool HoldsSplitCharacters(std::size_t first, std::size_t last) const;
   bool KeepsCommandEnd(std::size_t pos, std::size_t size) const;
   std::string From(std::size_t pos, std::size_t end) const {
     return "%" + text_.substr(pos, end > pos ? end - pos : 0);
@@ -135,23 +136,35 @@ int VariableExpander::Run() {
   }
 }
 
+// Whether text[first, last) holds something the command splitter looks at:
+// quotes, groups, separators, pipes, redirection, the escape character, or a
+// "%+" or "%=" that the splitter rewrites.
+bool VariableExpander::HoldsSplitCharacters(std::size_t first, std::size_t last) const {
+  for (std::size_t i = first; i < last; ++i) {
+    const char c = text_[i];
+    if (splitCharacter_[static_cast<unsigned char>(c)]) return true;
+    if (c == '%' && i + 1 < last && (text_[i + 1] == '+' || text_[i + 1] == '=')) return true;
+  }
+  return false;
+}
+
 // Whether the end of the command stays where it was, moved by the size
-// change, after a plain value was put at pos. It does unless the value or the
-// characters around it hold something the command splitter looks at (quotes,
-// groups, separators, pipes, redirection, the escape character, "%").
+// change, after a plain value of size characters was put at pos: it does
+// unless the value or the characters next to it matter to the splitter.
 bool VariableExpander::KeepsCommandEnd(std::size_t pos, std::size_t size) const {
-  const std::size_t first = pos > 0 ? pos - 1 : pos;
-  const std::size_t last = std::min(pos + size + 1, text_.size());
-  for (std::size_t i = first; i < last; ++i)
-    if (splitCharacter_[static_cast<unsigned char>(text_[i])]) return false;
-  return true;
+  return !HoldsSplitCharacters(pos > 0 ? pos - 1 : pos, std::min(pos + size + 1, text_.size()));
 }
 
 // The end of the command being expanded; a command group at the start of a
 // command line counts as one command.
 std::size_t VariableExpander::CommandEnd(long& found) {
-  const bool group = !nested_ && !text_.empty() && text_[0] == '(';
-  found = FindUnquoted(text_, {}, group ? "`\"(" : "`\"", 0);
+  // Text without anything the splitter looks at is one command to its end.
+  if (HoldsSplitCharacters(0, text_.size())) {
+    const bool group = !nested_ && !text_.empty() && text_[0] == '(';
+    found = FindUnquoted(text_, {}, group ? "`\"(" : "`\"", 0);
+  } else {
+    found = static_cast<long>(text_.size());
+  }
   return found < 0 ? 0 : std::min(static_cast<std::size_t>(found), text_.size());
 }
 

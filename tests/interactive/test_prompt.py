@@ -64,6 +64,20 @@ def status_line_prompt(kesh):
             raise HarnessError("the prompt stayed on the status line")
 
 
+def screen_size_follows_the_window(kesh):
+    with Session(kesh, width=40) as s:
+        s.wait_for("[c:\\]")
+        s.type_line("?")
+        s.wait_for("VOL         VSCRPUT     WINDOW      \nY")   # three 12-column names on 40 columns
+        s.type_line("cls")
+        s.wait_until(lambda: "ALIAS" not in s.text(), "the screen to clear")
+        s._tmux("resize-window", "-t", "0", "-x", "100", "-y", "25")
+        s.wait_until(lambda: s._tmux("display-message", "-p", "-t", "0", "#{pane_width}").strip() == "100",
+                     "the wider window")
+        s.type_line("?")
+        s.wait_for("UNALIAS     UNSET       VER         VERIFY      VOL         VSCRPUT     WINDOW      Y")
+
+
 def terminal_restored(kesh):
     with Session(kesh, shell=True) as s:
         before, after = s.path("stty-before"), s.path("stty-after")
@@ -80,6 +94,7 @@ def main(kesh):
     prompt_and_commands(kesh)
     continuation_and_question(kesh)
     status_line_prompt(kesh)
+    screen_size_follows_the_window(kesh)
     terminal_restored(kesh)
 
 

@@ -10,9 +10,9 @@ namespace kesh::testing {
 
 class ScopedCountry {
  public:
-  explicit ScopedCountry(const std::string& spec) {
+  explicit ScopedCountry(const std::string& settings) {
     if (const char* old = std::getenv("KESH_COUNTRY")) saved_ = old;
-    ::setenv("KESH_COUNTRY", spec.c_str(), 1);
+    ::setenv("KESH_COUNTRY", settings.c_str(), 1);
     RefreshCountryInfo();
   }
   ~ScopedCountry() {

@@ -7,6 +7,7 @@
 #include "expand/dates.h"
 #include "expand/internal_vars.h"
 #include "os/cpu_info.h"
+#include "os/video_info.h"
 
 namespace kesh {
 namespace {
@@ -121,6 +122,23 @@ TEST(ProcessorFacts, MappedFromCpuInfo) {
   }
   const std::string cpu = *GetInternalVariable("_cpu");
   EXPECT_TRUE(cpu == "386" || cpu == "486" || cpu == "586") << cpu;
+}
+
+TEST(DisplayFacts, MonitorFollowsTheTerminalType) {
+  const char* saved = std::getenv("TERM");
+  const std::string savedTerm = saved ? saved : "";
+  struct Case { const char* term; const char* monitor; };
+  const Case cases[] = {
+      {"xterm-256color", "color"}, {"linux", "color"}, {"screen", "color"},  {"dumb", "mono"},
+      {"vt100", "mono"},           {"xterm-mono", "mono"}, {"linux-m", "mono"}, {"", "mono"},
+  };
+  for (const Case& c : cases) {
+    ::setenv("TERM", c.term, 1);
+    EXPECT_EQ(GetInternalVariable("_monitor"), c.monitor) << c.term;
+  }
+  if (saved) ::setenv("TERM", savedTerm.c_str(), 1);
+  else ::unsetenv("TERM");
+  EXPECT_EQ(GetInternalVariable("_video"), "vga");
 }
 
 }  // namespace

@@ -220,6 +220,8 @@ TEST_F(CommandEndTest, ValuesThatSplitOrJoinCommands) {
   Set("KT_QUOTE", "\"");
   Set("KT_W", "w");
   Set("KT_PLAIN", "x y");
+  Set("KT_PLUS", "a%+echo b");
+  Set("KT_GROW", "x%%y");
   struct Case { const char* in; const char* out; };
   const Case cases[] = {
       {"echo %KT_PLAIN% %KT_W% & echo %KT_W%", "echo x y w & echo %KT_W%"},
@@ -228,6 +230,8 @@ TEST_F(CommandEndTest, ValuesThatSplitOrJoinCommands) {
       {"echo %%%KT_W% & %KT_W%", "echo %w & %KT_W%"},
       {"echo a|%KT_W%", "echo a|%KT_W%"},
       {"echo `x %KT_W%` %KT_W%", "echo `x %KT_W%` w"},
+      {"echo %KT_PLUS% %KT_W%", "echo a&echo b %KT_W%"},   // "%+" in a value separates
+      {"echo %KT_GROW% %KT_W%", "echo x%y w"},
   };
   for (const Case& c : cases) {
     const testing::Expansion e = Variables(c.in);

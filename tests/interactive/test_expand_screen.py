@@ -1,0 +1,33 @@
+#!/usr/bin/env python3
+"""The screen variables on a real terminal: the colours of the cell at the
+cursor after the screen was cleared in a colour, and the screen size."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import Session, HarnessError, main_wrapper  # noqa: E402
+
+
+def screen_variables(kesh):
+    with Session(kesh, width=80, height=25) as s:
+        s.wait_for("[c:\\]")
+        s.type_line("cls bright yellow on blue")
+        s.wait_until(lambda: "cls bright" not in s.text(), "the screen cleared by CLS")
+        s.wait_for("[c:\\]")
+        # A windowed session names the four bits of each colour.
+        s.type_line("echo fg=%_fg bg=%_bg size=%_columns,%_rows")
+        s.wait_for("fg=Bri Yel bg=Blu size=80,25")
+        s.type_line("cls white on black")
+        s.wait_until(lambda: "cls white" not in s.text(), "the screen cleared again")
+        s.type_line("echo fg=%_fg bg=%_bg")
+        s.wait_for("fg=Whi bg=Bla")
+        s.type_line("exit")
+        s.wait_exit()
+
+
+def main(kesh):
+    screen_variables(kesh)
+
+
+if __name__ == "__main__":
+    main_wrapper(main)
