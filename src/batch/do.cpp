@@ -153,6 +153,11 @@ int CmdDo(int argc, char** argv) {
     }
     result = RunBatchLines();
     if (frame.serial != serial) break;   // the body started another file by name
+    if (frame.returnPending) {
+      // RETURN in the body ends the loop and the subroutine around it.
+      state.flowState = outerFlow;
+      return BlockExit;
+    }
     if (result == 3 || (state.interrupts & kBreakPending) || frame.position == -1) {
       frame.position = -1;
       break;

@@ -15,6 +15,7 @@ int CmdGosub(int argc, char** argv) {
   ++frame.gosubDepth;
   const int rc = RunBatchLines();
   BatchFrame& after = CurrentFrame();
+  after.returnPending = false;
   if (after.serial != serial) return 0;   // the subroutine started another file by name
   if (rc == 3 || (state.interrupts & kBreakPending)) {
     after.position = -1;
