@@ -153,6 +153,14 @@ int CmdDo(int argc, char** argv) {
     }
     result = RunBatchLines();
     if (frame.serial != serial) break;   // the body started another file by name
+    if (frame.gotoPending) {
+      // GOTO in the body: the loops around this one end too; the outermost
+      // goes on reading at the label.
+      state.flowState = outerFlow;
+      if (flow::Field(flow::kDoDepth) != 0) return BlockExit;
+      frame.gotoPending = false;
+      return LineAbandoned;
+    }
     if (frame.returnPending) {
       // RETURN in the body ends the loop and the subroutine around it.
       state.flowState = outerFlow;
