@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -154,7 +155,8 @@ std::string HostOf(char drive, const std::vector<std::string>& parts) {
   return path;
 }
 
-std::string ReadFileSystemName(const std::string& root) {
+// The file system's name from the mount table (only for a type statfs does not name).
+std::string MountedFileSystemName(const std::string& root) {
   std::ifstream mounts("/proc/self/mounts");
   std::string device, point, type, rest;
   std::string bestType = "UNKNOWN";
@@ -169,6 +171,24 @@ std::string ReadFileSystemName(const std::string& root) {
   if (bestType == "iso9660") return "CDFS";
   for (char& c : bestType) c = UpperAscii(c);
   return bestType;
+}
+
+// One statfs names the common file systems; the mount table is read only for others.
+std::string ReadFileSystemName(const std::string& root) {
+  struct statfs info{};
+  if (::statfs(root.c_str(), &info) != 0) return MountedFileSystemName(root);
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x4d44: return "FAT";          // vfat, msdos
+    case 0x9660: return "CDFS";         // iso9660
+    case 0xef53: return "EXT4";         // ext2, ext3 and ext4 share the magic
+    case 0x01021994: return "TMPFS";
+    case 0x9123683e: return "BTRFS";
+    case 0x58465342: return "XFS";
+    case 0x794c7630: return "OVERLAY";
+    case 0x6969: return "NFS";
+    case 0x65735546: return "FUSE";
+    default: return MountedFileSystemName(root);
+  }
 }
 
 }  // namespace
