@@ -139,6 +139,7 @@ bool HandBackRest(std::string_view rest) {
   std::byte* area = child.segment.memory.base + kNamesOffset;
   std::memset(area, 0, kHandBackSize);
   std::memcpy(area, rest.data(), std::min(rest.size(), kHandBackSize - 1));
+  child.segment.memory.base[kHandedBackFlag] = std::byte{1};
   os::ClosePipeSegment(child.segment, false);
   return true;
 }

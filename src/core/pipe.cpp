@@ -160,7 +160,7 @@ void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
   Shell& shell = TheShell();
   shell.errorLevel = shell.lastResult = r.exitCode;
   for (const PipeChild& c : PipeChildren()) {
-    if (c.pid != pid) continue;
+    if (c.pid != pid || c.segment.memory.base[kHandedBackFlag] != std::byte{1}) continue;
     const char* text = reinterpret_cast<const char*>(c.segment.memory.base + kNamesOffset);
     save.handedBack.assign(text, strnlen(text, kHandBackSize));
   }
