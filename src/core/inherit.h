@@ -2,7 +2,6 @@
 #pragma once
 #include <cstddef>
 
-#include "os/pipe.h"
 
 namespace kesh {
 
