@@ -23,6 +23,8 @@ struct BatchFrame {
   std::int32_t position = 0;            // next line; -1 finished
   std::uint16_t line = 0;
   int gosubDepth = 0;
+  bool returnPending = false;           // RETURN met inside DO loops of a subroutine
+  bool gotoPending = false;             // GOTO met inside DO loops
   std::uint16_t echo = 1;               // bit 0 on, bit 1 forced
   std::optional<std::string> onBreak, onError, onErrorMsg;
   unsigned handlerChanges = 0;          // counts ON commands (see RunBatchLines)

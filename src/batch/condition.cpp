@@ -48,6 +48,9 @@ class ConditionReader {
   // The next word, expanded; nothing when there is none (or it cannot be
   // expanded). Words are read in one pass, "[" grouping as a quote.
   std::optional<std::string> Next() {
+    // Again for every word: a variable function may have run a command meanwhile.
+    Options().SwitchChar = '\xFF';
+    TheShell().commaDelimits = false;
     previous_ = from_;
     std::size_t start = 0, end = 0;
     if (!NextArgument(text_, from_, "`\"[", start, end)) {

@@ -113,6 +113,7 @@ int CmdDo(int argc, char** argv) {
   HoldBreak();
   const std::int32_t bodyPosition = frame.position;
   const std::uint16_t bodyLine = frame.line;
+  const std::uint32_t serial = frame.serial;
   const std::uint32_t outerFlow = state.flowState;
   flow::Increase(flow::kDoDepth);
   const std::uint32_t bodyFlow = state.flowState;
@@ -151,6 +152,20 @@ int CmdDo(int argc, char** argv) {
         break;
     }
     result = RunBatchLines();
+    if (frame.serial != serial) break;   // the body started another file by name
+    if (frame.gotoPending) {
+      // GOTO in the body: the loops around this one end too; the outermost
+      // goes on reading at the label.
+      state.flowState = outerFlow;
+      if (flow::Field(flow::kDoDepth) != 0) return BlockExit;
+      frame.gotoPending = false;
+      return LineAbandoned;
+    }
+    if (frame.returnPending) {
+      // RETURN in the body ends the loop and the subroutine around it.
+      state.flowState = outerFlow;
+      return BlockExit;
+    }
     if (result == 3 || (state.interrupts & kBreakPending) || frame.position == -1) {
       frame.position = -1;
       break;

@@ -7,6 +7,7 @@ int CmdGosub(int argc, char** argv) {
   BatchFrame& frame = CurrentFrame();
   const std::int32_t position = frame.position;
   const std::uint16_t line = frame.line;
+  const std::uint32_t serial = frame.serial;
   if (const int rc = FindLabel(ArgumentText(argc, argv), true); rc != 0) return rc;
   BatchState& state = Batch();
   const std::uint32_t flow = state.flowState;
@@ -14,6 +15,8 @@ int CmdGosub(int argc, char** argv) {
   ++frame.gosubDepth;
   const int rc = RunBatchLines();
   BatchFrame& after = CurrentFrame();
+  after.returnPending = false;
+  if (after.serial != serial) return 0;   // the subroutine started another file by name
   if (rc == 3 || (state.interrupts & kBreakPending)) {
     after.position = -1;
   } else if (after.position != -1) {

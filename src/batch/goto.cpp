@@ -21,7 +21,10 @@ int CmdGoto(int argc, char** argv) {
   BatchState& state = Batch();
   const bool inLoop = flow::Field(flow::kDoDepth) != 0;
   state.flowState = 0;
-  return inLoop ? BlockExit : LineAbandoned;
+  if (!inLoop) return LineAbandoned;
+  // Every DO loop around this line ends (see CmdDo), not only the innermost.
+  CurrentFrame().gotoPending = true;
+  return BlockExit;
 }
 
 }  // namespace kesh

@@ -35,8 +35,8 @@ int RunBatchFile(std::string_view path, std::string_view typed, std::string_view
 // Splits an argument text into words the way the batch processor wants them.
 std::vector<std::string> SplitBatchArguments(std::string_view text);
 
-// Starts a program in this shell's session and waits for it. argv[0] of the
-// vector is ignored (the host path is used); returns the exit code and sets
+// Starts the program file found (a shell name) in this shell's session with
+// its argument text and waits for it; returns the exit code and sets
 // ErrorLevel. A start failure is reported (ErrorLevel 2).
 int RunProgram(std::string_view found, std::string_view arguments, std::string_view commandText);
 // Argument vector for a copy of this shell (pipes, DETACH): its start-up
@@ -64,6 +64,10 @@ std::vector<int> RedirectedHandles();
 // missing); runs the current batch frame as a REXX script.
 int LoadRexx(bool report);
 int RunRexxScript();
+// The @rexx variable function: text (or "=" and an expression) run as an
+// in-memory REXX program; result receives its value. 0, or 2 when the
+// interpreter cannot be loaded or the call fails.
+int RunRexxText(std::string_view text, std::string& result);
 // The argument text the next REXX script receives (kept by RunCmdFile).
 void SetRexxArguments(std::string_view text);
 

@@ -25,7 +25,6 @@ namespace kesh {
 namespace {
 
 constexpr std::size_t kArgumentBlockMax = 1024;
-constexpr int kInterruptSignal = 2;
 constexpr int kBrokenPipeSignal = 13;
 
 using launch_text::EqualsIgnoringCase;
@@ -102,10 +101,9 @@ int WaitForProgram(os::ProcessId pid, std::string_view found) {
     }
     TheShell().errorLevel = r.exitCode;
     if (r.outcome == os::WaitOutcome::Signalled) {
-      if (r.signal == kInterruptSignal) {
-        // The terminal's Ctrl+C went to the program's group: it counts as
-        // one that reached the shell.
-        os::RaiseInterrupt();
+      if (os::PassOnBreak(r.signal)) {
+        // The terminal's Ctrl+C or Ctrl+Break went to the program's group:
+        // it counts as one that reached the shell.
         BreakCheck();
       } else if (r.signal != kBrokenPipeSignal) {
         // A reader that went away is the ordinary end of a pipe, not news.

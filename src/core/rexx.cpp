@@ -88,4 +88,26 @@ int RunRexxScript() {
   return err != 0 ? static_cast<int>(err < 0 ? -err : err) : rc;
 }
 
+int RunRexxText(std::string_view text, std::string& result) {
+  result.clear();
+  if (LoadRexx(false) != 0) return 2;
+  std::string_view body = text;
+  while (!body.empty() && (body.front() == ' ' || body.front() == '\t')) body.remove_prefix(1);
+  const bool expression = !body.empty() && body.front() == '=';
+  const std::string source =
+      (expression ? "return " + std::string(body.substr(1)) : std::string(body)) + "\r\n\x1a";
+  const std::string name = NthArg(body, 0);
+  const BatchState saved = Batch();
+  short rc = 0;
+  bool hasResult = false;
+  std::string value;
+  const long err = os::RunRexxText(source, name.empty() ? "REXX" : name, std::string(body), "CMD", rc, value,
+                                   hasResult);
+  Batch() = saved;
+  if (err != 0) return 2;
+  if (hasResult) result = value;
+  else if (expression) result = std::to_string(rc);
+  return 0;
+}
+
 }  // namespace kesh

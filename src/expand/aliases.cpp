@@ -79,7 +79,7 @@ int SubstituteParameters(std::string_view value, const CommandArguments& args, s
   highest = -1;
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
-    if (c == '`') {   // back-quoted text is copied as it is
+    if (c == '`' && !(Options().ExpansionFlags & kNoQuotes)) {   // back-quoted text is copied as it is
       const std::size_t close = value.find('`', i + 1);
       const std::size_t stop = close == std::string_view::npos ? value.size() : close + 1;
       work.append(value.substr(i, stop - i));

@@ -155,14 +155,15 @@ int ParseTimeOfDay(std::string& text, int& hours, int& minutes) {
   FieldReader reader(text);
   long h = 0, m = 0, ignored = 0;
   if (!reader.Unsigned(h) || !reader.AnyCharacter() || !reader.Unsigned(m)) return 2;
-  // Seconds may follow, after blanks or after one more separator.
-  if (!reader.Unsigned(ignored) && !IsDigit(reader.Peek()) && reader.Peek() != '\0' &&
-      std::toupper(static_cast<unsigned char>(reader.Peek())) != 'A' &&
-      std::toupper(static_cast<unsigned char>(reader.Peek())) != 'P') {
+  const auto upperNext = [&reader] {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(reader.Peek())));
+  };
+  // Seconds may follow, after blanks or after one more separator; they are ignored.
+  if (!reader.Unsigned(ignored) && upperNext() != '\0' && upperNext() != 'A' && upperNext() != 'P') {
     reader.Skip();
     reader.Unsigned(ignored);
   }
-  const char marker = static_cast<char>(std::toupper(static_cast<unsigned char>(reader.Peek())));
+  const char marker = upperNext();
   if (marker == 'A' && h == 12) h = 0;
   else if (marker == 'P' && h < 12) h += 12;
   hours = static_cast<int>(h);

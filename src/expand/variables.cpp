@@ -58,7 +58,9 @@ class VariableExpander {
         // an alias; words of conditions, loop sets and ranges are not commands.
         commandLine_(!nested_ && &text == &TheShell().line),
         limit_(limit),
-        options_(Options()) {
+        options_(Options()),
+        // With quoting switched off, quote characters are ordinary text here too.
+        quotes_(options_.ExpansionFlags & kNoQuotes ? "" : "`\"") {
     for (const char c : std::string_view("`\"()[]|&<>")) splitCharacter_[static_cast<unsigned char>(c)] = true;
     splitCharacter_[static_cast<unsigned char>(options_.CommandSep)] = true;
     splitCharacter_[static_cast<unsigned char>(options_.EscapeChar)] = true;
@@ -83,6 +85,7 @@ class VariableExpander {
   bool commandLine_;
   std::size_t limit_;
   const SessionOptions& options_;
+  std::string_view quotes_;
   std::array<bool, 256> splitCharacter_{};
   std::size_t firstWordStart_ = 0, firstWordEnd_ = std::string::npos;
 };
@@ -173,12 +176,12 @@ std::size_t VariableExpander::CommandEnd(long& found) {
 std::size_t VariableExpander::NextPercent(std::size_t from, std::size_t end) const {
   std::size_t i = from;
   if (!nested_ && i < end && text_[i] == '(') {
-    const std::size_t close = MatchingClose(text_, i, '(', ')', "`\"");
+    const std::size_t close = MatchingClose(text_, i, '(', ')', quotes_);
     i = close == std::string::npos ? end : close + 1;
   }
   for (; i < end; ++i) {
     if (text_[i] == '%') return i;
-    if (text_[i] == '`') {
+    if (text_[i] == '`' && !quotes_.empty()) {
       const std::size_t close = text_.find('`', i + 1);
       if (close == std::string::npos || close >= end) return end;
       i = close;
@@ -199,7 +202,7 @@ int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& l
       return ReportError(kSyntaxError, From(ref, end));
     name = text_.substr(ref + 1, open - ref - 1);
   }
-  const std::size_t close = MatchingClose(text_, open, '[', ']', "\"`");
+  const std::size_t close = MatchingClose(text_, open, '[', ']', quotes_);
   if (close == std::string::npos) return ReportError(kSyntaxError, From(ref, end));
   std::string argument = text_.substr(open + 1, close - open - 1);
   if (argument.size() > kArgumentMax) return ReportError(kCommandLineTooLong);

@@ -71,7 +71,9 @@ bool StartElement(const std::string& element, FindContext& ctx, int& code) {
     ctx.listing.push_back(std::move(e));
     return true;
   }
-  code = os::ReadHostDirectory(ctx.pathPart.empty() ? std::string_view(".") : ctx.pathPart, ctx.listing);
+  const std::string& pattern = ctx.pattern;
+  code = os::ReadHostDirectory(ctx.pathPart.empty() ? std::string_view(".") : ctx.pathPart, ctx.listing,
+                               [&pattern](std::string_view name) { return WildcardMatch(pattern, name, true) == 0; });
   if (code != 0) return false;
   std::sort(ctx.listing.begin(), ctx.listing.end(), LessIgnoringCase);
   return true;

@@ -85,7 +85,8 @@ void FillEntry(const std::string& host, const struct stat& st, DirectoryEntry& e
 
 }  // namespace
 
-int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& out) {
+int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& out,
+                      const std::function<bool(std::string_view)>& keep) {
   out.clear();
   std::string host = HostPath(directory.empty() ? std::string_view(".") : directory);
   if (host.empty()) host = ".";
@@ -93,6 +94,7 @@ int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& o
   if (!d) return errno == ENOENT ? kErrorPathNotFound : ErrorFromErrno(errno);
   if (host.back() != '/') host += '/';
   while (const dirent* de = ::readdir(d)) {
+    if (keep && !keep(de->d_name)) continue;
     DirectoryEntry e;
     e.name = de->d_name;
     const std::string full = host + e.name;

@@ -3,6 +3,7 @@
 // "user.kesh.attrib"; a name beginning with "." is hidden too.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,10 @@ struct DirectoryEntry {
 };
 
 // Every entry of a directory (a shell name), "." and ".." included, in the
-// order the system gives them. 0 or a system error.
-int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& out);
+// order the system gives them; with keep, only the names it accepts (the
+// others cost no status call). 0 or a system error.
+int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& out,
+                      const std::function<bool(std::string_view)>& keep = {});
 // One entry by name (a shell name; the case on disk is found). 0 or a system error.
 int ReadEntry(std::string_view name, DirectoryEntry& out);
 // Sets hidden, system and archive of a file (read-only through the permissions).

@@ -49,15 +49,9 @@ void AddDescriptorActions(posix_spawn_file_actions_t& actions, const StartReques
   }
 }
 
-}  // namespace
-
-int StartProcess(const StartRequest& request, ProcessId& pid) {
-  pid = 0;
+// One posix_spawn; returns its errno.
+int Spawn(const StartRequest& request, bool control, pid_t group, pid_t& child) {
   JobState& jobs = Jobs();
-  const bool control = request.jobControl && jobs.enabled && !request.detached && jobs.tty >= 0;
-  pid_t group = 0;
-  if (control && GroupAlive(jobs.lineGroup)) group = jobs.lineGroup;
-
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t all, none;
@@ -87,12 +81,30 @@ int StartProcess(const StartRequest& request, ProcessId& pid) {
   for (const auto& e : request.environment) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
 
-  if (control && !jobs.terminalGiven) ::tcgetattr(jobs.tty, &jobs.shellModes);
-  pid_t child = 0;
   const int err = ::posix_spawn(&child, request.program.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (err != 0) return err == ENOEXEC ? 193 : ErrorFromErrno(err);
+  return err;
+}
+
+}  // namespace
+
+int StartProcess(const StartRequest& request, ProcessId& pid) {
+  pid = 0;
+  JobState& jobs = Jobs();
+  const bool control = request.jobControl && jobs.enabled && !request.detached && jobs.tty >= 0;
+  pid_t group = 0;
+  if (control && GroupAlive(jobs.lineGroup)) group = jobs.lineGroup;
+  if (control && !jobs.terminalGiven) ::tcgetattr(jobs.tty, &jobs.shellModes);
+
+  pid_t child = 0;
+  int err = Spawn(request, control, group, child);
+  if (err == EPERM && control && group != 0) {
+    // The line's group ended between the check and the start: a new one.
+    group = 0;
+    err = Spawn(request, control, group, child);
+  }
+  if (err != 0) return err == ENOEXEC ? kErrorBadExeFormat : ErrorFromErrno(err);
 
   if (control) {
     // The same steps the child took, so neither side depends on who runs first.
@@ -188,5 +200,11 @@ void ReclaimTerminal() {
 }
 
 void RaiseInterrupt() { ::raise(SIGINT); }
+
+bool PassOnBreak(int signal) {
+  if (signal != SIGINT && signal != SIGQUIT) return false;
+  ::raise(signal);
+  return true;
+}
 
 }  // namespace kesh::os

@@ -54,7 +54,10 @@ bool JobControlEnabled();
 // own terminal modes. Harmless when the terminal was never given away.
 void ReclaimTerminal();
 
-// Makes a pending Ctrl+C of a child count as one that reached this shell.
+// A child ended by the terminal's Ctrl+C (SIGINT) or Ctrl+Break (SIGQUIT):
+// true, and the break now counts as one that reached this shell.
+bool PassOnBreak(int signal);
+// The same for Ctrl+C.
 void RaiseInterrupt();
 
 }  // namespace kesh::os

@@ -86,6 +86,28 @@ long RunRexxFile(const std::string& hostPath, const std::string* argument, const
   return rc;
 }
 
+long RunRexxText(const std::string& source, const std::string& name, const std::string& argument,
+                 const char* environment, short& returnCode, std::string& result, bool& hasResult) {
+  Rexx& rexx = Interpreter();
+  std::string text = source, argText = argument;
+  RexxString instore[2] = {{text.size(), text.data()}, {0, nullptr}};
+  RexxString arg{argText.size(), argText.data()};
+  RexxString out{0, nullptr};
+  constexpr long kSubroutine = 1;
+  returnCode = 0;
+  const long rc = static_cast<long>(
+      rexx.start(1, &arg, name.c_str(), instore, environment, kSubroutine, nullptr, &returnCode, &out));
+  hasResult = out.pointer != nullptr;
+  result = hasResult ? std::string(out.pointer, out.length) : std::string();
+  if (out.pointer) {
+    if (rexx.freeMemory) rexx.freeMemory(out.pointer);
+    else std::free(out.pointer);
+  }
+  // The interpreter may keep a tokenized image of the text.
+  if (instore[1].pointer && rexx.freeMemory) rexx.freeMemory(instore[1].pointer);
+  return rc;
+}
+
 int RegisterRexxHost(const char* environment, RexxHostHandler handler) {
   Rexx& rexx = Interpreter();
   return rexx.registerHost ? static_cast<int>(rexx.registerHost(environment, handler, nullptr)) : kErrorModNotFound;

@@ -20,6 +20,10 @@ int LoadRexxLibrary(std::string& failedModule);
 // Returns the interpreter's own error code (0 when the script ran).
 long RunRexxFile(const std::string& hostPath, const std::string* argument, const char* environment,
                  short& returnCode);
+// Runs program text held in memory as a subroutine named name; result
+// receives the string it returned (hasResult false when it returned none).
+long RunRexxText(const std::string& source, const std::string& name, const std::string& argument,
+                 const char* environment, short& returnCode, std::string& result, bool& hasResult);
 int RegisterRexxHost(const char* environment, RexxHostHandler handler);
 // Asks the running script to halt (as after Ctrl+C).
 void HaltRexx();

@@ -39,6 +39,7 @@ TEST(EvaluateCondition, ComparisonsAndConnectors) {
       {"a == echo", -1, nullptr},     // the operand is taken, no command is left
       {"a xx b echo", -1, nullptr},
       {"a==a", -1, nullptr},
+      {"\"abc == abc echo", -1, nullptr},   // an unclosed quote swallows the rest
       {"", -1, nullptr},
   };
   for (const Case& c : cases) {

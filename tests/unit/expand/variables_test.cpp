@@ -126,6 +126,10 @@ TEST_F(VariablesTest, BracketsBalanceAndQuotesHideThem) {
   Set("KT_A", "A");
   EXPECT_EQ(Variables("echo %[KT_%[KT_A]B]").text, "echo found");
   EXPECT_EQ(Variables("echo %[\"]\"]x").text, "echo x");
+  // With quoting switched off, quotes neither hide brackets nor protect references.
+  Options().ExpansionFlags = kNoQuotes;
+  EXPECT_EQ(Variables("echo %[\"]\"]x").text, "echo \"]x");
+  EXPECT_EQ(Variables("echo `%KT_A%`").text, "echo `A`");
 }
 
 TEST_F(VariablesTest, LengthLimits) {
