@@ -200,6 +200,7 @@ void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches
   EnsureIniLoaded();
   ApplyDirectives(switches.directives);
   // Step 16.
+  if (o.Printer != kNotSet) os::SetPrinter(OptionText(o.Printer));
   os::SetCursorShape(o.EditMode ? o.CursorIns : o.CursorOver);
   RefreshCountryInfo();
   AttachLists();

@@ -25,6 +25,10 @@ enum class OpenMode {
   CreateNew,   // fail with error 80 when the file exists
 };
 
+// The printer devices (PRN, LPT1 to LPT3) write to target, a shell name, when
+// it is set; otherwise to the system's lp spooler.
+void SetPrinter(std::string_view target);
+
 // name is a shell name ("C:\dir\file", "file", "NUL", "CON"); devices are mapped.
 int OpenFile(std::string_view name, OpenMode mode, Handle& out);
 int CloseHandle(Handle h);
