@@ -190,13 +190,14 @@ void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches
     if (dir.back() != '\\') dir += '\\';
     sh.shellPath = dir + sh.shellName;
   }
-  // Version texts and the default window title.
   BuildVersions(sh);
-  sh.windowTitle.clear();
-  SetWindowTitle();
   // The shell's own switches, then the INI file and the command-line directives.
   UnquoteWhole(sh.commandTail);
   switches = ReadSwitches(sh);
+  // The default window title once /C is known: a shell that only runs a
+  // command (a pipe's receiving side, say) leaves the terminal's title alone.
+  sh.windowTitle.clear();
+  SetWindowTitle();
   EnsureIniLoaded();
   ApplyDirectives(switches.directives);
   // Settings the INI file may have changed, the lists and COMSPEC.
