@@ -23,8 +23,6 @@ namespace kesh {
 
 namespace {
 
-constexpr int kInterruptExit = 130;   // 128 + SIGINT: a child that ended on Ctrl+C
-
 struct PipeChild {
   os::ProcessId pid = 0;
   os::PipeSegment segment;
@@ -166,11 +164,10 @@ void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
     const char* text = reinterpret_cast<const char*>(c.segment.memory.base + kNamesOffset);
     save.handedBack.assign(text, strnlen(text, kHandBackSize));
   }
-  if (os::JobControlEnabled() && (r.signal == 2 || r.exitCode == kInterruptExit)) {
-    // The terminal's Ctrl+C went to the line's process group, not to this shell.
-    os::RaiseInterrupt();
-    BreakCheck();
-  }
+  // The terminal's Ctrl+C or Ctrl+Break went to the line's process group, not
+  // to this shell: a child shell that ended on one (signal, or 128 + signal
+  // as its exit code) passes it on.
+  if (os::JobControlEnabled() && os::PassOnBreak(r.signal ? r.signal : r.exitCode - 128)) BreakCheck();
   os::ReapProcess(pid);
   guard.Reaped();
 }
