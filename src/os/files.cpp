@@ -89,6 +89,14 @@ int OpenFile(std::string_view name, OpenMode mode, Handle& out) {
 
 int CloseHandle(Handle h) { return ::close(h) == 0 ? 0 : ErrorFromErrno(errno); }
 
+int MoveToPrivateHandle(int fd) {
+  if (fd < 0 || fd >= 10) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  if (moved < 0) return fd;
+  ::close(fd);
+  return moved;
+}
+
 int ReadHandle(Handle h, void* buffer, std::size_t size, std::size_t& got) {
   got = 0;
   // A read that may block (terminal, pipe, device) waits so that a break can end it.

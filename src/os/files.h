@@ -49,6 +49,11 @@ bool IsCharDevice(Handle h);
 bool PathExists(std::string_view name);
 bool IsDirectory(std::string_view name);
 
+// Moves a descriptor the shell keeps for itself (segments, semaphores, the
+// terminal) above the handles a redirection can name (0 to 9), so "5> file"
+// never closes one of them. Returns the new descriptor (fd on failure).
+int MoveToPrivateHandle(int fd);
+
 // Whole-file helpers for configuration and batch files.
 int ReadWholeFile(std::string_view name, std::string& contents);
 
