@@ -116,8 +116,12 @@ int ProcessLine(std::string_view line, bool interactive) {
   RedirectSave save{};
   bool pipeStarted = false;
   std::uint16_t echo = 0;
+  // Lines of a batch file take the file's echo state; lines typed at the
+  // prompt the interactive one (ECHO ON at the prompt shows each command).
   if (IsBatchLine(line))
     echo = BatchRunning() ? CurrentFrame().echo : Batch().interactiveEcho;
+  else if (interactive && !BatchRunning())
+    echo = Batch().interactiveEcho;
 
   std::string text(line);
   if (interactive && options.HistLogOn) AppendToLog(text, true);

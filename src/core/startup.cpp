@@ -161,6 +161,7 @@ void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches
   // Batch state and country information first: everything after may use them.
   Batch() = BatchState{};
   Batch().level = -1;
+  Batch().interactiveEcho = 0;   // cleared with the rest: ECHO at the prompt starts OFF
   RefreshCountryInfo();
   // Process facts, command tail, program file and a pipe parent's state.
   sh.process = os::ReadProcessInfo();

@@ -35,7 +35,7 @@ CASES = [
     ("binary bytes", [], binary_lines(), lambda out, err: None),
     ("empty and blank lines", [], b"\n   \n\t\n,;=\n", lambda out, err: None if err == b"" else "blank lines reported"),
     ("lone escape at the end", ["/c", "echo ^"], None,
-     lambda out, err: None if out.endswith(b"ECHO is ON\r\n") else "expected ECHO state after the continuation"),
+     lambda out, err: None if out.endswith(b"ECHO is OFF\r\n") else "expected ECHO state after the continuation"),
     ("deep nesting", ["/c", "(" * 400 + "echo deep" + ")" * 400], None,
      lambda out, err: None if err and b"deep" not in out else "expected the stack report"),
     ("NUL bytes in a typed line", [], b"echo a\x00b\n", lambda out, err: None),

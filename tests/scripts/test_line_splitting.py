@@ -39,8 +39,8 @@ CASES = [
     ("d: & echo %_cwd & c: & echo %_cwd", ["D:\\", "C:\\"], 0),
     ("q: & echo still", ["still"], 0),
     # ECHO and the interactive echo state
-    ("echo", ["ECHO is ON"], 0),
-    ("echo off & echo & echo on & echo", ["ECHO is OFF", "ECHO is ON"], 0),
+    ("echo", ["ECHO is OFF"], 0),
+    ("echo on & echo & echo off & echo", ["ECHO is ON", "ECHO is OFF"], 0),
     ("echo ON and more", ["ON and more"], 0),
     ("echo /c -x", ["/c -x"], 0),
     ("echo/?", [], 0),                        # help instead of running; ECHO sets no ErrorLevel
