@@ -103,11 +103,25 @@ int TestCondition(const std::string& condition) {
   return r;
 }
 
+// A DO that cannot run (a bad header or condition) runs nothing: its body is
+// skipped up to the matching ENDDO, as in a LEAVE pass.
+int SkipBody(std::uint32_t outerFlow, int result) {
+  BatchState& state = Batch();
+  BatchFrame& frame = CurrentFrame();
+  const std::uint32_t serial = frame.serial;
+  state.flowState = outerFlow;
+  flow::Increase(flow::kDoDepth);
+  flow::Increase(flow::kLeavePending);
+  RunBatchLines();
+  if (frame.serial == serial) state.flowState = outerFlow;
+  return result;
+}
+
 }  // namespace
 
 int CmdDo(int argc, char** argv) {
   Loop loop;
-  if (const int rc = ParseHeader(ArgumentText(argc, argv), loop); rc != 0) return rc;
+  if (const int rc = ParseHeader(ArgumentText(argc, argv), loop); rc != 0) return SkipBody(Batch().flowState, rc);
   BatchState& state = Batch();
   BatchFrame& frame = CurrentFrame();
   HoldBreak();
@@ -141,10 +155,7 @@ int CmdDo(int argc, char** argv) {
       }
       case Kind::While: {
         const int r = TestCondition(loop.condition);
-        if (r < 0) {
-          state.flowState = outerFlow;
-          return 1;
-        }
+        if (r < 0) return SkipBody(outerFlow, 1);
         if (r == 0) flow::Increase(flow::kLeavePending);
         break;
       }

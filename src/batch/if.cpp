@@ -40,6 +40,16 @@ std::string_view WordAt(std::string_view s, std::size_t i) {
   return s.substr(i, j - i);
 }
 
+// True when text has the word THEN (an IFF block was meant).
+bool HasThenWord(std::string_view text) {
+  for (std::size_t i = SkipBlanks(text, 0); i < text.size(); i = SkipBlanks(text, i)) {
+    const std::string_view word = WordAt(text, i);
+    if (EqualsIgnoringCase(word, "THEN")) return true;
+    i += word.size();
+  }
+  return false;
+}
+
 }  // namespace
 
 int CmdIf(int argc, char** argv) {
@@ -47,8 +57,17 @@ int CmdIf(int argc, char** argv) {
   const std::string_view usage = UsageText(iff ? "IFF" : "IF");
   if (argc < 3) return ShowUsage(usage);
   std::string text = ArgumentText(argc, argv);
+  const std::string original = text;
   const int condition = EvaluateCondition(text, 1);
-  if (condition < 0) return ShowUsage(usage);
+  if (condition < 0) {
+    // A block whose condition cannot be read runs none of its branches: it opens
+    // as if a branch had run, so everything up to its ENDIFF is skipped.
+    if (iff && HasThenWord(original)) {
+      flow::Increase(flow::kIffDepth);
+      flow::SetIffSkip(128);
+    }
+    return ShowUsage(usage);
+  }
   bool holds = condition == 1;
   std::size_t start = SkipBlanks(text, 0);
   if (start >= text.size()) return ShowUsage(usage);

@@ -47,6 +47,11 @@ std::string CleanElement(std::string element) {
   return element;
 }
 
+bool IsDriveRoot(const std::string& directory) {
+  const std::optional<std::string> full = MakeFullPath(directory.empty() ? std::string(".") : directory, true);
+  return full && full->size() <= 3 && full->size() >= 2 && (*full)[1] == ':';
+}
+
 // Prepares the search of one element. False when the directory cannot be read
 // (error in code).
 bool StartElement(const std::string& element, FindContext& ctx, int& code) {
@@ -75,6 +80,9 @@ bool StartElement(const std::string& element, FindContext& ctx, int& code) {
   code = os::ReadHostDirectory(ctx.pathPart.empty() ? std::string_view(".") : ctx.pathPart, ctx.listing,
                                [&pattern](std::string_view name) { return WildcardMatch(pattern, name, true) == 0; });
   if (code != 0) return false;
+  // A drive's root has no "." and ".." (on the host they lead above the drive).
+  if (IsDriveRoot(ctx.pathPart))
+    std::erase_if(ctx.listing, [](const os::DirectoryEntry& e) { return e.name == "." || e.name == ".."; });
   std::sort(ctx.listing.begin(), ctx.listing.end(), LessIgnoringCase);
   return true;
 }
