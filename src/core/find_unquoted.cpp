@@ -104,7 +104,11 @@ long FindUnquoted(std::string& text, std::string_view stops, std::string_view qu
         if (c == '|') return static_cast<long>(i);
         if (c == '&' && i > 0 && text[i - 1] == ' ' && i + 2 < text.size() && text[i + 1] == '&' && text[i + 2] == ' ')
           return static_cast<long>(i);
-        if (c == separator && !(i > 0 && (text[i - 1] == '|' || text[i - 1] == '>'))) return static_cast<long>(i);
+        // "|&" and ">&" belong to pipes and redirection; so does "<&" before a handle digit.
+        const bool inputCopy = i > 0 && text[i - 1] == '<' && i + 1 < text.size() && text[i + 1] >= '0' &&
+                               text[i + 1] <= '9';
+        if (c == separator && !inputCopy && !(i > 0 && (text[i - 1] == '|' || text[i - 1] == '>')))
+          return static_cast<long>(i);
       }
     } else if (stops.find(c) != std::string_view::npos) {
       if (!(c == switchChar && IsArgumentEnd(text, i + 1))) return static_cast<long>(i);

@@ -12,6 +12,7 @@
 #include "core/shell.h"
 #include "lists/lists.h"
 #include "os/process.h"
+#include "os/shared_memory.h"
 
 namespace kesh {
 
@@ -22,7 +23,7 @@ constexpr std::size_t kFrameSize = 50;
 constexpr std::size_t kMaxInheritedArgs = 255;
 
 struct ChildState {
-  os::PipeSegment segment;
+  os::SharedMemory segment;
   bool hidden = false;
 };
 ChildState& Child() { static ChildState state; return state; }
@@ -124,22 +125,23 @@ void InheritPipeState() {
   SetEnvVar("KESH16INHERIT", "");
   if (name.empty()) return;
   ChildState& child = Child();
-  if (os::OpenPipeSegment(name, child.segment) != 0) return;
-  ReadInheritance(child.segment.memory.base);
+  if (os::OpenSharedMemory(name, child.segment) != 0) return;
+  ReadInheritance(child.segment.base);
   // The name area is also the hand-back area: a child that ends without
   // handing anything back (a REM, an error, a break) must not leave the
   // batch file's name there for the parent to run.
-  std::memset(child.segment.memory.base + kNamesOffset, 0, kHandBackSize);
+  std::memset(child.segment.base + kNamesOffset, 0, kHandBackSize);
   TheShell().isPipeChild = true;
 }
 
 bool HandBackRest(std::string_view rest) {
   ChildState& child = Child();
-  if (child.hidden || !child.segment.memory.IsOpen() || PipeChildrenRunning()) return false;
-  std::byte* area = child.segment.memory.base + kNamesOffset;
+  if (child.hidden || !child.segment.IsOpen() || PipeChildrenRunning()) return false;
+  std::byte* area = child.segment.base + kNamesOffset;
   std::memset(area, 0, kHandBackSize);
   std::memcpy(area, rest.data(), std::min(rest.size(), kHandBackSize - 1));
-  os::ClosePipeSegment(child.segment, false);
+  child.segment.base[kHandedBackFlag] = std::byte{1};
+  os::CloseSharedMemory(child.segment);
   return true;
 }
 

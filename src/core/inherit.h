@@ -2,7 +2,6 @@
 #pragma once
 #include <cstddef>
 
-#include "os/pipe.h"
 
 namespace kesh {
 
@@ -10,6 +9,10 @@ inline constexpr std::size_t kInheritSegmentSize = 1830;
 inline constexpr std::size_t kNamesOffset = 530;     // batch name and arguments; the handed-back text
 inline constexpr std::size_t kNamesSize = 1284;
 inline constexpr std::size_t kHandBackSize = 1024;
+// After the name area: set by the child when it has handed text back. Only
+// then is the area text for the parent (a child that never attached the
+// segment leaves the parent's own batch names there).
+inline constexpr std::size_t kHandedBackFlag = kNamesOffset + kNamesSize;
 
 // Copies the batch state, the frames and the running batch file's name and
 // arguments into the segment; and back in the child.

@@ -15,19 +15,19 @@
 #include "core/shell.h"
 #include "lists/lists.h"
 #include "os/paths.h"
+#include "os/errors.h"
 #include "os/pipe.h"
 #include "os/process.h"
+#include "os/shared_memory.h"
 #include "os/process_info.h"
 
 namespace kesh {
 
 namespace {
 
-constexpr int kInterruptExit = 130;   // 128 + SIGINT: a child that ended on Ctrl+C
-
 struct PipeChild {
   os::ProcessId pid = 0;
-  os::PipeSegment segment;
+  os::SharedMemory segment;
 };
 // Pipe children not yet waited for, innermost last (nested command lines of
 // the left-hand side may start pipes of their own).
@@ -45,12 +45,12 @@ std::string SegmentName(int attempt) {
   return text;
 }
 
-int CreateSegment(os::PipeSegment& segment, std::string& name) {
+int CreateSegment(os::SharedMemory& segment, std::string& name) {
   int err = 0;
   for (int attempt = 0; attempt < 16; ++attempt) {
     name = SegmentName(attempt);
-    err = os::CreatePipeSegment(name, segment);
-    if (err != 183) break;
+    err = os::CreateSharedMemory(name, segment);
+    if (err != os::kErrorAlreadyExists) break;
   }
   return err;
 }
@@ -64,7 +64,7 @@ void ForgetChild(os::ProcessId pid) {
   auto& children = PipeChildren();
   for (auto it = children.begin(); it != children.end(); ++it) {
     if (it->pid != pid) continue;
-    os::ClosePipeSegment(it->segment, true);
+    os::CloseSharedMemory(it->segment);
     children.erase(it);
     break;
   }
@@ -115,7 +115,7 @@ int StartPipe(std::string& rest, bool withErrors, RedirectSave& save) {
     TheShell().errorLevel = 2;
     return ReportError(err, name);
   }
-  WriteInheritance(child.segment.memory.base);
+  WriteInheritance(child.segment.base);
   SetEnvVar("KESH16INHERIT", name);
 
   os::StartRequest request;
@@ -133,7 +133,7 @@ int StartPipe(std::string& rest, bool withErrors, RedirectSave& save) {
   RestoreHandles(save);
   if (err) {
     TakeBackConsole();
-    os::ClosePipeSegment(child.segment, true);
+    os::CloseSharedMemory(child.segment);
     os::CloseHandle(writeEnd);
     TheShell().errorLevel = 2;
     return ReportError(err, ShellHostPath());
@@ -162,15 +162,14 @@ void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
   Shell& shell = TheShell();
   shell.errorLevel = shell.lastResult = r.exitCode;
   for (const PipeChild& c : PipeChildren()) {
-    if (c.pid != pid) continue;
-    const char* text = reinterpret_cast<const char*>(c.segment.memory.base + kNamesOffset);
+    if (c.pid != pid || c.segment.base[kHandedBackFlag] != std::byte{1}) continue;
+    const char* text = reinterpret_cast<const char*>(c.segment.base + kNamesOffset);
     save.handedBack.assign(text, strnlen(text, kHandBackSize));
   }
-  if (os::JobControlEnabled() && (r.signal == 2 || r.exitCode == kInterruptExit)) {
-    // The terminal's Ctrl+C went to the line's process group, not to this shell.
-    os::RaiseInterrupt();
-    BreakCheck();
-  }
+  // The terminal's Ctrl+C or Ctrl+Break went to the line's process group, not
+  // to this shell: a child shell that ended on one (signal, or 128 + signal
+  // as its exit code) passes it on.
+  if (os::JobControlEnabled() && os::PassOnBreak(r.signal ? r.signal : r.exitCode - 128)) BreakCheck();
   os::ReapProcess(pid);
   guard.Reaped();
 }

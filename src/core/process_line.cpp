@@ -202,15 +202,17 @@ int ProcessLine(std::string_view line, bool interactive) {
         result = BlockExit;
         break;
       }
+      // Parentheses group like quotes for a command that begins with "(" and
+      // for the commands that carry groups (IF, FOR, ...), also on one line.
+      const bool groups = entry && (entry->flags & kGroups);
       std::string quotes = "`\"";
-      if (buffer[0] == '(') quotes += '(';
-      if (entry && (entry->flags & kGroups) && buffer.back() == '(' &&
+      if (buffer[0] == '(' || groups) quotes += '(';
+      if (groups && buffer.back() == '(' &&
           (buffer.size() == 1 || std::strchr(" \t,", buffer[buffer.size() - 2]))) {
         if (ContinueGroup(buffer, buffer.size() - 1, false) == BlockExit) {
           result = BlockExit;
           break;
         }
-        if (quotes.find('(') == std::string::npos) quotes += '(';
       }
       if (BatchRunning() && options.SingleStep && os::IsConsole(os::kStdIn)) {
         const int answer = AskYesNo(buffer, true);

@@ -1,4 +1,4 @@
-// The start-up of a shell process, step by step, and its shell switches.
+// The start-up of a shell process, in its fixed order, and its shell switches.
 #include "core/startup.h"
 #include "core/launch.h"
 
@@ -158,11 +158,11 @@ StartupSwitches ReadSwitches(Shell& sh) {
 }
 
 void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches& switches) {
-  // Steps 1-3: text mode (nothing to do here), batch state, country.
+  // Batch state and country information first: everything after may use them.
   Batch() = BatchState{};
   Batch().level = -1;
   RefreshCountryInfo();
-  // Step 4: process facts, command tail, program file, the pipe's inheritance.
+  // Process facts, command tail, program file and a pipe parent's state.
   sh.process = os::ReadProcessInfo();
   sh.commandTail = CommandTail(argc, argv);
   sh.shellPath = os::ProgramPath();
@@ -175,7 +175,7 @@ void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches
     sh.inheritedBatch = BatchRunning();
     SetEnvVar("KESH16INHERIT", "");
   }
-  // Steps 5-7: window functions (none beyond the title), cursor, the per-shell segment.
+  // The cursor shape, then this shell's place in its session and the inherited options.
   SessionOptions& o = Options();
   os::SetCursorShape(o.EditMode ? o.CursorIns : o.CursorOver);
   AttachShellSegment();
@@ -183,28 +183,30 @@ void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches
     if (o.NextINIFile != kNotSet) LoadIniFile(std::string(OptionText(o.NextINIFile)));
     else if (o.LoadedIniFile != kNotSet && (o.IniSections & 0x40)) LoadIniFile(std::string(OptionText(o.LoadedIniFile)));
   }
-  // Step 8: a first argument naming a directory is where the shell lives.
+  // A first argument naming a directory is where the shell lives.
   const std::string first = NthArg(sh.commandTail, 0);
   if (!first.empty() && first[0] != o.SwitchChar && os::IsDirectory(first)) {
     std::string dir = UpperCopy(os::FullName(first));
     if (dir.back() != '\\') dir += '\\';
     sh.shellPath = dir + sh.shellName;
   }
-  // Steps 9-10.
   BuildVersions(sh);
-  sh.windowTitle.clear();
-  SetWindowTitle();
-  // Steps 13-15.
+  // The shell's own switches, then the INI file and the command-line directives.
   UnquoteWhole(sh.commandTail);
   switches = ReadSwitches(sh);
+  // The default window title once /C is known: a shell that only runs a
+  // command (a pipe's receiving side, say) leaves the terminal's title alone.
+  sh.windowTitle.clear();
+  SetWindowTitle();
   EnsureIniLoaded();
   ApplyDirectives(switches.directives);
-  // Step 16.
+  // Settings the INI file may have changed, the lists and COMSPEC.
+  if (o.Printer != kNotSet) os::SetPrinter(OptionText(o.Printer));
   os::SetCursorShape(o.EditMode ? o.CursorIns : o.CursorOver);
   RefreshCountryInfo();
   AttachLists();
   SetEnvVar("COMSPEC", sh.shellPath);
-  // Step 17: the handlers; /S keeps Ctrl+C and Ctrl+Break off until the first command.
+  // The signal handlers; /S keeps Ctrl+C and Ctrl+Break off until the first command.
   os::InstallSignalHandlers();
   os::IgnoreBreakSignals(true);
   os::IgnoreBreakSignals(false);
@@ -220,9 +222,9 @@ int ShellMain(int argc, char** argv, char** environment) {
   StartupSwitches switches;
   try {
     Start(sh, argc, argv, environment, switches);
-    // Step 18: the banner.
+    // The banner.
     if (!sh.transient) Print("\n%s   OS/2 Version is %s\n\n", sh.productVersion, sh.osVersionText);
-    // Steps 19-20.
+    // KSTART, then the start-up command.
     std::string kstart = "C:\\KSTART";
     kstart[0] = Options().BootDrive;
     RunStartupFile(kstart);
@@ -236,7 +238,7 @@ int ShellMain(int argc, char** argv, char** environment) {
     os::RestoreTerminal();
     return 1;
   }
-  // Step 21.
+  // The interactive loop, unless /C.
   if (!sh.transient) MainLoop();
   ExitShell(sh.errorLevel);
 }

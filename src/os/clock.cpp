@@ -43,16 +43,16 @@ bool ParseMoment(const char* text, std::tm& tm) {
 
 ClockSetting LoadSetting() {
   ClockSetting s;
-  const char* spec = std::getenv("KESH_CLOCK");
-  if (!spec || !*spec) return s;
-  if (std::strncmp(spec, "private", 7) != 0 || (spec[7] != '\0' && spec[7] != '@')) {
+  const char* setting = std::getenv("KESH_CLOCK");
+  if (!setting || !*setting) return s;
+  if (std::strncmp(setting, "private", 7) != 0 || (setting[7] != '\0' && setting[7] != '@')) {
     s.refused = true;   // never fall through to the real clock on a typo
     s.isPrivate = true;
     return s;
   }
   s.isPrivate = true;
   std::tm tm;
-  if (spec[7] == '@' && ParseMoment(spec + 8, tm)) {
+  if (setting[7] == '@' && ParseMoment(setting + 8, tm)) {
     const std::time_t start = std::mktime(&tm);
     if (start != static_cast<std::time_t>(-1)) s.offsetCentis = static_cast<long long>(start) * 100 - RealCentis();
   }

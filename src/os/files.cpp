@@ -13,6 +13,9 @@
 #include "os/signals.h"
 
 namespace kesh::os {
+
+int OpenPrinter(OpenMode mode, Handle& out);
+
 namespace {
 
 // "NUL", "\DEV\NUL", "nul:" ... → the host device, or "" when name is no device.
@@ -28,6 +31,13 @@ std::string DeviceHostPath(std::string_view name) {
   if (name.size() == 4 && EqualsIgnoringCase(name.substr(0, 3), "COM") && name[3] >= '1' && name[3] <= '9')
     return "/dev/ttyS" + std::to_string(name[3] - '1');
   return {};
+}
+
+bool IsPrinter(std::string_view name) {
+  if (name.size() > 5 && EqualsIgnoringCase(name.substr(0, 5), "\\DEV\\")) name.remove_prefix(5);
+  if (!name.empty() && name.back() == ':') name.remove_suffix(1);
+  return EqualsIgnoringCase(name, "PRN") ||
+         (name.size() == 4 && EqualsIgnoringCase(name.substr(0, 3), "LPT") && name[3] >= '1' && name[3] <= '3');
 }
 
 bool WritingMode(OpenMode mode) { return mode != OpenMode::Read; }
@@ -50,6 +60,7 @@ bool IsStandardConsole(std::string_view host) { return host == "/dev/tty"; }
 int OpenFile(std::string_view name, OpenMode mode, Handle& out) {
   out = -1;
   if (name.empty()) return kErrorFileNotFound;
+  if (IsPrinter(name)) return OpenPrinter(mode, out);
   std::string host = DeviceHostPath(name);
   const bool device = !host.empty();
   if (!device) {
@@ -77,6 +88,14 @@ int OpenFile(std::string_view name, OpenMode mode, Handle& out) {
 }
 
 int CloseHandle(Handle h) { return ::close(h) == 0 ? 0 : ErrorFromErrno(errno); }
+
+int MoveToPrivateHandle(int fd) {
+  if (fd < 0 || fd >= 10) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  if (moved < 0) return fd;
+  ::close(fd);
+  return moved;
+}
 
 int ReadHandle(Handle h, void* buffer, std::size_t size, std::size_t& got) {
   got = 0;

@@ -25,6 +25,10 @@ enum class OpenMode {
   CreateNew,   // fail with error 80 when the file exists
 };
 
+// The printer devices (PRN, LPT1 to LPT3) write to target, a shell name, when
+// it is set; otherwise to the system's lp spooler.
+void SetPrinter(std::string_view target);
+
 // name is a shell name ("C:\dir\file", "file", "NUL", "CON"); devices are mapped.
 int OpenFile(std::string_view name, OpenMode mode, Handle& out);
 int CloseHandle(Handle h);
@@ -44,6 +48,11 @@ bool IsCharDevice(Handle h);
 // Does the named file or directory exist? (Case-insensitive fallback applies.)
 bool PathExists(std::string_view name);
 bool IsDirectory(std::string_view name);
+
+// Moves a descriptor the shell keeps for itself (segments, semaphores, the
+// terminal) above the handles a redirection can name (0 to 9), so "5> file"
+// never closes one of them. Returns the new descriptor (fd on failure).
+int MoveToPrivateHandle(int fd);
 
 // Whole-file helpers for configuration and batch files.
 int ReadWholeFile(std::string_view name, std::string& contents);

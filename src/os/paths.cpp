@@ -65,8 +65,8 @@ std::string WorkingDirectory() {
 Drives LoadDrives() {
   Drives d;
   d.root[Index('C')] = "/";
-  if (const char* spec = std::getenv("KESH_DRIVES")) {
-    std::string_view rest(spec);
+  if (const char* setting = std::getenv("KESH_DRIVES")) {
+    std::string_view rest(setting);
     while (!rest.empty()) {
       const std::size_t end = rest.find(';');
       const std::string_view item = rest.substr(0, end);

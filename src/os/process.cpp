@@ -199,8 +199,6 @@ void ReclaimTerminal() {
   ::tcsetattr(jobs.tty, TCSADRAIN, &jobs.shellModes);
 }
 
-void RaiseInterrupt() { ::raise(SIGINT); }
-
 bool PassOnBreak(int signal) {
   if (signal != SIGINT && signal != SIGQUIT) return false;
   ::raise(signal);

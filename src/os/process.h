@@ -57,8 +57,6 @@ void ReclaimTerminal();
 // A child ended by the terminal's Ctrl+C (SIGINT) or Ctrl+Break (SIGQUIT):
 // true, and the break now counts as one that reached this shell.
 bool PassOnBreak(int signal);
-// The same for Ctrl+C.
-void RaiseInterrupt();
 
 }  // namespace kesh::os
 

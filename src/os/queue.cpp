@@ -1,3 +1,4 @@
+#include "os/files.h"
 #include "os/queue.h"
 
 #include <cerrno>
@@ -44,7 +45,7 @@ int CreateQueue(std::string_view name, NamedQueue& out) {
   const std::string path = QueueHostPath(name);
   ::unlink(path.c_str());
   if (::mkfifo(path.c_str(), 0600) != 0) return detail::ObjectError(errno);
-  const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = MoveToPrivateHandle(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
   if (fd < 0 || !detail::PrivateToUser(fd)) {
     if (fd >= 0) ::close(fd);
     ::unlink(path.c_str());

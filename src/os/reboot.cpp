@@ -12,11 +12,11 @@
 namespace kesh::os {
 
 int RebootSystem(bool shutdownOnly) {
-  const char* spec = std::getenv("KESH_REBOOT");
-  if (spec && *spec) {
+  const char* setting = std::getenv("KESH_REBOOT");
+  if (setting && *setting) {
     // Any setting routes away from the real call; only record:FILE is understood.
-    if (std::strncmp(spec, "record:", 7) != 0) return kErrorAccessDenied;
-    std::FILE* f = std::fopen(spec + 7, "ae");
+    if (std::strncmp(setting, "record:", 7) != 0) return kErrorAccessDenied;
+    std::FILE* f = std::fopen(setting + 7, "ae");
     if (!f) return kErrorAccessDenied;
     std::fputs(shutdownOnly ? "shutdown\n" : "reboot\n", f);
     std::fclose(f);

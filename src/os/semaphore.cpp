@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "os/files.h"
 #include "os/errors.h"
 #include "os/shared_memory.h"
 #include "os/shared_objects.h"
@@ -81,7 +82,7 @@ int CreateEvent(std::string_view name, NamedEvent& out) {
     ::close(fd);
     return error;
   }
-  const int fifoFd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  const int fifoFd = MoveToPrivateHandle(::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
   if (fifoFd < 0 || !detail::PrivateToUser(fifoFd)) {
     if (fifoFd >= 0) ::close(fifoFd);
     ::unlink(fifo.c_str());
@@ -102,7 +103,7 @@ int OpenEvent(std::string_view name, NamedEvent& out) {
     ::close(fd);
     return kErrorSemNotFound;
   }
-  const int fifoFd = ::open(FifoPath(name).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  const int fifoFd = MoveToPrivateHandle(::open(FifoPath(name).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
   if (fifoFd < 0 || !detail::PrivateToUser(fifoFd)) {
     if (fifoFd >= 0) ::close(fifoFd);
     ::close(fd);

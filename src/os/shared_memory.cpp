@@ -3,6 +3,7 @@
 // itself alone when closing (the exclusive lock succeeds) removes the name, and
 // an opener that finds an object nobody holds treats it as gone. Opening,
 // creating and the last close all run under the per-user creation lock.
+#include "os/files.h"
 #include "os/shared_memory.h"
 
 #include <atomic>
@@ -103,7 +104,7 @@ int CreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t siz
   if (!lock.Held()) return lock.Error();
   const std::string path = HostObjectPath(name);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = MoveToPrivateHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd < 0 && errno == EEXIST) {
       int error = 0;
       const int existing = detail::OpenPrivateFile(path, false, error);

@@ -1,3 +1,4 @@
+#include "os/files.h"
 #include "os/shared_objects.h"
 
 #include <cerrno>
@@ -73,7 +74,7 @@ int ObjectError(int err) {
 int OpenPrivateFile(const std::string& path, bool create, int& error) {
   int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
   if (create) flags |= O_CREAT;
-  const int fd = ::open(path.c_str(), flags, 0600);
+  const int fd = MoveToPrivateHandle(::open(path.c_str(), flags, 0600));
   if (fd < 0) {
     error = ObjectError(errno);
     return -1;

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "os/files.h"
 #include "os/clock.h"
 #include "os/console.h"
 #include "os/terminal.h"
@@ -68,7 +69,7 @@ int ConsoleOutputFd() {
     gTerminal.outputFd = 1;
     // A copy of its own: handle 1 may be redirected later (into a file or a
     // pipe) while console text must still reach the screen.
-    int fd = ::isatty(1) ? -1 : ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    int fd = ::isatty(1) ? -1 : MoveToPrivateHandle(::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC));
     if (fd < 0) fd = ::fcntl(1, F_DUPFD_CLOEXEC, 10);
     if (fd >= 0) gTerminal.outputFd = fd;
   }

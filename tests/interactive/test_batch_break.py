@@ -69,6 +69,17 @@ def break_answers(kesh):
         s.type_line("echo marker-after-busy")
         s.wait_for(re.compile(r"^marker-after-busy$", re.M))
 
+        # At the prompt a Ctrl+C ends FOR before its next value.
+        s.type_line("cls")
+        s.wait_until(lambda: "busy" not in s.text(), "the screen to clear")
+        s.type_line('for %a in (1 2 3 4 5 6 7 8) do sh -c "echo value %a; sleep 0.3"')
+        s.wait_for("value 2")
+        s.keys("C-c")
+        s.type_line("echo marker-after-for")
+        s.wait_for(re.compile(r"^marker-after-for$", re.M))
+        if "value 8" in s.text():
+            raise HarnessError("FOR went on after Ctrl+C:\n" + s.text())
+
 
 if __name__ == "__main__":
     main_wrapper(break_answers)

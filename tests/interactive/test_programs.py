@@ -7,7 +7,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_harness import Session, HarnessError, main_wrapper  # noqa: E402
-from proc_util import run_line  # noqa: E402
+from proc_util import kesh_in, run_line  # noqa: E402
 
 
 def stty(s, name):
@@ -60,9 +60,12 @@ def main(kesh):
         if before != after:
             raise HarnessError("terminal modes handed to programs changed:\n" + before + "\n" + after)
         s.type_line("exit 0")
-        # Ending takes long only on a machine under heavy load.
-        if s.wait_exit(timeout=30) not in (0, None):
-            raise HarnessError("the shell did not end cleanly")
+        # The shell's process must end. (The tmux server now and then leaves
+        # an ended pane process unreaped, so the pane's state is not waited for.)
+        s.wait_until(lambda: not kesh_in(s, kesh), "the shell to end", timeout=30)
+        dead, status = s.pane_dead()
+        if dead and status not in (0, None):
+            raise HarnessError(f"the shell ended with {status}")
 
 
 if __name__ == "__main__":

@@ -78,8 +78,18 @@ def screen_size_follows_the_window(kesh):
         s.wait_for("UNALIAS     UNSET       VER         VERIFY      VOL         VSCRPUT     WINDOW      Y")
 
 
+def pane_title(s):
+    return s._tmux("display-message", "-p", "-t", "0", "#{pane_title}").strip()
+
+
 def terminal_restored(kesh):
     with Session(kesh, shell=True) as s:
+        s.wait_until(lambda: s.text().strip() != "", "the shell's prompt")
+        title = pane_title(s)
+        s.type_line(f"{s.kesh} /c echo title-untouched")
+        s.wait_for("\ntitle-untouched")
+        if pane_title(s) != title:
+            raise HarnessError(f"a /C shell changed the title to {pane_title(s)!r}")
         before, after = s.path("stty-before"), s.path("stty-after")
         s.type_line(f"stty -a > {before}; {s.kesh}; stty -a > {after}; echo DONE-$?")
         s.wait_for("[c:\\]")

@@ -84,9 +84,45 @@ def ends_with(sig, code):
     return run
 
 
+def children_of(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [int(c) for c in f.read().split()]
+    except OSError:
+        return []
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().split(")")[-1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def kill_while_a_program_runs(kesh, tmp):
+    s = Shell(kesh, tmp)
+    try:
+        s.read_until(PROMPT)
+        s.proc.stdin.write(b'sh -c "echo started; exec sleep 30"\n')
+        s.proc.stdin.flush()
+        s.read_until(b"started")
+        programs = children_of(s.proc.pid)
+        check("the program runs", programs, "no child found")
+        s.send(signal.SIGTERM)
+        check("exit code after SIGTERM", s.wait() == 3, str(s.proc.returncode))
+        deadline = time.monotonic() + 5
+        while any(alive(p) for p in programs) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        check("the program was killed with the shell", not any(alive(p) for p in programs), str(programs))
+    finally:
+        s.close()
+
+
 def main():
     kesh = os.path.abspath(sys.argv[1])
-    tests = [ctrl_c_at_the_prompt, ends_with(signal.SIGTERM, 3), ends_with(signal.SIGHUP, 129)]
+    tests = [ctrl_c_at_the_prompt, ends_with(signal.SIGTERM, 3), ends_with(signal.SIGHUP, 129),
+             kill_while_a_program_runs]
     failures = 0
     for test in tests:
         with tempfile.TemporaryDirectory(prefix="kesh-sig-") as tmp:

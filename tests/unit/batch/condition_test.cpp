@@ -70,3 +70,22 @@ TEST(EvaluateCondition, ErrorLevelAndModeZero) {
 
 }  // namespace
 }  // namespace kesh
+
+namespace kesh {
+namespace {
+
+TEST(EvaluateCondition, PositionFormLeavesTheTextAlone) {
+  if (!SplitterPresent()) GTEST_SKIP() << "argument splitter not linked";
+  std::string text = "a == a echo yes";
+  std::size_t rest = 0;
+  bool value = false;
+  ASSERT_EQ(EvaluateCondition(text, rest, value), 0);
+  EXPECT_TRUE(value);
+  EXPECT_EQ(text.substr(rest), "echo yes");
+  EXPECT_EQ(text, "a == a echo yes");
+  text = "a ==";
+  EXPECT_EQ(EvaluateCondition(text, rest, value), 2);
+}
+
+}  // namespace
+}  // namespace kesh

@@ -7,6 +7,7 @@
 
 #include "filecmds/files.h"
 #include "os/argv.h"
+#include "os/paths.h"
 
 namespace kesh::os {
 namespace {
@@ -43,9 +44,11 @@ class ProgramArgs : public ::testing::Test {
     for (const char* f : {"b.txt", "a.txt", ".hidden.txt", "c.dat", "sub/x.c"}) std::ofstream(root_ / f) << "";
     saved_ = fs::current_path();
     fs::current_path(root_);
+    os::LoadDriveTable();   // the shell's current directory follows
   }
   void TearDown() override {
     fs::current_path(saved_);
+    os::LoadDriveTable();
     fs::remove_all(root_);
   }
   fs::path root_, saved_;

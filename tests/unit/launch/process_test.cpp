@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -67,18 +68,32 @@ TEST(Process, MissingProgramIsASystemError) {
 }
 
 TEST(Process, ChildGetsOnlyItsHandles) {
-  // A descriptor that is not close-on-exec in a redirection slot and one above
-  // the slots: neither may reach the child unless it was given.
-  const int slot = ::open("/dev/null", O_RDONLY);
-  ASSERT_EQ(::dup2(slot, 5), 5);
-  ASSERT_EQ(::dup2(slot, 40), 40);
+  // A descriptor that is not close-on-exec in a free redirection slot and one
+  // above the slots: neither may reach the child unless it was given.
+  const int opened = ::open("/dev/null", O_RDONLY);
+  const int slot = ::fcntl(opened, F_DUPFD_CLOEXEC, 20);
+  ::close(opened);
+  int free = -1;
+  for (int fd = 3; fd <= 9 && free < 0; ++fd)
+    if (::fcntl(fd, F_GETFD) < 0) free = fd;
+  if (free < 0) GTEST_SKIP() << "no free redirection slot";
+  ASSERT_EQ(::dup2(slot, free), free);
+  const int high = ::fcntl(slot, F_DUPFD, 40);
+  ASSERT_GE(high, 40);
   ::close(slot);
-  EXPECT_EQ(Capture(Shell("exec ls /proc/self/fd")), "0\n1\n2\n3\n");
+  // What the child sees besides 0, 1, 2 and the directory ls reads (3, or
+  // the first free number).
+  const auto listing = [](std::vector<int> fds) {
+    std::string out;
+    for (int fd : fds) out += std::to_string(fd) + "\n";
+    return out;
+  };
+  EXPECT_EQ(Capture(Shell("exec ls /proc/self/fd")), listing({0, 1, 2, 3}));
   StartRequest keep = Shell("exec ls /proc/self/fd");
-  keep.keepHandles = {5};
-  EXPECT_EQ(Capture(keep), "0\n1\n2\n3\n5\n");
-  ::close(5);
-  ::close(40);
+  keep.keepHandles = {free};
+  EXPECT_EQ(Capture(keep), free == 3 ? listing({0, 1, 2, 3, 4}) : listing({0, 1, 2, 3, free}));
+  ::close(free);
+  ::close(high);
 }
 
 TEST(Process, ChildStartsWithDefaultSignalsAndEmptyMask) {

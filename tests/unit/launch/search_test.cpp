@@ -25,10 +25,12 @@ class SearchTest : public ::testing::Test {
     fs::create_directories(root_ / "cwd");
     saved_ = fs::current_path();
     fs::current_path(root_ / "cwd");
+    os::LoadDriveTable();   // the shell's current directory follows
     savedPath_ = FindEnvVar("PATH").value_or("");
   }
   void TearDown() override {
     fs::current_path(saved_);
+    os::LoadDriveTable();
     SetEnvVar("PATH", savedPath_);
     SetEnvVar(".TXT", "");
     fs::remove_all(root_);
