@@ -120,9 +120,12 @@ int RunInternal(std::string_view command) {
 }
 
 int RunCommand(std::string_view command, std::string_view rest) {
-  if (command.empty()) return 0;
   Shell& sh = TheShell();
   const std::string savedRest(rest);
+  if (command.empty()) {
+    sh.line = savedRest;   // the line goes on with the rest either way
+    return 0;
+  }
   int result = 0;
   if (command[0] == '(') {
     std::string group(command);

@@ -35,6 +35,11 @@ CASES = [
     ("echo tab\tseparated", ["tab\tseparated"], 0),
     ("@echo at", ["at"], 0),
     ("echo lone ^", ["More? lone"], 0),
+    # empty commands between separators run nothing and the line goes on
+    ("echo a & & echo b", ["a", "b"], 0),
+    ("& echo e", ["e"], 0),
+    ("%undefined% & echo f", ["f"], 0),
+    ("echo g && && echo h", ["g", "h"], 0),
     # a drive letter and ":" alone changes the drive
     ("d: & echo %_cwd & c: & echo %_cwd", ["D:\\", "C:\\"], 0),
     ("q: & echo still", ["still"], 0),
