@@ -121,6 +121,12 @@ int RunInternal(std::string_view command) {
 
 int RunCommand(std::string_view command, std::string_view rest) {
   Shell& sh = TheShell();
+  if (command.empty()) {
+    // Nothing to run, but the rest of the line still moves to the front of the
+    // buffer, or the processor would split the same empty command for ever.
+    sh.line = std::string(rest);
+    return 0;
+  }
   const std::string savedRest(rest);
   if (command.empty()) {
     sh.line = savedRest;   // the line goes on with the rest either way
