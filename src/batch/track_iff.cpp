@@ -5,6 +5,23 @@
 #include "config/options.h"
 
 namespace kesh {
+namespace {
+
+// The first word of a command as the trackers see it: cut at a blank or at one
+// of the characters that end a command name.
+std::string FirstWordOf(std::string_view command) {
+  const SessionOptions& o = Options();
+  std::string word;
+  for (char c : command) {
+    if (c == ' ' || c == '\t' || c == o.CommandSep || c == o.SwitchChar ||
+        std::string_view(".\"`\\+=:<>|%").find(c) != std::string_view::npos)
+      break;
+    word += c;
+  }
+  return word;
+}
+
+}  // namespace
 
 int TrackIff(std::string_view firstWord, std::string& command) {
   using namespace flow;
@@ -31,9 +48,14 @@ int TrackIff(std::string_view firstWord, std::string& command) {
       if (elseIff) {
         Decrease(kIffDepth);
       } else {
-        const std::size_t rest = command.find_first_not_of(" \t");
-        const char sep = Options().CommandSep;
-        if (rest != std::string::npos && command[rest] != sep) command.insert(rest, 1, sep);
+        // What follows ELSE is a command of its own, tracked in its turn. It is
+        // handed on directly (a separator in front would leave an empty command).
+        std::size_t rest = command.find_first_not_of(" \t");
+        if (rest != std::string::npos && command[rest] == Options().CommandSep)
+          rest = command.find_first_not_of(" \t", rest + 1);
+        command.erase(0, rest == std::string::npos ? command.size() : rest);
+        if (command.empty()) return 0;
+        return TrackIff(FirstWordOf(command), command);
       }
     } else {
       SetIffSkip(128);
