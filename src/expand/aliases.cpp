@@ -7,6 +7,7 @@
 #include "core/commands.h"
 #include "core/messages.h"
 #include "expand/expand.h"
+#include "expand/expand_words.h"
 #include "lists/lists.h"
 
 namespace kesh {
@@ -149,10 +150,17 @@ int ExpandAliases(std::string& line, std::size_t limit) {
   for (int expansions = 0;; ++expansions) {
     const std::optional<std::size_t> start = SkipPromptPrefix(line);
     if (!start) return 0;
-    const std::string first = NthArg(std::string_view(line).substr(*start), 0);
-    if (first.empty()) return *start > 0 ? 0 : 1;   // a "?" prompt with no command after it goes on
-    const std::size_t wordStart = *start + LastArgPosition();
-    const std::size_t wordEnd = wordStart + first.size();
+    const std::string_view command = std::string_view(line).substr(*start);
+    std::size_t wordStart = 0, wordEnd = 0;
+    if (const auto plain = PlainFirstWord(command)) {
+      wordStart = *start + plain->first;
+      wordEnd = *start + plain->second;
+    } else {
+      const std::string first = NthArg(command, 0);
+      if (first.empty()) return *start > 0 ? 0 : 1;   // a "?" prompt with no command after it goes on
+      wordStart = *start + LastArgPosition();
+      wordEnd = wordStart + first.size();
+    }
     std::size_t nameStart = wordStart;
     while (nameStart < wordEnd && line[nameStart] == '@') ++nameStart;   // the "@"s stay
     if (nameStart == wordEnd) return 0;

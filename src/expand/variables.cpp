@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/shell.h"
 #include "expand/expand.h"
+#include "expand/expand_words.h"
 #include "expand/functions.h"
 #include "expand/variable_values.h"
 #include "lists/lists.h"
@@ -270,9 +271,14 @@ int VariableExpander::Plain(std::size_t ref, std::size_t& length, std::optional<
 // text before a value does not change.
 bool VariableExpander::InsideFirstWord(std::size_t pos) {
   if (pos >= firstWordEnd_) return false;
-  const std::string first = NthArg(text_, 0);
-  firstWordStart_ = LastArgPosition();
-  firstWordEnd_ = first.empty() ? 0 : firstWordStart_ + first.size();
+  if (const auto plain = PlainFirstWord(text_)) {
+    firstWordStart_ = plain->first;
+    firstWordEnd_ = plain->second;
+  } else {
+    const std::string first = NthArg(text_, 0);
+    firstWordStart_ = LastArgPosition();
+    firstWordEnd_ = first.empty() ? 0 : firstWordStart_ + first.size();
+  }
   return pos >= firstWordStart_ && pos < firstWordEnd_;
 }
 
