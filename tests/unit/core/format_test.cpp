@@ -88,6 +88,16 @@ TEST(FormatText, CapsHugeWidths) {
   FormatText(out, "%-*d", std::vector<FormatArg>{std::int64_t{1} << 40, 5});
   EXPECT_EQ(out.size(), static_cast<std::size_t>(kMaxFieldWidth));
   EXPECT_EQ(out.front(), '5');
+  out.clear();
+  // The most negative width from "*": left-justified to the cap; with "-" it is
+  // negated again, which must not overflow.
+  FormatText(out, "%*d", std::vector<FormatArg>{std::numeric_limits<std::int64_t>::min(), 5});
+  EXPECT_EQ(out.size(), static_cast<std::size_t>(kMaxFieldWidth));
+  EXPECT_EQ(out.front(), '5');
+  out.clear();
+  FormatText(out, "%-*d", std::vector<FormatArg>{std::numeric_limits<std::int64_t>::min(), 5});
+  EXPECT_EQ(out.back(), '5');
+  EXPECT_EQ(out.size(), static_cast<std::size_t>(kMaxFieldWidth));
 }
 
 TEST(FormatText, TemplateHelpersFormatAnyArgumentTypes) {
