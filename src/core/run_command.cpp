@@ -92,7 +92,7 @@ int BuildArgs(std::string_view name, std::string_view text, CommandHandler handl
   return handler(static_cast<int>(argv.size() - 1), argv.data());
 }
 
-[[gnu::weak]] int ShowCommandHelp(int index) {
+int ShowCommandHelp(int index) {
   const CommandEntry& entry = CommandTable()[index];
   TheShell().currentCommandName = entry.name;
   return ShowUsage(UsageText(entry.name));
