@@ -1,7 +1,8 @@
 // ListLookup and ListSet in an environment of 1000 variables, with an
-// unordered_map of the same keys beside them for scale. The list walks every
-// entry before the one it looks for, comparing each name only up to its first
-// differing character; nothing is allocated or copied.
+// unordered_map of the same keys beside them for scale. The plain list walks
+// every entry before the one it looks for, comparing each name only up to its
+// first differing character; the indexed list (as the shell's environment is)
+// finds the entry through its name index. Nothing is allocated or copied.
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,14 +20,21 @@ std::string Name(int i) { return "VARIABLE_" + std::to_string(i); }
 struct Environment {
   std::vector<char> storage = std::vector<char>(kesh::os::kSegmentMapSize, '\0');
   std::uint32_t size = 2048;
+  kesh::ListIndex index;
   kesh::StringList list{std::span<char>(storage), &size, kesh::ListKind::Environment, nullptr};
-  Environment() {
+  explicit Environment(bool indexed) {
+    if (indexed) list.index = &index;
     for (int i = 0; i < kVariables; ++i) kesh::ListSet(list, Name(i) + "=value of " + std::to_string(i));
   }
 };
 
 Environment& TheList() {
-  static Environment env;
+  static Environment env(false);
+  return env;
+}
+
+Environment& TheIndexedList() {
+  static Environment env(true);
   return env;
 }
 
@@ -49,6 +57,13 @@ void BM_ListLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_ListLookup)->DenseRange(0, 3);
 
+void BM_IndexedListLookup(benchmark::State& state) {
+  const std::string name = Name(kProbes[state.range(0)]);
+  const kesh::StringList& list = TheIndexedList().list;
+  for (auto _ : state) benchmark::DoNotOptimize(kesh::ListLookup(list, name));
+}
+BENCHMARK(BM_IndexedListLookup)->DenseRange(0, 3);
+
 void BM_UnorderedMapFind(benchmark::State& state) {
   const std::string name = Name(kProbes[state.range(0)]);
   auto& map = TheMap();
@@ -63,6 +78,20 @@ void BM_ListSetReplace(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(kesh::ListSet(list, text));
 }
 BENCHMARK(BM_ListSetReplace)->DenseRange(0, 2);
+
+// A value that changes length moves the entries after it (and their index
+// positions); the two texts alternate so the list stays the same size.
+void BM_IndexedListSetResize(benchmark::State& state) {
+  const std::string name = Name(kProbes[state.range(0)]);
+  std::string texts[2] = {name + "=short", name + "=a longer value"};
+  kesh::StringList& list = TheIndexedList().list;
+  int i = 0;
+  for (auto _ : state) {
+    std::string text = texts[i ^= 1];
+    benchmark::DoNotOptimize(kesh::ListSet(list, text));
+  }
+}
+BENCHMARK(BM_IndexedListSetResize)->DenseRange(0, 2);
 
 void BM_UnorderedMapAssign(benchmark::State& state) {
   const std::string name = Name(kProbes[state.range(0)]);

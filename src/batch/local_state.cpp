@@ -23,6 +23,7 @@ void PutBackList(StringList& list, const std::string& block) {
   if (block.size() > list.bytes.size()) return;   // cannot happen: the list never shrinks below it
   if (block.size() + 1 > list.Size()) list.SetSize(std::min(list.bytes.size(), block.size() + kListGrowth));
   std::memcpy(list.Data(), block.data(), block.size());
+  ListChanged(list);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include "config/options.h"
 #include "core/messages.h"
 #include "core/shell.h"
-#include "expand/env_index.h"
 #include "expand/internal_vars.h"
+#include "lists/lists.h"
 
 namespace kesh {
 namespace {
@@ -66,7 +66,7 @@ int LookUpVariable(std::string_view name, std::optional<std::string>& value) {
       return 0;
     }
   }
-  if (const std::optional<std::string_view> found = ExpansionEnvironment().Find(name)) {
+  if (const std::optional<std::string_view> found = ListLookup(EnvList(), name)) {
     if (found->size() > kExpansionBufferMax) return ReportError(kCommandLineTooLong);
     value = std::string(*found);
     return 0;

@@ -8,8 +8,7 @@
 namespace kesh {
 
 // 0 with the value (nothing when the name has none), or 2 after a report
-// (a value too long for the line). The environment is read through
-// ExpansionEnvironment(), which the caller keeps up to date.
+// (a value too long for the line).
 int LookUpVariable(std::string_view name, std::optional<std::string>& value);
 
 }  // namespace kesh

@@ -7,10 +7,10 @@
 #include "core/commands.h"
 #include "core/messages.h"
 #include "core/shell.h"
-#include "expand/env_index.h"
 #include "expand/expand.h"
 #include "expand/functions.h"
 #include "expand/variable_values.h"
+#include "lists/lists.h"
 
 namespace kesh {
 namespace {
@@ -219,7 +219,6 @@ int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& l
   if (name.empty()) return LookUpVariable(argument, value);
   std::string result;
   const int r = CallVariableFunction(name, argument, result);
-  ExpansionEnvironment().Refresh();   // a function may have run commands
   if (r > 0) {
     ReportError(r, From(ref, end));
     return 2;
@@ -233,7 +232,7 @@ int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& l
 int VariableExpander::Plain(std::size_t ref, std::size_t& length, std::optional<std::string>& value) {
   const char c = text_[ref];
   const char forName[2] = {'\x01', c};
-  if (const std::optional<std::string_view> found = ExpansionEnvironment().Find({forName, 2})) {
+  if (const std::optional<std::string_view> found = ListLookup(EnvList(), {forName, 2})) {
     value = std::string(*found);
     length = 1;
     return 0;
@@ -280,7 +279,6 @@ bool VariableExpander::InsideFirstWord(std::size_t pos) {
 int ExpandVariables(std::string& text, int nested, std::size_t limit) {
   if (Options().ExpansionFlags & kNoVariables) return 0;
   if (!nested) nestingDepth = 0;
-  ExpansionEnvironment().Refresh();
   return VariableExpander(text, nested, limit).Run();
 }
 

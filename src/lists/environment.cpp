@@ -12,7 +12,8 @@ namespace {
 struct Environment {
   std::vector<char> storage = std::vector<char>(os::kSegmentMapSize, '\0');
   std::uint32_t size = kListGrowth;
-  StringList list{std::span<char>(storage), &size, ListKind::Environment, nullptr};
+  ListIndex index;
+  StringList list{std::span<char>(storage), &size, ListKind::Environment, nullptr, &index};
 };
 
 Environment& TheEnvironment() {
@@ -58,6 +59,7 @@ void InitEnvironment(char** environment) {
   env.size = static_cast<std::uint32_t>(size);
   env.list.bytes = std::span<char>(env.storage);
   env.list.sizeOption = &Options().EnvironmentSize;
+  ListChanged(env.list);
   Options().EnvironmentSize = static_cast<std::uint16_t>(size > 0xFFFF ? 0xFFFF : size);
 }
 

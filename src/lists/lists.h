@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lists/list_index.h"
 #include "os/queue.h"
 #include "os/shared_memory.h"
 
@@ -41,6 +42,9 @@ struct StringList {
   std::uint32_t* size = nullptr;
   ListKind kind = ListKind::Plain;
   std::uint16_t* sizeOption = nullptr;   // the option that follows growth
+  // A name index for a list no other process writes (the environment), or
+  // none: lookups then walk the list.
+  ListIndex* index = nullptr;
 
   char* Data() const { return bytes.data(); }
   // The current size, never beyond the storage.

@@ -90,9 +90,21 @@ std::optional<Located> LocateExact(const char* data, std::size_t limit, std::str
   return std::nullopt;
 }
 
+// Through the list's index: the same answer as LocateExact.
+std::optional<Located> LocateIndexed(const StringList& list, std::string_view name, std::size_t nameLength) {
+  list.index->Prepare(list);
+  const std::size_t entry = list.index->Find(list, name.substr(0, nameLength));
+  if (entry == ListIndex::kNone) return std::nullopt;
+  const std::size_t value = entry + nameLength + 1;
+  const std::size_t end = NulFrom(list.Data(), value, list.Size());
+  if (end == list.Size()) return std::nullopt;
+  return Located{entry, value, end};
+}
+
 std::optional<Located> Locate(const StringList& list, std::string_view name) {
   const std::size_t nameLength = NameLength(name);
   if (list.kind == ListKind::Alias) return LocateAlias(list.Data(), list.Size(), name, nameLength);
+  if (list.index) return LocateIndexed(list, name, nameLength);
   return LocateExact(list.Data(), list.Size(), name, nameLength);
 }
 
@@ -135,9 +147,15 @@ int Apply(StringList& list, const std::string& text, std::size_t valueStart) {
     return 0;
   }
   const std::size_t end = ListEnd(list);
-  data[end] = '\0';   // cuts an entry a crashed writer left unterminated
+  if (data[end] != '\0') {   // cuts an entry a crashed writer left unterminated
+    data[end] = '\0';
+    ListChanged(list);
+  }
   if (value.empty()) {
-    if (found) std::memmove(data + found->entry, data + found->end + 1, end - found->end);
+    if (found) {
+      std::memmove(data + found->entry, data + found->end + 1, end - found->end);
+      if (list.index) list.index->Removed(found->entry, found->end + 1 - found->entry);
+    }
     return 0;
   }
   const long long growth = found ? static_cast<long long>(value.size()) -
@@ -154,10 +172,12 @@ int Apply(StringList& list, const std::string& text, std::size_t valueStart) {
     const std::size_t tail = end + 1 - found->end;
     std::memmove(data + static_cast<long long>(found->end) + growth, data + found->end, tail);
     std::memcpy(data + found->value, value.data(), value.size());
+    if (list.index) list.index->Resized(found->entry, growth);
   } else {
     std::memcpy(data + end, text.data(), text.size());
     data[end + text.size()] = '\0';
     data[end + text.size() + 1] = '\0';
+    if (list.index) list.index->Added(std::string_view(text).substr(0, valueStart - 1), end, text.size() + 1);
   }
   return 0;
 }
@@ -198,6 +218,10 @@ std::size_t ListNext(const StringList& list, std::size_t entry) {
 }
 
 std::size_t ListEnd(const StringList& list) {
+  if (list.index && list.kind != ListKind::Alias) {
+    list.index->Prepare(list);
+    return list.index->End();
+  }
   const std::size_t limit = list.Size();
   std::size_t entry = 0;
   while (entry < limit && list.Data()[entry] != '\0') {
@@ -239,6 +263,7 @@ void ListClear(StringList& list) {
   auto clear = [&] {
     list.Data()[0] = '\0';
     list.Data()[1] = '\0';
+    ListChanged(list);
   };
   if (IsSharedList(list)) {
     ListLockGuard lock;

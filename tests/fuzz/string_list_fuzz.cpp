@@ -1,7 +1,9 @@
 // ListSet and ListLookup against a plain model of the environment list: every
 // change either applies exactly as the model says or fails leaving the list as
-// it was; the list stays well formed and within its segment. Alias lists (with
-// their abbreviations) are checked for shape only.
+// it was; the list stays well formed and within its segment. An environment
+// list with a name index runs beside it and must hold the same bytes and give
+// the same answers. Alias lists (with their abbreviations) are checked for
+// shape only.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -47,6 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint32_t listSize = 2048;
   kesh::StringList list{std::span<char>(storage), &listSize,
                         alias ? kesh::ListKind::Alias : kesh::ListKind::Environment, nullptr};
+  std::vector<char> indexedStorage(8192, '\0');
+  std::uint32_t indexedSize = 2048;
+  kesh::ListIndex index;
+  kesh::StringList indexed{std::span<char>(indexedStorage), &indexedSize, kesh::ListKind::Environment, nullptr,
+                           &index};
   Model model;
   std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (input.find('\0') != std::string::npos) return 0;
@@ -63,7 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const auto found = kesh::ListLookup(list, text);
       if (found && (found->data() < list.Data() || found->data() + found->size() > list.Data() + list.Size()))
         __builtin_trap();
+      if (!alias) {
+        const auto viaIndex = kesh::ListLookup(indexed, text);
+        if (found.has_value() != viaIndex.has_value()) __builtin_trap();
+        if (found && found->data() - list.Data() != viaIndex->data() - indexed.Data()) __builtin_trap();
+      }
       continue;
+    }
+    if (!alias) {
+      std::string twin = text;
+      kesh::ListSet(indexed, twin);
     }
     const std::vector<std::string_view> before = kesh::ListEntries(list);
     std::vector<std::string> saved(before.begin(), before.end());
@@ -81,6 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (entries.size() != model.size()) __builtin_trap();
     for (std::size_t i = 0; i < entries.size(); ++i)
       if (entries[i] != model[i].first + "=" + model[i].second) __builtin_trap();
+    const std::size_t end = kesh::ListEnd(list);
+    if (kesh::ListEnd(indexed) != end || indexed.Size() != list.Size() ||
+        std::memcmp(indexed.Data(), list.Data(), end + 1) != 0)
+      __builtin_trap();
   }
   return 0;
 }

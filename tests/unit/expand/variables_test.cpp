@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "expand/env_index.h"
 #include "expansion_fixture.h"
 
 namespace kesh {
@@ -244,7 +243,7 @@ TEST_F(CommandEndTest, ValuesThatSplitOrJoinCommands) {
   }
 }
 
-TEST_F(CommandEndTest, EnvironmentIndexFollowsEveryChange) {
+TEST_F(CommandEndTest, ExpansionFollowsEveryChange) {
   Set("KT_SAME", "aaaa");
   EXPECT_EQ(Variables("%KT_SAME%").text, "aaaa");
   Set("KT_SAME", "bbbb");   // same length, same place in the list
@@ -254,14 +253,6 @@ TEST_F(CommandEndTest, EnvironmentIndexFollowsEveryChange) {
   Set("KT_NEW", "new");
   EXPECT_EQ(Variables("%kt_new%").text, "new");
   EXPECT_EQ(Variables("%[KT_NEW=ignored]").text, "new");   // a name ends at "="
-  // The index answers as the environment list does, for every name in it.
-  ExpansionEnvironment().Refresh();
-  for (const std::string& entry : EnvironmentStrings()) {
-    const std::string name = entry.substr(0, entry.find('='));
-    const std::optional<std::string_view> indexed = ExpansionEnvironment().Find(name);
-    ASSERT_TRUE(indexed.has_value()) << name;
-    EXPECT_EQ(std::string(*indexed), FindEnvVar(name).value_or("?")) << name;
-  }
 }
 
 }  // namespace
