@@ -24,6 +24,10 @@ struct SegmentList {
   std::array<char, os::kSegmentMapSize> privateBlock;
   std::uint32_t privateSize;
   StringList list;
+  // A list attached on its first use: the segment's name and size, chosen
+  // when the lists were attached.
+  std::string deferredName;
+  std::size_t deferredSize = 0;
 
   SegmentList(ListKind kind, std::uint32_t size) : privateSize(size) {
     list = StringList{std::span<char>(privateBlock), &privateSize, kind, nullptr};
@@ -92,9 +96,38 @@ int Attach(SegmentList& target, const std::string& name, std::size_t size, std::
 }
 
 void Detach(SegmentList& target) {
+  target.deferredName.clear();
   if (!target.segment.IsOpen()) return;
   target.UsePrivate();
   os::CloseSharedMemory(target.segment);
+}
+
+// The history lists are attached on their first use: a shell that runs one
+// command (every pipe's receiving side) never touches them.
+void Defer(SegmentList& target, std::string name, std::size_t size) {
+  Detach(target);
+  target.deferredName = std::move(name);
+  target.deferredSize = size;
+}
+
+SegmentList& AttachDeferred(SegmentList& target) {
+  if (target.deferredName.empty()) return target;
+  const std::string name = std::move(target.deferredName);
+  target.deferredName.clear();
+  std::vector<std::string> refused;
+  int error = 0;
+  {
+    os::SharedObjectsLock lock;
+    error = Attach(target, name, target.deferredSize, refused);
+  }
+  for (const std::string& n : refused) ReportError(os::kErrorAccessDenied, n);
+  if (error) {
+    // Too late to end the shell: it goes on with a private list.
+    ReportError(os::kErrorNotEnoughMemory);
+    target.UsePrivate();
+    target.privateSize = static_cast<std::uint32_t>(target.deferredSize);
+  }
+  return target;
 }
 
 }  // namespace
@@ -105,8 +138,8 @@ std::optional<std::string> FindAlias(std::string_view name) {
   if (auto value = ListLookup(AliasList(), name)) return std::string(*value);
   return std::nullopt;
 }
-StringList& HistoryList() { return History().list; }
-StringList& DirHistoryList() { return DirHistory().list; }
+StringList& HistoryList() { return AttachDeferred(History()).list; }
+StringList& DirHistoryList() { return AttachDeferred(DirHistory()).list; }
 
 bool IsSharedList(const StringList& list) {
   return &list == &Aliases().list || &list == &History().list || &list == &DirHistory().list;
@@ -136,13 +169,12 @@ int AttachLists() {
   std::vector<std::string> refused;
   int error = 0;
   {
-    // One creation lock for all three lists, not two for each.
+    // One creation lock for opening or creating, not one for each.
     os::SharedObjectsLock lock;
     error = Attach(Aliases(), ListSegmentName('A', options.LocalAliases, session), kAliasSegmentSize, refused);
-    if (!error) error = Attach(History(), ListSegmentName('H', options.LocalHistory, session), historySize, refused);
-    if (!error)
-      error = Attach(DirHistory(), ListSegmentName('D', options.LocalDirHistory, session), dirHistorySize, refused);
   }
+  Defer(History(), ListSegmentName('H', options.LocalHistory, session), historySize);
+  Defer(DirHistory(), ListSegmentName('D', options.LocalDirHistory, session), dirHistorySize);
   for (const std::string& name : refused) ReportError(os::kErrorAccessDenied, name);
   if (error) {
     ReportError(os::kErrorNotEnoughMemory);
