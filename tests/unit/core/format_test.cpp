@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <cctype>
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "core/format.h"
@@ -16,6 +19,12 @@ struct FormatCase {
   std::vector<FormatArg> args;
   std::string expected;
 };
+
+// Test names show the format with only letters and digits kept, so they stay
+// the same from build to build and quote nothing.
+void PrintTo(const FormatCase& c, std::ostream* out) {
+  for (const char* p = c.format; *p; ++p) *out << (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+}
 
 class FormatTable : public testing::TestWithParam<FormatCase> {};
 
