@@ -61,7 +61,9 @@ class VariableExpander {
         options_(Options()),
         // With quoting switched off, quote characters are ordinary text here too.
         quotes_(options_.ExpansionFlags & kNoQuotes ? "" : "`\"") {
-    for (const char c : std::string_view("`\"()[]|&<>")) splitCharacter_[static_cast<unsigned char>(c)] = true;
+    // "[" and "]" are left out: the splitter's scan of a command never treats
+    // them as brackets, so a "%@f[...]" alone needs no scan for the end.
+    for (const char c : std::string_view("`\"()|&<>")) splitCharacter_[static_cast<unsigned char>(c)] = true;
     splitCharacter_[static_cast<unsigned char>(options_.CommandSep)] = true;
     splitCharacter_[static_cast<unsigned char>(options_.EscapeChar)] = true;
   }

@@ -1,4 +1,5 @@
 // SET and ALIAS: one handler, told apart by the name it was invoked by.
+#include "config/options.h"
 #include "core/commands.h"
 #include "core/format.h"
 #include "core/messages.h"
@@ -47,7 +48,10 @@ int CmdSet(int argc, char** argv) {
   StringList& list = environment ? MasterEnvList() : AliasList();
   std::string args = ArgumentText(argc, argv);
   std::uint32_t switches = 0;
-  if (ParseSwitches(args, "MPR", switches, true) != 0) return ShowUsage(kUsage);
+  // Text without the switch character, a back-quote or a "%" holds no switch,
+  // and the switch reader would leave it exactly as it is.
+  const bool maySwitch = args.find_first_of(std::string{Options().SwitchChar, '`', '%'}) != std::string::npos;
+  if (maySwitch && ParseSwitches(args, "MPR", switches, true) != 0) return ShowUsage(kUsage);
   const std::string_view text = TrimBlanks(args);
   if (switches & kSwitchR) {
     if (text.empty()) return ShowUsage(kUsage);
