@@ -2,7 +2,10 @@
 """Start-up cost: `kesh /c exit` against `bash -c exit` and `dash -c exit`,
 run side by side (interleaved rounds), with the ratios printed.
 
-    python3 bench/startup.py build/kesh [rounds]
+    python3 bench/startup.py build/kesh [rounds] [other-kesh ...]
+
+Further kesh builds (an older one, say) run in the same rounds, so a change
+is measured against its base under the same load.
 """
 import os
 import shutil
@@ -28,6 +31,8 @@ def main():
                "KESH_NAMESPACE": "bench" + str(os.getpid()), "KESH_DRIVES": f"C={tmp}",
                "KESH_CLOCK": "private", "KESH_REBOOT": "record:/dev/null"}
         peers = {"kesh /c exit": [kesh, "/c", "exit"]}
+        for other in sys.argv[3:]:
+            peers[f"{os.path.basename(other)} /c exit"] = [os.path.abspath(other), "/c", "exit"]
         for shell in ("bash", "dash"):
             path = shutil.which(shell)
             if path:
@@ -41,8 +46,9 @@ def main():
     medians = {name: statistics.median(s) * 1000 for name, s in samples.items()}
     base = medians["kesh /c exit"]
     print(f"start-up and exit, median of {rounds} interleaved runs:")
+    width = max(len(name) for name in medians)
     for name, ms in medians.items():
-        print(f"  {name:16s} {ms:7.3f} ms")
+        print(f"  {name:{width}s} {ms:7.3f} ms")
     for name, ms in medians.items():
         if name != "kesh /c exit":
             print(f"  ratio kesh / {name.split()[0]}: {base / ms:.2f}")

@@ -48,7 +48,8 @@ int ReadCount(std::string_view format, std::size_t& i, ArgReader& args) {
   }
   std::int64_t value = 0;
   if (i < format.size() && format[i] == '*') {
-    value = args.NextNumber();
+    // Clamped first: an argument of INT64_MIN cannot be negated.
+    value = ClampWidth(args.NextNumber());
     ++i;
   } else {
     while (i < format.size() && IsDigit(format[i])) {

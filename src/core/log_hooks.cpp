@@ -1,8 +1,8 @@
-// Until the logging commands are built in, logging does nothing.
+// The LOG command is not built yet: command and history logging do nothing.
 #include "core/commands.h"
 
 namespace kesh {
 
-[[gnu::weak]] void AppendToLog(std::string_view, bool) {}
+void AppendToLog(std::string_view, bool) {}
 
 }  // namespace kesh

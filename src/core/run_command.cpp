@@ -7,6 +7,7 @@
 #include "batch/batch.h"
 #include "config/options.h"
 #include "core/commands.h"
+#include "core/format.h"
 #include "core/continuation.h"
 #include "core/messages.h"
 #include "core/redirect.h"
@@ -89,10 +90,13 @@ int BuildArgs(std::string_view name, std::string_view text, CommandHandler handl
   for (std::size_t start : starts) argv.push_back(buffer.data() + start);
   argv.push_back(nullptr);
   if (!handler) return 0;
+  // What one command writes to one handle goes out in one piece (flushed
+  // before input, another handle, a program, and at the command's end).
+  BufferedOutput collect;
   return handler(static_cast<int>(argv.size() - 1), argv.data());
 }
 
-[[gnu::weak]] int ShowCommandHelp(int index) {
+int ShowCommandHelp(int index) {
   const CommandEntry& entry = CommandTable()[index];
   TheShell().currentCommandName = entry.name;
   return ShowUsage(UsageText(entry.name));

@@ -1,6 +1,7 @@
 // A command that is not internal: a program, batch file or script found by
 // the program search, or the UNKNOWN_CMD alias, or "Unknown command".
 #include <cctype>
+#include <string>
 
 #include "core/commands.h"
 #include "core/launch.h"
@@ -52,7 +53,10 @@ int RunExternal(std::string_view command, std::string_view name) {
   const std::string typed = ProgramName(name);
   const std::string upper = UpperCopy(typed);
   if (typed.find_first_of("[?*") != std::string::npos) return RunUnknownCommand(command, upper);
-  const std::string found = SearchProgram(typed);
+  // A name in double quotes ("C:\My Tools\x") is searched without them.
+  std::string unquoted = typed;
+  std::erase(unquoted, '"');
+  const std::string found = SearchProgram(unquoted);
   if (found.empty()) return RunUnknownCommand(command, upper);
   if (TheShell().atState) SetEnvVar("CMDLINE", "");
   else SetEnvVar("CMDLINE", command);

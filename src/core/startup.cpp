@@ -64,17 +64,6 @@ void UnquoteWhole(std::string& text) {
   if (!os::PathExists(inner)) text = text.substr(1, text.size() - 2);
 }
 
-void EnsureIniLoaded() {
-  if (!IniFileLoaded()) LoadDefaultIniFile();
-}
-
-void ApplyDirectives(const std::vector<std::string>& directives) {
-  for (const std::string& d : directives) {
-    EnsureIniLoaded();
-    std::string message;
-    if (ApplyDirective(d, Options(), 0, message) > 0) ReportError(kCommandLineDirective, d);
-  }
-}
 
 // Reads the shell's own switches from the command tail (word by word).
 StartupSwitches ReadSwitches(Shell& sh) {
@@ -134,7 +123,7 @@ StartupSwitches ReadSwitches(Shell& sh) {
       break;
     }
     if (letter == 'L') {
-      EnsureIniLoaded();
+      LoadDefaultIniFile();
       SessionOptions& o = Options();
       const char which = end > start + 2 ? static_cast<char>(std::toupper(static_cast<unsigned char>(tail[start + 2]))) : '\0';
       if (which == 'A') o.LocalAliases = 1;
@@ -180,10 +169,7 @@ void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches
   SessionOptions& o = Options();
   os::SetCursorShape(o.EditMode ? o.CursorIns : o.CursorOver);
   AttachShellSegment();
-  if (o.ShellNumber > 0) {
-    if (o.NextINIFile != kNotSet) LoadIniFile(std::string(OptionText(o.NextINIFile)));
-    else if (o.LoadedIniFile != kNotSet && (o.IniSections & 0x40)) LoadIniFile(std::string(OptionText(o.LoadedIniFile)));
-  }
+  LoadSecondaryIniFile();
   // A first argument naming a directory is where the shell lives.
   const std::string first = NthArg(sh.commandTail, 0);
   if (!first.empty() && first[0] != o.SwitchChar && os::IsDirectory(first)) {
@@ -199,14 +185,13 @@ void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches
   // command (a pipe's receiving side, say) leaves the terminal's title alone.
   sh.windowTitle.clear();
   SetWindowTitle();
-  EnsureIniLoaded();
-  ApplyDirectives(switches.directives);
+  LoadDefaultIniFile();
+  for (const std::string& directive : switches.directives) ApplyCommandLineDirective(directive);
   // Settings the INI file may have changed, the lists and COMSPEC.
   if (o.Printer != kNotSet) os::SetPrinter(OptionText(o.Printer));
   os::SetCursorShape(o.EditMode ? o.CursorIns : o.CursorOver);
   RefreshCountryInfo();
-  AttachLists();
-  SetEnvVar("COMSPEC", sh.shellPath);
+  AttachLists();   // sets COMSPEC too
   // The signal handlers; /S keeps Ctrl+C and Ctrl+Break off until the first command.
   os::InstallSignalHandlers();
   os::IgnoreBreakSignals(true);

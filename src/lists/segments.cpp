@@ -3,6 +3,9 @@
 // sets up. Until they are attached (and after they are released) each list
 // lives in a private block of its own.
 #include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
 
 #include "config/options.h"
 #include "core/messages.h"
@@ -16,20 +19,28 @@ namespace {
 
 struct SegmentList {
   os::SharedMemory segment;
-  std::vector<char> privateBlock = std::vector<char>(os::kSegmentMapSize, '\0');
+  // Left to the zero-filling of static storage: a constructor that cleared
+  // 64 KB would touch every page of it at each start-up.
+  std::array<char, os::kSegmentMapSize> privateBlock;
   std::uint32_t privateSize;
   StringList list;
+  // A list attached on its first use: the segment's name and size, chosen
+  // when the lists were attached.
+  std::string deferredName;
+  std::size_t deferredSize = 0;
 
   SegmentList(ListKind kind, std::uint32_t size) : privateSize(size) {
     list = StringList{std::span<char>(privateBlock), &privateSize, kind, nullptr};
   }
   void UsePrivate() {
-    std::fill(privateBlock.begin(), privateBlock.end(), '\0');
+    // Entries never reach past the list's size, so only that part held any.
+    std::fill_n(privateBlock.begin(), std::min<std::size_t>(privateSize, privateBlock.size()), '\0');
     list.bytes = std::span<char>(privateBlock);
     list.size = &privateSize;
   }
 };
 
+// Static storage, never on the heap: see privateBlock.
 SegmentList& Aliases() {
   static SegmentList aliases(ListKind::Alias, kAliasSegmentSize);
   return aliases;
@@ -43,9 +54,16 @@ SegmentList& DirHistory() {
   return dirHistory;
 }
 
-os::NamedQueue& Queue() {
-  static os::NamedQueue queue;
-  return queue;
+// The termination queue is created on its first use: most shells never start
+// a session, and creating it cost every start-up (every pipe) a FIFO.
+struct TerminationQueueState {
+  os::NamedQueue queue;
+  std::string name;   // set while the lists are attached
+};
+
+TerminationQueueState& Queue() {
+  static TerminationQueueState state;
+  return state;
 }
 
 // Opens the segment of that name or creates it with size: 0 or a system error.
@@ -59,30 +77,57 @@ int OpenOrCreate(const std::string& name, std::size_t size, os::SharedMemory& se
   return os::kErrorNotEnoughMemory;
 }
 
-// 0, or the error that ends the shell.
-int Attach(SegmentList& target, const std::string& name, std::size_t size) {
+// 0, or the error that ends the shell. A segment refused as someone else's
+// leaves its name in refused, to be reported once the creation lock is free.
+int Attach(SegmentList& target, const std::string& name, std::size_t size, std::vector<std::string>& refused) {
   os::CloseSharedMemory(target.segment);
   const int error = OpenOrCreate(name, size, target.segment);
   if (error == os::kErrorAccessDenied) {
-    // Someone else's object under our name: report it and keep a private list.
-    ReportError(error, name);
+    // Someone else's object under our name: keep a private list.
+    refused.push_back(name);
     target.UsePrivate();
     target.privateSize = static_cast<std::uint32_t>(size);
     return 0;
   }
-  if (error) {
-    ReportError(os::kErrorNotEnoughMemory);
-    return os::kErrorNotEnoughMemory;
-  }
+  if (error) return os::kErrorNotEnoughMemory;
   target.list.bytes = std::span<char>(reinterpret_cast<char*>(target.segment.base), os::kSegmentMapSize);
   target.list.size = os::SegmentSizeWord(target.segment);
   return 0;
 }
 
 void Detach(SegmentList& target) {
+  target.deferredName.clear();
   if (!target.segment.IsOpen()) return;
   target.UsePrivate();
   os::CloseSharedMemory(target.segment);
+}
+
+// The history lists are attached on their first use: a shell that runs one
+// command (every pipe's receiving side) never touches them.
+void Defer(SegmentList& target, std::string name, std::size_t size) {
+  Detach(target);
+  target.deferredName = std::move(name);
+  target.deferredSize = size;
+}
+
+SegmentList& AttachDeferred(SegmentList& target) {
+  if (target.deferredName.empty()) return target;
+  const std::string name = std::move(target.deferredName);
+  target.deferredName.clear();
+  std::vector<std::string> refused;
+  int error = 0;
+  {
+    os::SharedObjectsLock lock;
+    error = Attach(target, name, target.deferredSize, refused);
+  }
+  for (const std::string& n : refused) ReportError(os::kErrorAccessDenied, n);
+  if (error) {
+    // Too late to end the shell: it goes on with a private list.
+    ReportError(os::kErrorNotEnoughMemory);
+    target.UsePrivate();
+    target.privateSize = static_cast<std::uint32_t>(target.deferredSize);
+  }
+  return target;
 }
 
 }  // namespace
@@ -93,46 +138,65 @@ std::optional<std::string> FindAlias(std::string_view name) {
   if (auto value = ListLookup(AliasList(), name)) return std::string(*value);
   return std::nullopt;
 }
-StringList& HistoryList() { return History().list; }
-StringList& DirHistoryList() { return DirHistory().list; }
+StringList& HistoryList() { return AttachDeferred(History()).list; }
+StringList& DirHistoryList() { return AttachDeferred(DirHistory()).list; }
 
 bool IsSharedList(const StringList& list) {
   return &list == &Aliases().list || &list == &History().list || &list == &DirHistory().list;
 }
 
-os::NamedQueue& TerminationQueue() { return Queue(); }
-void CloseTerminationQueue() { os::CloseQueue(Queue()); }
+os::NamedQueue& TerminationQueue() {
+  TerminationQueueState& state = Queue();
+  if (!state.queue.IsOpen() && !state.name.empty()) os::CreateQueue(state.name, state.queue);
+  return state.queue;
+}
+
+void CloseTerminationQueue() {
+  os::CloseQueue(Queue().queue);
+  Queue().name.clear();
+}
 
 int AttachLists() {
   SessionOptions& options = Options();
   Shell& shell = TheShell();
   options.EnvironmentSize = static_cast<std::uint16_t>(std::min<std::size_t>(EnvList().Size(), 0xFFFF));
   EnvList().sizeOption = &options.EnvironmentSize;
+  SetEnvVar("COMSPEC", shell.shellPath);
 
   const std::int64_t session = shell.process.sessionId;
   const std::size_t historySize = std::clamp<std::size_t>(options.History, 256, 8192);
   const std::size_t dirHistorySize = std::clamp<std::size_t>(options.DirHistory, 256, 8192);
-  if (int e = Attach(Aliases(), ListSegmentName('A', options.LocalAliases, session), kAliasSegmentSize)) return e;
-  if (int e = Attach(History(), ListSegmentName('H', options.LocalHistory, session), historySize)) return e;
-  if (int e = Attach(DirHistory(), ListSegmentName('D', options.LocalDirHistory, session), dirHistorySize))
-    return e;
+  std::vector<std::string> refused;
+  int error = 0;
+  {
+    // One creation lock for opening or creating, not one for each.
+    os::SharedObjectsLock lock;
+    error = Attach(Aliases(), ListSegmentName('A', options.LocalAliases, session), kAliasSegmentSize, refused);
+  }
+  Defer(History(), ListSegmentName('H', options.LocalHistory, session), historySize);
+  Defer(DirHistory(), ListSegmentName('D', options.LocalDirHistory, session), dirHistorySize);
+  for (const std::string& name : refused) ReportError(os::kErrorAccessDenied, name);
+  if (error) {
+    ReportError(os::kErrorNotEnoughMemory);
+    return error;
+  }
   Aliases().list.sizeOption = &options.AliasSize;
   options.AliasSize = static_cast<std::uint16_t>(std::min<std::size_t>(AliasList().Size(), 0xFFFF));
 
-  os::CloseQueue(Queue());
-  os::CreateQueue(TerminationQueueName(session, shell.process.processId), Queue());
+  CloseTerminationQueue();
+  Queue().name = TerminationQueueName(session, shell.process.processId);
 
   if (options.DescriptionName != kNotSet) SetDescriptionFileName(OptionText(options.DescriptionName));
-  SetEnvVar("COMSPEC", shell.shellPath);
   SaveShellSegment();
   return 0;
 }
 
 void ReleaseLists() {
+  os::SharedObjectsLock lock;
   Detach(Aliases());
   Detach(History());
   Detach(DirHistory());
-  os::CloseQueue(Queue());
+  CloseTerminationQueue();
   ReleaseShellSegment();
 }
 

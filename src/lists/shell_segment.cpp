@@ -57,6 +57,8 @@ void AttachShellSegment() {
   os::SharedMemory& own = OwnSegment();
   os::CloseSharedMemory(own);
 
+  // One creation lock for the numbering and the parent's record.
+  os::SharedObjectsLock lock;
   int number = 0;
   int created = os::kErrorAlreadyExists;
   for (; number < 1000; ++number) {
@@ -67,7 +69,6 @@ void AttachShellSegment() {
 
   if (number == 0 || !Inherit(session, number - 1)) StartWithDefaults();
   Options().ShellNumber = static_cast<std::uint16_t>(number);
-  if (number > 0) LoadSecondaryIniFile();
 }
 
 void SaveShellSegment() {

@@ -59,7 +59,7 @@ int WriteQueue(std::string_view name, std::string_view record) {
   const int fd = ::open(QueueHostPath(name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return errno == ENXIO ? kErrorFileNotFound : detail::ObjectError(errno);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode) || !detail::PrivateToUser(fd)) {
+  if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode) || !detail::PrivateToUser(st)) {
     ::close(fd);
     return kErrorAccessDenied;
   }

@@ -69,16 +69,15 @@ int MapHeld(int fd, std::string_view name, SharedMemory& out) {
 // none (or only a dead one, which is removed), 5 when it is not ours.
 int OpenHeld(std::string_view name, const std::string& path, SharedMemory& out) {
   int error = 0;
-  const int fd = detail::OpenPrivateFile(path, false, error);
-  if (fd < 0) return error;
   struct stat st {};
+  const int fd = detail::OpenPrivateFile(path, false, error, &st);
+  if (fd < 0) return error;
   if (Unheld(fd)) {
     RemoveIfSame(fd, path);
     ::close(fd);
     return kErrorFileNotFound;
   }
-  if (::fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) != kFileSize ||
-      LockFile(fd, LOCK_SH) != 0 || !SameObject(fd, path)) {
+  if (static_cast<std::size_t>(st.st_size) != kFileSize || LockFile(fd, LOCK_SH) != 0 || !SameObject(st, path)) {
     ::close(fd);
     return kErrorAccessDenied;
   }

@@ -15,6 +15,22 @@ namespace kesh::os {
 inline constexpr std::size_t kSegmentMapSize = 65536;
 
 
+// Holds the per-user lock under which segments, queues and events are opened,
+// created and finally closed, for its lifetime: a run of such calls inside it
+// takes the lock once instead of once each. Nothing that may wait (output to a
+// pipe, say) belongs inside, since every shell of the user waits for it. When
+// the lock cannot be had, each call inside takes (or reports) it itself.
+class SharedObjectsLock {
+ public:
+  SharedObjectsLock();
+  ~SharedObjectsLock();
+  SharedObjectsLock(const SharedObjectsLock&) = delete;
+  SharedObjectsLock& operator=(const SharedObjectsLock&) = delete;
+
+ private:
+  bool held_ = false;
+};
+
 struct SharedMemory {
   std::byte* base = nullptr;   // kSegmentMapSize bytes mapped
   int fd = -1;

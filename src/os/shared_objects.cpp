@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -24,8 +25,14 @@ char ObjectNameChar(char c) {
   return '_';
 }
 
+// The process never changes its user, so the user id is asked for once.
+uid_t EffectiveUser() {
+  static const uid_t user = ::geteuid();
+  return user;
+}
+
 std::string UserPrefix() {
-  std::string prefix = "kesh." + std::to_string(::geteuid());
+  std::string prefix = "kesh." + std::to_string(EffectiveUser());
   if (const char* ns = std::getenv("KESH_NAMESPACE"); ns && *ns) {
     prefix += '.';
     for (const char* p = ns; *p; ++p) prefix += (*p == '/' || *p == '\\') ? '_' : *p;
@@ -55,10 +62,11 @@ std::string HostObjectPath(std::string_view name) {
   return std::string(kObjectDirectory) + HostObjectName(name);
 }
 
+bool PrivateToUser(const struct stat& st) { return st.st_uid == EffectiveUser() && (st.st_mode & 077) == 0; }
+
 bool PrivateToUser(int fd) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return false;
-  return st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+  return ::fstat(fd, &st) == 0 && PrivateToUser(st);
 }
 
 int ObjectError(int err) {
@@ -71,7 +79,7 @@ int ObjectError(int err) {
   }
 }
 
-int OpenPrivateFile(const std::string& path, bool create, int& error) {
+int OpenPrivateFile(const std::string& path, bool create, int& error, struct stat* status) {
   int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
   if (create) flags |= O_CREAT;
   const int fd = MoveToPrivateHandle(::open(path.c_str(), flags, 0600));
@@ -79,7 +87,9 @@ int OpenPrivateFile(const std::string& path, bool create, int& error) {
     error = ObjectError(errno);
     return -1;
   }
-  if (!PrivateToUser(fd)) {
+  struct stat own {};
+  struct stat& st = status ? *status : own;
+  if (::fstat(fd, &st) != 0 || !PrivateToUser(st)) {
     ::close(fd);
     error = kErrorAccessDenied;
     return -1;
@@ -95,22 +105,28 @@ int LockFile(int fd, int operation) {
   return 0;
 }
 
+bool SameObject(const struct stat& byFd, const std::string& path) {
+  struct stat byName {};
+  return ::stat(path.c_str(), &byName) == 0 && byFd.st_dev == byName.st_dev && byFd.st_ino == byName.st_ino;
+}
+
 bool SameObject(int fd, const std::string& path) {
-  struct stat byFd {}, byName {};
-  return ::fstat(fd, &byFd) == 0 && ::stat(path.c_str(), &byName) == 0 && byFd.st_dev == byName.st_dev &&
-         byFd.st_ino == byName.st_ino;
+  struct stat byFd {};
+  return ::fstat(fd, &byFd) == 0 && SameObject(byFd, path);
 }
 
 int LockNamedFile(const std::string& path, int& error) {
   for (;;) {
-    const int fd = OpenPrivateFile(path, true, error);
+    struct stat st {};
+    const int fd = OpenPrivateFile(path, true, error, &st);
     if (fd < 0) return -1;
     if (LockFile(fd, LOCK_EX) != 0) {
       ::close(fd);
       error = kErrorAccessDenied;
       return -1;
     }
-    if (SameObject(fd, path)) return fd;
+    // The identity of an open file never changes: only the name may have moved on.
+    if (SameObject(st, path)) return fd;
     ::close(fd);   // removed by the holder before us: lock the file now under the name
   }
 }
@@ -121,10 +137,61 @@ void UnlockNamedFile(int fd, const std::string& path) {
   ::close(fd);
 }
 
-CreationLock::CreationLock() : path_(std::string(kObjectDirectory) + UserPrefix() + ".lock") {
-  fd_ = LockNamedFile(path_, error_);
+namespace {
+
+// The creation lock this process holds, shared by nested CreationLocks.
+struct HeldCreationLock {
+  int fd = -1;
+  int depth = 0;
+  pid_t holder = 0;   // a forked copy does not hold its parent's lock
+  std::string path;   // the namespace may change between locks (tests)
+};
+
+HeldCreationLock& ProcessCreationLock() {
+  static HeldCreationLock lock;
+  return lock;
 }
 
-CreationLock::~CreationLock() { UnlockNamedFile(fd_, path_); }
+}  // namespace
+
+bool AcquireCreationLock(int& error) {
+  HeldCreationLock& lock = ProcessCreationLock();
+  const pid_t self = ::getpid();
+  if (lock.depth > 0 && lock.holder == self) {
+    ++lock.depth;
+    return true;
+  }
+  std::string path = std::string(kObjectDirectory) + UserPrefix() + ".lock";
+  const int fd = LockNamedFile(path, error);
+  if (fd < 0) return false;
+  lock = HeldCreationLock{fd, 1, self, std::move(path)};
+  return true;
+}
+
+void ReleaseCreationLock() {
+  HeldCreationLock& lock = ProcessCreationLock();
+  if (lock.depth == 0 || --lock.depth > 0) return;
+  UnlockNamedFile(lock.fd, lock.path);
+  lock = HeldCreationLock{};
+}
+
+CreationLock::CreationLock() { held_ = AcquireCreationLock(error_); }
+
+CreationLock::~CreationLock() {
+  if (held_) ReleaseCreationLock();
+}
 
 }  // namespace kesh::os::detail
+
+namespace kesh::os {
+
+SharedObjectsLock::SharedObjectsLock() {
+  int error = 0;
+  held_ = detail::AcquireCreationLock(error);
+}
+
+SharedObjectsLock::~SharedObjectsLock() {
+  if (held_) detail::ReleaseCreationLock();
+}
+
+}  // namespace kesh::os

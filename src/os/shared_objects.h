@@ -3,6 +3,7 @@
 // close of segments and semaphores.
 #pragma once
 #include <string>
+#include <sys/stat.h>
 #include <string_view>
 
 namespace kesh::os::detail {
@@ -14,12 +15,15 @@ std::string HostObjectName(std::string_view name);
 std::string HostObjectPath(std::string_view name);
 // True when the open object belongs to this user and nobody else may use it.
 bool PrivateToUser(int fd);
+bool PrivateToUser(const struct stat& st);
 // Opens (creating 0600 if asked) a file beside the segments and checks that it
 // is private to the user: the descriptor, or -1 with error set to a system error.
-int OpenPrivateFile(const std::string& path, bool create, int& error);
+// The file's status is left in st when asked for.
+int OpenPrivateFile(const std::string& path, bool create, int& error, struct stat* st = nullptr);
 
 // True while path names the object open as fd.
 bool SameObject(int fd, const std::string& path);
+bool SameObject(const struct stat& byFd, const std::string& path);
 // Takes an exclusive flock on the file under path, creating it if needed, and
 // makes sure the file locked is still the one under the name (a holder may
 // remove it on release): the descriptor, or -1 with error set.
@@ -27,21 +31,26 @@ int LockNamedFile(const std::string& path, int& error);
 // Releases such a lock and removes the file, so none is left behind.
 void UnlockNamedFile(int fd, const std::string& path);
 
+// Takes the creation lock or, when this process holds it already, one more
+// hold of it: true, or false with error set. Each success needs one release.
+bool AcquireCreationLock(int& error);
+void ReleaseCreationLock();
+
 // Holds the per-user creation lock for its lifetime; the lock file exists only
-// while someone holds it.
+// while someone holds it. Nested inside another CreationLock of this process it
+// does nothing, so a run of operations can share one lock (SharedObjectsLock).
 class CreationLock {
  public:
   CreationLock();
   ~CreationLock();
   CreationLock(const CreationLock&) = delete;
   CreationLock& operator=(const CreationLock&) = delete;
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return held_; }
   int Error() const { return error_; }
 
  private:
-  int fd_ = -1;
+  bool held_ = false;
   int error_ = 0;
-  std::string path_;
 };
 
 // What a failed call on a shared object means to the shell: the system's

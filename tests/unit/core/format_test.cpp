@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <cctype>
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "core/format.h"
@@ -16,6 +19,12 @@ struct FormatCase {
   std::vector<FormatArg> args;
   std::string expected;
 };
+
+// Test names show the format with only letters and digits kept, so they stay
+// the same from build to build and quote nothing.
+void PrintTo(const FormatCase& c, std::ostream* out) {
+  for (const char* p = c.format; *p; ++p) *out << (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+}
 
 class FormatTable : public testing::TestWithParam<FormatCase> {};
 
@@ -88,6 +97,16 @@ TEST(FormatText, CapsHugeWidths) {
   FormatText(out, "%-*d", std::vector<FormatArg>{std::int64_t{1} << 40, 5});
   EXPECT_EQ(out.size(), static_cast<std::size_t>(kMaxFieldWidth));
   EXPECT_EQ(out.front(), '5');
+  out.clear();
+  // The most negative width from "*": left-justified to the cap; with "-" it is
+  // negated again, which must not overflow.
+  FormatText(out, "%*d", std::vector<FormatArg>{std::numeric_limits<std::int64_t>::min(), 5});
+  EXPECT_EQ(out.size(), static_cast<std::size_t>(kMaxFieldWidth));
+  EXPECT_EQ(out.front(), '5');
+  out.clear();
+  FormatText(out, "%-*d", std::vector<FormatArg>{std::numeric_limits<std::int64_t>::min(), 5});
+  EXPECT_EQ(out.back(), '5');
+  EXPECT_EQ(out.size(), static_cast<std::size_t>(kMaxFieldWidth));
 }
 
 TEST(FormatText, TemplateHelpersFormatAnyArgumentTypes) {

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <cctype>
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "core/format.h"
@@ -18,6 +21,12 @@ struct ScanCase {
   int assigned;
   std::vector<std::string> values;   // what each destination holds afterwards
 };
+
+// Test names show the format with only letters and digits kept, so they stay
+// the same from build to build and quote nothing.
+void PrintTo(const ScanCase& c, std::ostream* out) {
+  for (const char* p = c.format; *p; ++p) *out << (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+}
 
 class ScanTable : public testing::TestWithParam<ScanCase> {};
 

@@ -15,6 +15,9 @@ struct ScanCase {
   long expected;
 };
 
+// Test names show the scanned text, not the bytes of the record.
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+
 class FindUnquotedTest : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(FindUnquotedTest, StopsOutsideQuotes) {

@@ -18,6 +18,9 @@ struct KeyCase {
   int code;
 };
 
+// Test names show the key code rather than the bytes of the record.
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << "key " << c.code; }
+
 class KeyDecoding : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyDecoding, GivesTheShellsKeyCode) { EXPECT_EQ(Decode(GetParam().bytes), GetParam().code) << GetParam().bytes + 1; }
