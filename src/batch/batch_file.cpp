@@ -1,6 +1,8 @@
 // Reading a batch file: opening and reopening it at the frame's position,
 // reading lines from disk or from the memory image, and loading the image.
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "batch/batch.h"
 #include "core/commands.h"
@@ -57,6 +59,27 @@ bool ReopenBatchFile() {
   }
 }
 
+namespace {
+
+// A line of the frame's memory image, read in place (ReadLine would copy a
+// whole line's worth of the image first): the text up to CR, LF or Ctrl+Z,
+// at most limit characters; one CR and then one LF after it are consumed.
+std::size_t ReadImageLine(BatchFrame& frame, std::string& line, std::size_t limit) {
+  if (!frame.image || limit == 0) return 0;
+  const std::string_view image(*frame.image);
+  const auto position = static_cast<std::size_t>(std::max<std::int32_t>(frame.position, 0));
+  if (position >= image.size()) return 0;
+  const std::string_view raw = image.substr(position, limit);
+  std::size_t consumed = std::min(raw.find_first_of(std::string_view("\r\n\x1a", 3)), raw.size());
+  line.assign(raw.substr(0, consumed));
+  if (consumed < raw.size() && raw[consumed] == '\r') ++consumed;
+  if (consumed < raw.size() && raw[consumed] == '\n') ++consumed;
+  frame.position += static_cast<std::int32_t>(consumed);
+  return consumed;
+}
+
+}  // namespace
+
 std::size_t ReadBatchLine(std::string& line, std::size_t limit) {
   line.clear();
   if (!BatchRunning()) return 0;
@@ -65,10 +88,9 @@ std::size_t ReadBatchLine(std::string& line, std::size_t limit) {
   if (frame.handle < 0 && !ReopenBatchFile()) return 0;
   // The position is the one truth (GOTO, GOSUB and DO move it): the file is
   // sought there before ReadLine, which advances it.
-  if (frame.handle != kMemoryImageHandle) {
-    std::int64_t at = 0;
-    if (os::SeekHandle(frame.handle, frame.position, 0, at) != 0) return 0;
-  }
+  if (frame.handle == kMemoryImageHandle) return ReadImageLine(frame, line, limit);
+  std::int64_t at = 0;
+  if (os::SeekHandle(frame.handle, frame.position, 0, at) != 0) return 0;
   const int consumed = ReadLine(frame.handle, line, limit, false);
   return consumed > 0 ? static_cast<std::size_t>(consumed) : 0;
 }
