@@ -1,6 +1,7 @@
 // Regina through dlopen: RexxStart stands for "REXXSAA", RexxSetHalt for
 // "RXHALTSET", RexxRegisterSubcomExe for "RXSUBCOMREGISTER".
 #include "os/rexx.h"
+#include "os/signals.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -79,6 +80,7 @@ long RunRexxFile(const std::string& hostPath, const std::string* argument, const
   returnCode = 0;
   const long rc = static_cast<long>(rexx.start(argument ? 1 : 0, argument ? &arg : nullptr, hostPath.c_str(),
                                                nullptr, environment, 0, nullptr, &returnCode, &result));
+  ForgetSignalState();   // the interpreter may have left its own handlers
   if (result.pointer) {
     if (rexx.freeMemory) rexx.freeMemory(result.pointer);
     else std::free(result.pointer);
@@ -97,6 +99,7 @@ long RunRexxText(const std::string& source, const std::string& name, const std::
   returnCode = 0;
   const long rc = static_cast<long>(
       rexx.start(1, &arg, name.c_str(), instore, environment, kSubroutine, nullptr, &returnCode, &out));
+  ForgetSignalState();
   hasResult = out.pointer != nullptr;
   result = hasResult ? std::string(out.pointer, out.length) : std::string();
   if (out.pointer) {
@@ -120,10 +123,12 @@ void HaltRexx() {
 
 void SaveRexxSignalHandlers() {
   for (int i = 0; i < 3; ++i) ::sigaction(kBreakSignals[i], nullptr, &Interpreter().saved[i]);
+  ForgetSignalState();   // the interpreter's handlers are in place now, not ours
 }
 
 void RestoreRexxSignalHandlers() {
   for (int i = 0; i < 3; ++i) ::sigaction(kBreakSignals[i], &Interpreter().saved[i], nullptr);
+  ForgetSignalState();
 }
 
 }  // namespace kesh::os

@@ -32,7 +32,19 @@ void OnFatalSignal(int sig) {
   std::raise(sig);
 }
 
+// What this process last installed for each signal and whether the break
+// signals are blocked, so that arming and holding around every command cost
+// no system call when nothing changes. Code that changes dispositions or the
+// mask behind these functions' back calls ForgetSignalState.
+using Handler = void (*)(int);
+Handler gRouted[NSIG] = {};
+bool gRoutedKnown[NSIG] = {};
+enum class MaskState { Unknown, Blocked, Unblocked } gMask = MaskState::Unknown;
+
 void Route(int sig, void (*handler)(int)) {
+  if (gRoutedKnown[sig] && gRouted[sig] == handler) return;
+  gRouted[sig] = handler;
+  gRoutedKnown[sig] = true;
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = handler;
@@ -54,6 +66,9 @@ void InstallFatal(int sig) {
 }
 
 void ChangeMask(int how) {
+  const MaskState wanted = how == SIG_BLOCK ? MaskState::Blocked : MaskState::Unblocked;
+  if (gMask == wanted) return;
+  gMask = wanted;
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
@@ -68,6 +83,11 @@ void InstallSignalHandlers() {
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH}) Route(sig, OnSignal);
   for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGPIPE}) Route(sig, SIG_IGN);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) InstallFatal(sig);
+}
+
+void ForgetSignalState() {
+  for (bool& known : gRoutedKnown) known = false;
+  gMask = MaskState::Unknown;
 }
 
 void BlockBreakSignals() { ChangeMask(SIG_BLOCK); }

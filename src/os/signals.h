@@ -12,6 +12,9 @@ enum class BreakSignal { None = 0, CtrlC = 1, Kill = 3, CtrlBreak = 4, Hangup = 
 // return) and ignores SIGTTOU, SIGTTIN, SIGTSTP and SIGPIPE.
 void InstallSignalHandlers();
 // Block or unblock delivery of Ctrl+C, Ctrl+Break and kill.
+// After dispositions or the mask were changed by other means (an embedded
+// interpreter's handlers): the next calls below then act in full.
+void ForgetSignalState();
 void BlockBreakSignals();
 void UnblockBreakSignals();
 // Ignore, or route to the flag handler, the three break signals.
