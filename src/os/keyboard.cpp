@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -201,7 +202,12 @@ std::string TakeTypedAhead() {
 bool KeyWaiting() {
   if (!Pushback().empty()) return true;
   struct pollfd p{0, POLLIN, 0};
-  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+  if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return false;
+  if (::isatty(0)) return true;
+  // Off the terminal, poll also says "readable" at end of input (and always
+  // for /dev/null or a file): a key waits only when a byte can be read.
+  int available = 0;
+  return ::ioctl(0, FIONREAD, &available) == 0 && available > 0;
 }
 
 void FlushKeyboard() {
