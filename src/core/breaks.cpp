@@ -39,6 +39,19 @@ BreakState& State() {
   os::EndProcessNow(code);
 }
 
+// The receiving side of a pipe that meets Ctrl+C or Ctrl+Break: the shell
+// that started the pipe reports it and cancels the line, so this copy ends
+// quietly, by the same signal, and that shell learns of it from the way it ended.
+[[noreturn]] void EndPipeChild(os::BreakSignal which) {
+  HoldBreak();
+  BreakState& s = State();
+  os::KillProcessTree(s.pipeChild);
+  os::KillProcessTree(s.runningChild);
+  FlushOutput();
+  ReleaseLists();
+  os::EndByBreakSignal(which);
+}
+
 }  // namespace
 
 void HoldBreak() {
@@ -56,12 +69,14 @@ void ArmBreak() {
 
 void BreakCheck() {
   if (State().held || !os::SignalPending()) return;
-  switch (os::TakePendingSignal()) {
+  const os::BreakSignal which = os::TakePendingSignal();
+  switch (which) {
     case os::BreakSignal::None: return;
     case os::BreakSignal::Kill: EndShell(3);
     case os::BreakSignal::Hangup: EndShell(129);
     case os::BreakSignal::CtrlC:
     case os::BreakSignal::CtrlBreak:
+      if (TheShell().isPipeChild) EndPipeChild(which);
       break;
   }
   HoldBreak();

@@ -169,7 +169,11 @@ void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
   // The terminal's Ctrl+C or Ctrl+Break went to the line's process group, not
   // to this shell: a child shell that ended on one (signal, or 128 + signal
   // as its exit code) passes it on.
-  if (os::JobControlEnabled() && os::PassOnBreak(r.signal ? r.signal : r.exitCode - 128)) BreakCheck();
+  // Not when this shell is already cancelling the line for that break (the
+  // left side's program died of it first): the child then ended of the same one.
+  const bool breakHandled = (Batch().interrupts & kBreakPending) != 0;
+  if (!breakHandled && os::JobControlEnabled() && os::PassOnBreak(r.signal ? r.signal : r.exitCode - 128))
+    BreakCheck();
   os::ReapProcess(pid);
   guard.Reaped();
 }

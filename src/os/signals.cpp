@@ -160,4 +160,19 @@ namespace kesh::os {
 
 void EndProcessNow(int code) { ::_exit(code); }
 
+void EndByBreakSignal(BreakSignal which) {
+  const int sig = which == BreakSignal::CtrlBreak ? SIGQUIT : SIGINT;
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(sig, &sa, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig);
+  ::_exit(128 + sig);
+}
+
 }  // namespace kesh::os

@@ -32,6 +32,9 @@ bool SignalPending();
 int WaitReadable(int fd, int timeoutMs);
 // True once after the terminal window changed its size.
 bool TakeWindowSizeChange();
+// Ends this process by the given break signal (Ctrl+C: SIGINT, Ctrl+Break:
+// SIGQUIT) with its default action, so the parent sees how it ended.
+[[noreturn]] void EndByBreakSignal(BreakSignal which);
 // Ends this process at once (no clean-up of the language run time).
 [[noreturn]] void EndProcessNow(int code);
 
