@@ -1,6 +1,10 @@
 // EnvList: the shell's own environment, a StringList in a block of the shell.
 // Child programs receive its entries as their environment.
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "config/options.h"
 #include "lists/lists.h"
@@ -9,8 +13,16 @@
 namespace kesh {
 namespace {
 
+// The block lives in zero-initialised static storage: pages the environment
+// never reaches are never touched, so a start-up does not clear 64 KB.
+std::span<char> StaticBlock() {
+  static std::array<char, os::kSegmentMapSize> block{};
+  return block;
+}
+
 struct Environment {
-  std::vector<char> storage = std::vector<char>(os::kSegmentMapSize, '\0');
+  std::span<char> storage = StaticBlock();
+  std::vector<char> large;   // only for an inherited environment above 64 KB
   std::uint32_t size = kListGrowth;
   ListIndex index;
   StringList list{std::span<char>(storage), &size, ListKind::Environment, nullptr, &index};
@@ -46,8 +58,13 @@ void InitEnvironment(char** environment) {
     if (std::strchr(*e, '=') && **e != '=') used += std::strlen(*e) + 1;
   // The block is at least 2048 bytes and grows in steps from the inherited size.
   std::size_t size = used + 1 < kListGrowth ? kListGrowth : used + 1;
-  if (size > env.storage.size()) env.storage.assign(size, '\0');
-  std::fill(env.storage.begin(), env.storage.end(), '\0');
+  // Clear what an earlier environment may have used; the rest is still zero.
+  const std::size_t used_before = std::min<std::size_t>(std::max<std::size_t>(env.size, size), env.storage.size());
+  std::fill_n(env.storage.begin(), used_before, '\0');
+  if (size > env.storage.size()) {
+    env.large.assign(size, '\0');
+    env.storage = std::span<char>(env.large);
+  }
   // Inherited names keep their case (lookups ignore it; programs rely on it).
   std::size_t at = 0;
   for (char** e = environment; e && *e; ++e) {
@@ -57,7 +74,7 @@ void InitEnvironment(char** environment) {
     at += length + 1;
   }
   env.size = static_cast<std::uint32_t>(size);
-  env.list.bytes = std::span<char>(env.storage);
+  env.list.bytes = env.storage;
   env.list.sizeOption = &Options().EnvironmentSize;
   ListChanged(env.list);
   Options().EnvironmentSize = static_cast<std::uint16_t>(size > 0xFFFF ? 0xFFFF : size);
