@@ -11,6 +11,8 @@ import sys
 import tempfile
 import time
 
+from shared_objects import remove_namespace
+
 DO_LOOP = """@echo off
 set x=0
 do i = 1 to {n}
@@ -81,4 +83,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    finally:
+        remove_namespace(f"bench{os.getpid()}")

@@ -11,6 +11,8 @@ import subprocess
 import sys
 import tempfile
 
+from shared_objects import remove_namespace
+
 BASH_LOOP = r'''
 for i in $(seq -w 0 499); do export BENCHVAR$i="value of variable $((10#$i))"; done
 N=$1
@@ -53,4 +55,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    finally:
+        remove_namespace(f"bench{os.getpid()}")

@@ -12,6 +12,8 @@ import sys
 import tempfile
 import time
 
+from shared_objects import remove_namespace
+
 PROGRAM_LOOP = """@echo off
 do i = 1 to {n}
   true
@@ -66,4 +68,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    finally:
+        remove_namespace(f"bench{os.getpid()}")

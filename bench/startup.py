@@ -15,6 +15,8 @@ import sys
 import tempfile
 import time
 
+from shared_objects import remove_namespace
+
 
 def time_once(argv, env, cwd):
     start = time.perf_counter()
@@ -55,4 +57,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    finally:
+        remove_namespace(f"bench{os.getpid()}")

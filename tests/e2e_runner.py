@@ -29,6 +29,8 @@ double, LC_ALL=C, TERM=dumb and PATH=/usr/bin:/bin. Nothing else of the
 caller's environment reaches the shell (sanitizer settings excepted).
 """
 import ast
+import atexit
+import glob
 import os
 import shlex
 import subprocess
@@ -122,11 +124,13 @@ def case_environment(tmp, case):
     home = os.path.join(tmp, ".home")
     config = os.path.join(home, ".config")
     os.makedirs(config, exist_ok=True)
+    namespace = "e2e" + uuid.uuid4().hex[:12]
+    atexit.register(remove_shared_objects, namespace)
     env = {k: os.environ[k] for k in PASSED_THROUGH if k in os.environ}
     env.update({
         "HOME": home,
         "XDG_CONFIG_HOME": config,
-        "KESH_NAMESPACE": "e2e" + uuid.uuid4().hex[:12],
+        "KESH_NAMESPACE": namespace,
         "KESH_DRIVES": f"C={tmp};D=/",
         "KESH_COUNTRY": case["country"],
         "KESH_CLOCK": "private" if case["clock"] is None else "private@" + case["clock"],
@@ -137,6 +141,16 @@ def case_environment(tmp, case):
     })
     env.update(case["env"])
     return env
+
+
+def remove_shared_objects(namespace):
+    """The case's shared objects: the creation lock's file, and anything a
+    shell that was killed left behind."""
+    for path in glob.glob(f"/dev/shm/kesh.*.{namespace}.*"):
+        try:
+            os.unlink(path)
+        except OSError:
+            pass
 
 
 def show(label, data):
@@ -162,8 +176,9 @@ def run_case(kesh, path):
         args_text = case["args"] if case["args"] is not None else "/c {script}"
         args = [a.replace("{script}", case["script_name"]) for a in shlex.split(args_text)]
         feed = {"stdin": subprocess.DEVNULL} if case["stdin"] is None else {"input": case["stdin"]}
+        env = case_environment(tmp, case)
         try:
-            proc = subprocess.run([kesh] + args, cwd=tmp, env=case_environment(tmp, case),
+            proc = subprocess.run([kesh] + args, cwd=tmp, env=env,
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                   timeout=TIMEOUT_SECONDS, start_new_session=True, **feed)
         except subprocess.TimeoutExpired as err:
@@ -171,6 +186,7 @@ def run_case(kesh, path):
             show("stdout so far", err.stdout or b"")
             show("stderr so far", err.stderr or b"")
             return 1
+
     failures = []
     if proc.returncode != case["exit"]:
         failures.append(f"exit code {proc.returncode}, expected {case['exit']}")

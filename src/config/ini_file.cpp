@@ -112,7 +112,7 @@ int LoadIniFile(std::string_view name) {
   if (!name.empty() && name.front() == '@') name.remove_prefix(1);
   const std::string file = os::FullName(name);
   std::string contents;
-  if (name.empty() || IsExistingDirectory(file) || os::ReadWholeFile(file, contents) != 0) return -1;
+  if (name.empty() || os::ReadWholeFile(file, contents) != 0) return -1;   // a directory cannot be read
 
   SessionOptions& options = Options();
   const unsigned skipMask = kOtherSection | (options.ShellNumber == 0 ? kSecondarySection : kPrimarySection);

@@ -54,9 +54,9 @@ struct Candidate {
 };
 
 std::optional<Candidate> ExistingFile(std::string shell) {
-  std::string host = os::HostPath(shell);
-  if (!os::ProbeProgramFile(host).exists) return std::nullopt;
-  return Candidate{std::move(shell), std::move(host)};
+  auto host = os::ExistingHostPath(shell);
+  if (!host || !os::ProbeProgramFile(*host).exists) return std::nullopt;
+  return Candidate{std::move(shell), std::move(*host)};
 }
 
 // Steps 3 and 4 for one place.
@@ -70,9 +70,10 @@ std::optional<Candidate> TryCandidate(const std::string& base, bool hasExtension
       if (auto c = ExistingFile(base + ext)) return c;
   }
   if (!hasExtension) {
-    std::string host = os::HostPath(base);
-    const auto facts = os::ProbeProgramFile(host);
-    if (facts.exists && facts.executable) return Candidate{base, std::move(host)};
+    if (auto host = os::ExistingHostPath(base)) {
+      const auto facts = os::ProbeProgramFile(*host);
+      if (facts.exists && facts.executable) return Candidate{base, std::move(*host)};
+    }
   }
   return std::nullopt;
 }

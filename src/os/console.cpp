@@ -21,7 +21,7 @@ constexpr int kIbmToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct Screen {
   int rows = 25, columns = 80;
-  std::vector<Cell> cells = std::vector<Cell>(25 * 80);
+  std::vector<Cell> cells;   // made when the size is first asked for
   int row = 0, column = 0;
   std::uint8_t attribute = 7;
   bool sized = false;
@@ -43,6 +43,7 @@ void QuerySize(Screen& s) {
   }
   if (s.sized && rows == s.rows && columns == s.columns) return;
   std::vector<Cell> cells(static_cast<std::size_t>(rows * columns));
+  if (s.cells.empty()) s.rows = s.columns = 0;
   for (int r = 0; r < std::min(rows, s.rows); ++r)
     for (int c = 0; c < std::min(columns, s.columns); ++c)
       cells[static_cast<std::size_t>(r * columns + c)] = s.cells[static_cast<std::size_t>(r * s.columns + c)];

@@ -44,7 +44,8 @@ CountryInfo ReadCountryInfo() {
   // changing the process's own locale.
   static const locale_t numeric = [] {
     const std::string name = NumericLocaleName();
-    if (name.empty() || name == "C" || name == "POSIX") return static_cast<locale_t>(nullptr);
+    // C.UTF-8 and its spellings number as C does.
+    if (name.empty() || name == "C" || name == "POSIX" || name.starts_with("C.")) return static_cast<locale_t>(nullptr);
     return ::newlocale(LC_NUMERIC_MASK, name.c_str(), static_cast<locale_t>(nullptr));
   }();
   if (numeric) {

@@ -1,9 +1,9 @@
 #include "os/cpu_info.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "os/host_file.h"
 
 namespace kesh::os {
 namespace {
@@ -40,10 +40,7 @@ bool HasWord(std::string_view list, std::string_view word) {
 }
 
 const std::string& CpuInfoText() {
-  static const std::string text = [] {
-    std::ifstream in("/proc/cpuinfo");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }();
+  static const std::string text = ReadHostFile("/proc/cpuinfo");
   return text;
 }
 

@@ -56,12 +56,12 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::optional<std::string> FindNameIgnoringCase(const std::string& dir, std::string_view name) {
+CaseVariant FindCaseVariant(const std::string& dir, std::string_view name) {
   const std::string base = dir.empty() ? "/" : dir;
   const std::string prefix = base.back() == '/' ? base : base + "/";
-  if (Exists(prefix + std::string(name))) return std::string(name);
   struct stat st;
-  if (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  if (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  CaseVariant result{true, std::nullopt};
   auto& cache = Cache();
   auto it = cache.find(base);
   const bool fresh = it != cache.end() && it->second.modified.tv_sec == st.st_mtim.tv_sec &&
@@ -70,16 +70,27 @@ std::optional<std::string> FindNameIgnoringCase(const std::string& dir, std::str
     if (cache.size() >= kCacheLimit) cache.clear();
     Listing listing;
     listing.modified = st.st_mtim;
-    if (!ReadListing(base, listing)) return std::nullopt;
+    if (!ReadListing(base, listing)) return result;
     it = cache.insert_or_assign(base, std::move(listing)).first;
   }
   // A cached answer is confirmed on disk; a stale one is read again once.
   if (auto found = Search(it->second, name)) {
-    if (Exists(prefix + *found)) return found;
-    if (!ReadListing(base, it->second)) return std::nullopt;
-    if (auto again = Search(it->second, name); again && Exists(prefix + *again)) return again;
+    if (Exists(prefix + *found)) {
+      result.name = found;
+    } else if (ReadListing(base, it->second)) {
+      if (auto again = Search(it->second, name); again && Exists(prefix + *again)) result.name = again;
+    }
   }
-  return std::nullopt;
+  return result;
 }
+
+std::optional<std::string> FindNameIgnoringCase(const std::string& dir, std::string_view name) {
+  const std::string base = dir.empty() ? "/" : dir;
+  const std::string prefix = base.back() == '/' ? base : base + "/";
+  if (Exists(prefix + std::string(name))) return std::string(name);
+  return FindCaseVariant(base, name).name;
+}
+
+bool LinkExists(const std::string& path) { return Exists(path); }
 
 }  // namespace kesh::os

@@ -12,4 +12,15 @@ namespace kesh::os {
 std::optional<std::string> FindNameIgnoringCase(const std::string& dir, std::string_view name);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
+// The entry of dir that equals name only without regard to case (the exact
+// name is not looked at); directoryExists is false when dir is no directory.
+struct CaseVariant {
+  bool directoryExists = false;
+  std::optional<std::string> name;
+};
+CaseVariant FindCaseVariant(const std::string& dir, std::string_view name);
+
+// Whether anything (a dangling link included) has this host path.
+bool LinkExists(const std::string& path);
+
 }  // namespace kesh::os

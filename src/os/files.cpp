@@ -68,10 +68,11 @@ int OpenFile(std::string_view name, OpenMode mode, Handle& out) {
     host = HostPath(name);
     if (host.empty()) return kErrorInvalidDrive;
     struct stat st;
-    if (::stat(host.c_str(), &st) == 0) {
+    // Reading needs no look first: a directory is turned away once it is open.
+    if (WritingMode(mode) && ::stat(host.c_str(), &st) == 0) {
       if (S_ISDIR(st.st_mode)) return kErrorAccessDenied;
       // Read-only files stay read-only even for root, who ignores permission bits.
-      if (WritingMode(mode) && !(st.st_mode & S_IWUSR)) return mode == OpenMode::CreateNew ? kErrorFileExists : kErrorAccessDenied;
+      if (!(st.st_mode & S_IWUSR)) return mode == OpenMode::CreateNew ? kErrorFileExists : kErrorAccessDenied;
     }
   }
   int flags = FlagsFor(mode) | O_CLOEXEC;
@@ -83,6 +84,13 @@ int OpenFile(std::string_view name, OpenMode mode, Handle& out) {
     fd = ::fcntl(standard, F_DUPFD_CLOEXEC, 3);
   }
   if (fd < 0) return ErrorFromErrno(errno);
+  if (!device && !WritingMode(mode)) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return kErrorAccessDenied;
+    }
+  }
   out = fd;
   return 0;
 }

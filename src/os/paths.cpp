@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <optional>
 #include <cstdlib>
-#include <fstream>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 
 #include "os/dir_cache.h"
 #include "os/errors.h"
+#include "os/host_file.h"
 
 namespace kesh::os {
 namespace {
@@ -139,9 +139,35 @@ std::vector<std::string> FullComponents(char drive, std::string_view rest) {
   return parts;
 }
 
-std::string HostOf(char drive, const std::vector<std::string>& parts) {
-  std::string path = DriveRoot(drive);
-  if (path.empty()) return {};
+struct HostLookup {
+  std::string path;
+  bool exists = false;
+};
+
+std::string Child(const std::string& dir, std::string_view name) {
+  return dir.back() == '/' ? dir + std::string(name) : dir + '/' + std::string(name);
+}
+
+std::string JoinHost(std::string path, const std::vector<std::string>& parts, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) path = Child(path, parts[i]);
+  return path;
+}
+
+// The host path with each name spelled as on disk. The exact spelling is tried
+// whole, then with only the last name looked up, and only then name by name:
+// the usual cases cost one or two calls instead of one per directory.
+HostLookup LookUpHost(char drive, const std::vector<std::string>& parts) {
+  const std::string root = DriveRoot(drive);
+  if (root.empty()) return {};
+  std::string exact = JoinHost(root, parts, parts.size());
+  if (LinkExists(exact)) return {std::move(exact), true};
+  if (parts.empty()) return {std::move(exact), false};
+  const std::string parent = JoinHost(root, parts, parts.size() - 1);
+  if (const CaseVariant last = FindCaseVariant(parent, parts.back()); last.directoryExists) {
+    if (!last.name) return {std::move(exact), false};
+    return {Child(parent, *last.name), true};
+  }
+  std::string path = root;
   bool lookup = true;
   for (const std::string& part : parts) {
     std::string actual = part;
@@ -149,19 +175,35 @@ std::string HostOf(char drive, const std::vector<std::string>& parts) {
       if (auto found = FindNameIgnoringCase(path, part)) actual = *found;
       else lookup = false;   // below a missing name nothing can exist
     }
-    if (path.back() != '/') path += '/';
-    path += actual;
+    path = Child(path, actual);
   }
-  return path;
+  return {std::move(path), lookup};
 }
+
+std::string HostOf(char drive, const std::vector<std::string>& parts) { return LookUpHost(drive, parts).path; }
 
 // The file system's name from the mount table (only for a type statfs does not name).
 std::string MountedFileSystemName(const std::string& root) {
-  std::ifstream mounts("/proc/self/mounts");
-  std::string device, point, type, rest;
+  const std::string mounts = ReadHostFile("/proc/self/mounts");
   std::string bestType = "UNKNOWN";
   std::size_t bestLength = 0;
-  while (mounts >> device >> point >> type && std::getline(mounts, rest)) {
+  std::size_t pos = 0;
+  while (pos < mounts.size()) {
+    std::size_t end = mounts.find('\n', pos);
+    if (end == std::string::npos) end = mounts.size();
+    // "device mount-point type options ...", blank-separated.
+    std::vector<std::string> fields;
+    for (std::size_t i = pos; i < end && fields.size() < 3;) {
+      while (i < end && mounts[i] == ' ') ++i;
+      std::size_t j = i;
+      while (j < end && mounts[j] != ' ') ++j;
+      if (j > i) fields.emplace_back(mounts, i, j - i);
+      i = j;
+    }
+    pos = end + 1;
+    if (fields.size() < 3) continue;
+    const std::string& point = fields[1];
+    const std::string& type = fields[2];
     if (BelowRoot(point, root) && point.size() >= bestLength) {
       bestLength = point.size();
       bestType = type;
@@ -245,6 +287,13 @@ std::string FullName(std::string_view name) {
 std::string HostPath(std::string_view name) {
   const SplitName split = Split(name);
   return HostOf(split.drive, FullComponents(split.drive, split.rest));
+}
+
+std::optional<std::string> ExistingHostPath(std::string_view name) {
+  const SplitName split = Split(name);
+  HostLookup found = LookUpHost(split.drive, FullComponents(split.drive, split.rest));
+  if (!found.exists) return std::nullopt;
+  return std::move(found.path);
 }
 
 std::string ShellName(std::string_view hostPath) {

@@ -2,6 +2,7 @@
 // names ("C:\dir\file") and host paths ("/dir/file").
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ std::string FullName(std::string_view name);
 // Host path for a shell name. Components that do not exist exactly are matched
 // without regard to case; the result names the file as it is on disk.
 std::string HostPath(std::string_view name);
+// The same host path when something has that name, else nothing.
+std::optional<std::string> ExistingHostPath(std::string_view name);
 // The shell name of a host path (the drive with the longest matching root).
 std::string ShellName(std::string_view hostPath);
 

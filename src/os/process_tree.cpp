@@ -2,12 +2,12 @@
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
 #include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "os/host_file.h"
 #include "os/process.h"
 
 namespace kesh::os {
@@ -23,9 +23,9 @@ std::multimap<pid_t, pid_t> ChildrenByParent() {
   while (dirent* e = ::readdir(proc)) {
     const std::string name = e->d_name;
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat("/proc/" + name + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
+    const std::string text = ReadHostFile("/proc/" + name + "/stat");
+    const std::string line = text.substr(0, text.find('\n'));
+    if (line.empty()) continue;
     const auto close = line.rfind(')');
     if (close == std::string::npos || close + 4 > line.size()) continue;
     const long parent = std::strtol(line.c_str() + close + 4, nullptr, 10);

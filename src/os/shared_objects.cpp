@@ -168,10 +168,12 @@ bool AcquireCreationLock(int& error) {
   return true;
 }
 
+// The creation lock's file stays for the next shell: making and removing a
+// file in /dev/shm costs more than the rest of taking the lock.
 void ReleaseCreationLock() {
   HeldCreationLock& lock = ProcessCreationLock();
   if (lock.depth == 0 || --lock.depth > 0) return;
-  UnlockNamedFile(lock.fd, lock.path);
+  ::close(lock.fd);
   lock = HeldCreationLock{};
 }
 

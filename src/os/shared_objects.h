@@ -36,8 +36,8 @@ void UnlockNamedFile(int fd, const std::string& path);
 bool AcquireCreationLock(int& error);
 void ReleaseCreationLock();
 
-// Holds the per-user creation lock for its lifetime; the lock file exists only
-// while someone holds it. Nested inside another CreationLock of this process it
+// Holds the per-user creation lock for its lifetime (its file stays when the
+// lock is released). Nested inside another CreationLock of this process it
 // does nothing, so a run of operations can share one lock (SharedObjectsLock).
 class CreationLock {
  public:

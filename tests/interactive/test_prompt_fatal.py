@@ -9,22 +9,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_harness import Session, HarnessError, main_wrapper  # noqa: E402
 
 
-def kesh_pid(namespace):
-    """The kesh process of this session, found by its KESH_NAMESPACE."""
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/environ", "rb") as f:
-                env = f.read().split(b"\0")
-            exe = os.readlink(f"/proc/{entry}/exe")
-        except OSError:
-            continue
-        if os.path.basename(exe) == "kesh" and f"KESH_NAMESPACE={namespace}".encode() in env:
-            return int(entry)
-    return None
-
-
 def fatal_signal_in_raw_mode(kesh):
     with Session(kesh, shell=True) as s:
         before, after = s.path("stty-before"), s.path("stty-after")
@@ -32,10 +16,10 @@ def fatal_signal_in_raw_mode(kesh):
         s.wait_for("[c:\\]")
         s.type_line('? "Wait here" echo never')
         s.wait_for("Wait here (Y/N)? ")
-        pid = kesh_pid(s.env["KESH_NAMESPACE"])
-        if pid is None:
+        pids = s.shell_pids()
+        if not pids:
             raise HarnessError("the shell's process was not found")
-        os.kill(pid, signal.SIGABRT)
+        os.kill(pids[0], signal.SIGABRT)
         s.wait_for("\nDONE")
         with open(before) as f1, open(after) as f2:
             if f1.read() != f2.read():

@@ -14,6 +14,7 @@ KESH_NAMESPACE, pinned country, private clock and recording reboot double,
 like the end-to-end cases. The tmux server is killed by its own socket when
 the session ends.
 """
+import glob
 import os
 import re
 import shlex
@@ -80,9 +81,36 @@ class Session:
             raise HarnessError(f"tmux {' '.join(args)} failed: {proc.stderr.strip()}")
         return proc.stdout
 
+    def shell_pids(self):
+        """The kesh processes of this session, found by their KESH_NAMESPACE."""
+        marker = f"KESH_NAMESPACE={self.env['KESH_NAMESPACE']}".encode()
+        pids = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/environ", "rb") as f:
+                    env = f.read().split(b"\0")
+                exe = os.readlink(f"/proc/{entry}/exe")
+            except OSError:
+                continue
+            if os.path.basename(exe) == "kesh" and marker in env:
+                pids.append(int(entry))
+        return pids
+
     def close(self):
         self._tmux("kill-server", check=False)
         shutil.rmtree(self.tmp, ignore_errors=True)
+        # The session's shells end on the hang-up; what they leave in /dev/shm
+        # (the creation lock's file at least) goes once they are gone.
+        deadline = time.monotonic() + 5
+        while self.shell_pids() and time.monotonic() < deadline:
+            time.sleep(0.02)
+        for path in glob.glob("/dev/shm/kesh.*.%s.*" % self.env["KESH_NAMESPACE"]):
+            try:
+                os.unlink(path)
+            except OSError:
+                pass
 
     def __enter__(self):
         return self

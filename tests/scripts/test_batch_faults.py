@@ -9,6 +9,8 @@ import sys
 import tempfile
 import uuid
 
+import shared_lists as sl
+
 KESH = os.path.abspath(sys.argv[1])
 FAILURES = []
 
@@ -16,6 +18,7 @@ FAILURES = []
 def run(files, args, timeout=30):
     """Runs kesh in a fresh directory holding files; returns (rc, out, err)."""
     tmp = tempfile.mkdtemp(prefix="kesh-batch-")
+    namespace = "batchfaults" + uuid.uuid4().hex[:8]
     try:
         for name, data in files.items():
             path = os.path.join(tmp, name)
@@ -25,7 +28,7 @@ def run(files, args, timeout=30):
                 os.chmod(path, 0o755)
         env = {
             "HOME": tmp, "XDG_CONFIG_HOME": os.path.join(tmp, ".config"),
-            "KESH_NAMESPACE": "batchfaults" + uuid.uuid4().hex[:8],
+            "KESH_NAMESPACE": namespace,
             "KESH_DRIVES": f"C={tmp};D=/", "KESH_CLOCK": "private",
             "KESH_REBOOT": f"record:{tmp}/reboot.log", "LC_ALL": "C", "TERM": "dumb",
             "PATH": "/usr/bin:/bin",
@@ -36,6 +39,7 @@ def run(files, args, timeout=30):
         return p.returncode, p.stdout, p.stderr
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
+        sl.remove_namespace(namespace)
 
 
 def check(name, condition, detail=""):

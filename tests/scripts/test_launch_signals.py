@@ -10,6 +10,8 @@ import sys
 import tempfile
 import time
 
+import shared_lists as sl
+
 CANCELLED = b"External process cancelled by a Ctrl+Break or another process"
 
 
@@ -75,6 +77,7 @@ def main():
         check(kesh, tmp, "sleep 52.25 | sleep 53.25 & echo not-run", ["sleep 52.25", "sleep 53.25"],
               signal.SIGINT, None, CANCELLED)
         check(kesh, tmp, "sleep 54.25 | sleep 55.25", ["sleep 54.25", "sleep 55.25"], signal.SIGTERM, 3, None)
+    sl.remove_namespace(f"sig{os.getpid()}")
     print("ok")
 
 

@@ -1,10 +1,28 @@
 // Unit tests run with their own namespace, home and pinned settings, so nothing
 // they do can reach the user's lists, settings or clock.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// The namespace's shared objects ("kesh.<user>.<namespace>.<name>"): the
+// creation lock's file, and whatever a test's forked or killed copies left.
+void RemoveSharedObjects(const std::string& ns) {
+  const std::string marker = "." + ns + ".";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("kesh.") && name.find(marker) != std::string::npos)
+      std::filesystem::remove(entry.path(), error);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::string ns = "unit" + std::to_string(::getpid());
@@ -14,5 +32,7 @@ int main(int argc, char** argv) {
   ::setenv("KESH_REBOOT", "record:/dev/null", 1);
   ::setenv("LC_ALL", "C", 1);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  RemoveSharedObjects(ns);
+  return result;
 }

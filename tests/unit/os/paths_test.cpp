@@ -26,6 +26,17 @@ TEST_F(PathsTest, HostPathFindsEachComponentWithoutRegardToCase) {
   EXPECT_EQ(HostPath("nodir\\X"), root_ + "/nodir/X");
 }
 
+TEST_F(PathsTest, ExistingHostPathNamesOnlyWhatIsThere) {
+  Touch("Dir/Sub/Exact");
+  EXPECT_EQ(ExistingHostPath("dir\\sub\\file.txt"), root_ + "/Dir/Sub/File.TXT");   // case differs on the way
+  EXPECT_EQ(ExistingHostPath("Dir\\Sub\\FILE.TXT"), root_ + "/Dir/Sub/File.TXT");   // only the last name differs
+  EXPECT_EQ(ExistingHostPath("Dir\\Sub\\Exact"), root_ + "/Dir/Sub/Exact");
+  EXPECT_EQ(ExistingHostPath("Dir\\Sub"), root_ + "/Dir/Sub");
+  EXPECT_EQ(ExistingHostPath("Dir\\Sub\\missing"), std::nullopt);
+  EXPECT_EQ(ExistingHostPath("dir\\nodir\\file.txt"), std::nullopt);
+  EXPECT_EQ(ExistingHostPath("Dir\\Sub\\File.TXT\\below"), std::nullopt);   // a file is no directory
+}
+
 TEST_F(PathsTest, ExactCaseWinsThenTheFirstInByteOrder) {
   Touch("readme");
   Touch("README");

@@ -1,0 +1,12 @@
+"""Removes a benchmark namespace's shared objects from /dev/shm once its runs
+are over (the creation lock's file stays behind every shell by design)."""
+import glob
+import os
+
+
+def remove_namespace(namespace):
+    for path in glob.glob(f"/dev/shm/kesh.*.{namespace}.*"):
+        try:
+            os.unlink(path)
+        except OSError:
+            pass
