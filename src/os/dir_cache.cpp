@@ -1,17 +1,29 @@
 #include "os/dir_cache.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
 
+#include "os/listing_store.h"
+
 namespace kesh::os {
 namespace {
 
+// A directory's names in one block, indexed by a hash of each name folded to
+// lower case: building it for a directory of thousands of programs costs one
+// pass and an integer sort, and a lookup one binary search.
 struct Listing {
   struct timespec modified{};
-  std::vector<std::string> names;   // sorted in byte order
+  ListingData read;       // from the directory
+  StoredListing stored;   // or from the store
+
+  std::string_view Names() const { return stored.Mapped() ? stored.names : std::string_view(read.names); }
+  std::span<const ListingIndexEntry> Index() const {
+    return stored.Mapped() ? stored.index : std::span<const ListingIndexEntry>(read.index);
+  }
 };
 
 constexpr std::size_t kCacheLimit = 256;
@@ -23,17 +35,47 @@ std::unordered_map<std::string, Listing>& Cache() {
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-bool ReadListing(const std::string& dir, Listing& out) {
+std::uint64_t FoldedHash(std::string_view name) {
+  std::uint64_t h = 14695981039346656037ull;   // FNV-1a
+  for (char c : name) h = (h ^ static_cast<unsigned char>(FoldAscii(c))) * 1099511628211ull;
+  return h;
+}
+
+void BuildIndex(ListingData& listing) {
+  listing.index.clear();
+  for (std::size_t at = 0; at < listing.names.size();) {
+    const std::string_view name(listing.names.data() + at);
+    listing.index.push_back({FoldedHash(name), at});
+    at += name.size() + 1;
+  }
+  std::sort(listing.index.begin(), listing.index.end());
+}
+
+// From the directory itself; a large listing is kept for the next shell too.
+bool ReadListing(const std::string& dir, const struct stat& st, Listing& out) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return false;
-  out.names.clear();
+  out.stored = StoredListing{};
+  out.read.names.clear();
   while (const dirent* e = ::readdir(d)) {
     const std::string_view n(e->d_name);
-    if (n != "." && n != "..") out.names.emplace_back(n);
+    if (n == "." || n == "..") continue;
+    out.read.names.append(n);
+    out.read.names.push_back('\0');
   }
   ::closedir(d);
-  std::sort(out.names.begin(), out.names.end());
+  out.modified = st.st_mtim;
+  BuildIndex(out.read);
+  if (IsLargeDirectory(st)) StoreListing(dir, st, out.read);
   return true;
+}
+
+bool LoadListing(const std::string& dir, const struct stat& st, Listing& out) {
+  if (IsLargeDirectory(st) && LoadStoredListing(dir, st, out.stored)) {
+    out.modified = st.st_mtim;
+    return true;
+  }
+  return ReadListing(dir, st, out);
 }
 
 bool Exists(const std::string& path) {
@@ -41,10 +83,21 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Of the names equal to name without regard to case, the first in byte order.
 std::optional<std::string> Search(const Listing& listing, std::string_view name) {
-  for (const std::string& n : listing.names)
-    if (EqualsIgnoringCase(n, name)) return n;
-  return std::nullopt;
+  const std::uint64_t hash = FoldedHash(name);
+  const std::string_view names = listing.Names();
+  const auto index = listing.Index();
+  auto it = std::lower_bound(index.begin(), index.end(), ListingIndexEntry{hash, 0});
+  std::optional<std::string_view> best;
+  for (; it != index.end() && it->hash == hash; ++it) {
+    if (it->offset >= names.size()) continue;
+    const std::string_view rest = names.substr(it->offset);
+    const std::string_view candidate = rest.substr(0, rest.find('\0'));
+    if (EqualsIgnoringCase(candidate, name) && (!best || candidate < *best)) best = candidate;
+  }
+  if (!best) return std::nullopt;
+  return std::string(*best);
 }
 
 }  // namespace
@@ -69,15 +122,14 @@ CaseVariant FindCaseVariant(const std::string& dir, std::string_view name) {
   if (!fresh) {
     if (cache.size() >= kCacheLimit) cache.clear();
     Listing listing;
-    listing.modified = st.st_mtim;
-    if (!ReadListing(base, listing)) return result;
+    if (!LoadListing(base, st, listing)) return result;
     it = cache.insert_or_assign(base, std::move(listing)).first;
   }
   // A cached answer is confirmed on disk; a stale one is read again once.
   if (auto found = Search(it->second, name)) {
     if (Exists(prefix + *found)) {
       result.name = found;
-    } else if (ReadListing(base, it->second)) {
+    } else if (ReadListing(base, st, it->second)) {
       if (auto again = Search(it->second, name); again && Exists(prefix + *again)) result.name = again;
     }
   }
@@ -92,5 +144,7 @@ std::optional<std::string> FindNameIgnoringCase(const std::string& dir, std::str
 }
 
 bool LinkExists(const std::string& path) { return Exists(path); }
+
+void ForgetCachedListings() { Cache().clear(); }
 
 }  // namespace kesh::os

@@ -20,6 +20,9 @@ struct CaseVariant {
 };
 CaseVariant FindCaseVariant(const std::string& dir, std::string_view name);
 
+// Drops this process's listings, as a new process starts without them.
+void ForgetCachedListings();
+
 // Whether anything (a dangling link included) has this host path.
 bool LinkExists(const std::string& path);
 

@@ -1,24 +1,35 @@
 #include "os/host_file.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kesh::os {
 
 std::string ReadHostFile(const std::string& hostPath) {
-  std::string contents;
   const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return contents;
-  std::array<char, 4096> buffer;
+  if (fd < 0) return {};
+  std::string contents = ReadToEnd(fd);
+  ::close(fd);
+  return contents;
+}
+
+std::string ReadToEnd(int fd) {
+  // A regular file is read into a block of its size; /proc files report none.
+  struct stat st{};
+  const std::size_t expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+  std::string contents(std::max<std::size_t>(expected + 1, 4096), '\0');
+  std::size_t used = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (used == contents.size()) contents.resize(contents.size() * 2);
+    const ssize_t got = ::read(fd, contents.data() + used, contents.size() - used);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    contents.append(buffer.data(), static_cast<std::size_t>(got));
+    used += static_cast<std::size_t>(got);
   }
-  ::close(fd);
+  contents.resize(used);
   return contents;
 }
 

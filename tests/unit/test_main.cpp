@@ -27,6 +27,13 @@ void RemoveSharedObjects(const std::string& ns) {
 int main(int argc, char** argv) {
   const std::string ns = "unit" + std::to_string(::getpid());
   ::setenv("KESH_NAMESPACE", ns.c_str(), 1);
+  // A home of its own: settings and cached listings land there, not in the user's.
+  std::error_code error;
+  const std::filesystem::path home = std::filesystem::temp_directory_path(error) / ("kesh-" + ns);
+  std::filesystem::create_directories(home, error);
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
   ::setenv("KESH_COUNTRY", "country=1;order=mdy;date=-;time=:;decimal=.;thousands=,;clock=12", 1);
   ::setenv("KESH_CLOCK", "private", 1);
   ::setenv("KESH_REBOOT", "record:/dev/null", 1);
@@ -34,5 +41,6 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   RemoveSharedObjects(ns);
+  std::filesystem::remove_all(home, error);
   return result;
 }
