@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "batch/batch.h"
+#include "config/byte_set.h"
 #include "core/commands.h"
 #include "core/messages.h"
 #include "config/options.h"
@@ -70,7 +71,8 @@ std::size_t ReadImageLine(BatchFrame& frame, std::string& line, std::size_t limi
   const auto position = static_cast<std::size_t>(std::max<std::int32_t>(frame.position, 0));
   if (position >= image.size()) return 0;
   const std::string_view raw = image.substr(position, limit);
-  std::size_t consumed = std::min(raw.find_first_of(std::string_view("\r\n\x1a", 3)), raw.size());
+  static constexpr ByteSet kLineEnds(std::string_view("\r\n\x1a", 3));
+  std::size_t consumed = std::min(kLineEnds.FindIn(raw), raw.size());
   line.assign(raw.substr(0, consumed));
   if (consumed < raw.size() && raw[consumed] == '\r') ++consumed;
   if (consumed < raw.size() && raw[consumed] == '\n') ++consumed;

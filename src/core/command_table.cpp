@@ -207,6 +207,9 @@ constexpr bool TableIsSorted() {
       "WINDOW",
       "Y"};
   static_assert(std::size(names) == kCommandCount, "the command table has 88 entries");
+  for (std::string_view name : names)
+    if (name.size() > 9 || std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+      return false;
   for (std::size_t i = 1; i < std::size(names); ++i)
     if (CompareNames(names[i - 1], names[i]) >= 0) return false;
   return true;
@@ -218,10 +221,17 @@ static_assert(TableIsSorted(), "the command table must stay sorted by name");
 CommandEntry* CommandTable() { return table.data(); }
 
 int FindCommandByName(std::string_view name) {
+  // Every command name is upper case and at most nine letters: the word is
+  // upper-cased once, then the halving compares plain bytes.
+  constexpr std::size_t kLongestName = 9;
+  if (name.empty() || name.size() > kLongestName) return -1;
+  std::array<char, kLongestName> upper{};
+  std::transform(name.begin(), name.end(), upper.begin(), UpperAscii);
+  const std::string_view word(upper.data(), name.size());
   std::size_t lo = 0, hi = table.size();
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
-    const int c = CompareNames(name, table[mid].name);
+    const int c = word.compare(table[mid].name);
     if (c == 0) return static_cast<int>(mid);
     if (c < 0) hi = mid; else lo = mid + 1;
   }

@@ -1,6 +1,7 @@
 // The quote-aware scanner under every split of a command line.
 #include <cstring>
 
+#include "config/byte_set.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/messages.h"
@@ -62,11 +63,12 @@ long FindUnquoted(std::string& text, std::string_view stops, std::string_view qu
   const bool noCompound = o.ExpansionFlags & kNoCompound;
   const bool noQuotes = o.ExpansionFlags & kNoQuotes;
   const char escape = o.EscapeChar, separator = o.CommandSep, switchChar = o.SwitchChar;
-  const bool plusSeparates = !noCompound && (defaults || stops.find(separator) != std::string_view::npos);
+  const ByteSet stopSet(stops), quoteSet(quotes);
+  const bool plusSeparates = !noCompound && (defaults || stopSet.Has(separator));
   std::size_t i = from;
   while (i < text.size()) {
     char c = text[i];
-    bool opener = quotes.find(c) != std::string_view::npos && (defaults || stops.find(c) == std::string_view::npos);
+    bool opener = quoteSet.Has(c) && (defaults || !stopSet.Has(c));
     if (noQuotes && c != '(' && c != '[') opener = false;
     if (opener && (c == '(' || c == '[')) {
       const std::size_t end = GroupEnd(text, i, escape);
@@ -110,7 +112,7 @@ long FindUnquoted(std::string& text, std::string_view stops, std::string_view qu
         if (c == separator && !inputCopy && !(i > 0 && (text[i - 1] == '|' || text[i - 1] == '>')))
           return static_cast<long>(i);
       }
-    } else if (stops.find(c) != std::string_view::npos) {
+    } else if (stopSet.Has(c)) {
       if (!(c == switchChar && IsArgumentEnd(text, i + 1))) return static_cast<long>(i);
     }
     ++i;

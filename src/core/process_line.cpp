@@ -183,8 +183,9 @@ int ProcessLine(std::string_view line, bool interactive) {
         text = buffer.substr(static_cast<std::size_t>(next) + 1);
         continue;
       }
+      const bool mayAsk = buffer[0] == '?';
       if (!AskPrefix(buffer)) break;
-      if (IsRemark(NthArg(buffer, 0))) {
+      if (IsRemark(mayAsk ? NthArg(buffer, 0) : first)) {
         const std::size_t after = buffer.find_first_not_of(" \t", 3);
         if (after == std::string::npos || buffer[after] != '>') {
           if (commandEcho) Print("%s\n", buffer);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "batch/batch.h"
+#include "config/byte_set.h"
 #include "config/options.h"
 #include "core/breaks.h"
 #include "core/commands.h"
@@ -57,7 +58,8 @@ std::string ReadBlock(os::Handle handle, std::size_t max) {
 // The line of raw: text up to CR, LF or Ctrl+Z; returns the count consumed
 // (one CR and then one LF after the text are consumed with it).
 std::size_t TakeLine(const std::string& raw, std::string& line) {
-  const std::size_t end = std::min(raw.find_first_of(std::string_view("\r\n\x1a", 3)), raw.size());
+  static constexpr ByteSet kLineEnds(std::string_view("\r\n\x1a", 3));
+  const std::size_t end = std::min(kLineEnds.FindIn(raw), raw.size());
   line.assign(raw, 0, end);
   std::size_t consumed = end;
   if (consumed < raw.size() && raw[consumed] == '\r') ++consumed;

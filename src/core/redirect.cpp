@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "batch/batch.h"
+#include "config/byte_set.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/format.h"
@@ -38,8 +39,8 @@ bool PrefixDelimiter(char c) {
 }
 
 bool NameEnd(char c) {
-  static constexpr std::string_view stops = " /\t;,<>|()`+=[]";
-  return stops.find(c) != std::string_view::npos || c == Options().CommandSep;
+  static constexpr ByteSet kStops(" /\t;,<>|()`+=[]");
+  return kStops.Has(c) || c == Options().CommandSep;
 }
 
 // NUL, CON, ... with or without the trailing ":", also as "\DEV\name".

@@ -30,6 +30,16 @@ bool IsNameStop(char c, bool colonIsName) {
 
 bool IsBlankOrComma(char c) { return c == ' ' || c == '\t' || c == ','; }
 
+// Whether the first argument is "/?"; only text whose first word begins with
+// the switch character is split to see.
+bool AsksForHelp(std::string_view arguments) {
+  const char switchChar = Options().SwitchChar;
+  const std::size_t at = arguments.find_first_not_of(" \t,");
+  if (at == std::string_view::npos || arguments[at] != switchChar) return false;
+  const std::string first = NthArg(arguments, 0);
+  return first.size() == 2 && first[0] == switchChar && first[1] == '?';
+}
+
 }  // namespace
 
 int LookupCommand(std::string_view text, bool includeDisabled) {
@@ -110,8 +120,7 @@ int RunInternal(std::string_view command) {
   sh.currentCommandName = entry.name;
   const std::size_t nameLength = std::strlen(entry.name);
   const std::string_view after = command.substr(nameLength);
-  const std::string first = NthArg(after, 0);
-  if (first.size() == 2 && first[0] == Options().SwitchChar && first[1] == '?') return ShowCommandHelp(index);
+  if (AsksForHelp(after)) return ShowCommandHelp(index);
   if ((entry.flags & kBatchOnly) && !BatchRunning()) {
     ReportError(kOnlyInBatch, entry.name);
     return 1;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "config/byte_set.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/messages.h"
@@ -169,9 +170,8 @@ int ExpandAliases(std::string& line, std::size_t limit) {
       return 0;
     }
     std::size_t nameEnd = nameStart;
-    static constexpr std::string_view kNameStops = "<>=+|";
-    while (nameEnd < wordEnd && line[nameEnd] != options.CommandSep &&
-           kNameStops.find(line[nameEnd]) == std::string_view::npos)
+    static constexpr ByteSet kNameStops("<>=+|");
+    while (nameEnd < wordEnd && line[nameEnd] != options.CommandSep && !kNameStops.Has(line[nameEnd]))
       ++nameEnd;
     if (nameEnd == nameStart) return 0;
     const std::optional<std::string> value = FindAlias(std::string_view(line).substr(nameStart, nameEnd - nameStart));

@@ -10,10 +10,12 @@
 
 namespace kesh {
 
-// The country information in effect; RefreshCountryInfo reads it again (the
-// AmPm option then decides the 12- or 24-hour clock).
+// The country information in effect. RefreshCountryInfo lets the AmPm option
+// decide the 12- or 24-hour clock again; ReloadCountryInfo also reads the
+// system's information again (for a changed KESH_COUNTRY).
 const os::CountryInfo& Country();
 void RefreshCountryInfo();
+void ReloadCountryInfo();
 bool TwelveHourClock();
 // The process's code page (1208 for UTF-8 unless CHCP chose another).
 int CurrentCodePage();

@@ -1,5 +1,6 @@
-// The country information the shell uses, read from the system and refreshed
-// before each command; the AmPm setting decides the clock when it is read.
+// The country information the shell uses. The system's part comes from the
+// process's locale and environment, which do not change while it runs, so it
+// is read once; the AmPm setting is applied again before each command.
 #include "config/options.h"
 #include "expand/dates.h"
 
@@ -20,14 +21,18 @@ CountryState& State() {
   return state;
 }
 
-void Load(CountryState& state) {
-  state.info = os::ReadCountryInfo();
+void ApplyAmPm(CountryState& state) {
   switch (Options().AmPm) {
     case kAmPmYes: state.twelveHour = true; break;
     case kAmPmNo: state.twelveHour = false; break;
     default: state.twelveHour = !state.info.clock24; break;
   }
+}
+
+void Load(CountryState& state) {
+  state.info = os::ReadCountryInfo();
   state.loaded = true;
+  ApplyAmPm(state);
 }
 
 CountryState& Loaded() {
@@ -40,7 +45,9 @@ CountryState& Loaded() {
 
 const os::CountryInfo& Country() { return Loaded().info; }
 
-void RefreshCountryInfo() { Load(State()); }
+void RefreshCountryInfo() { ApplyAmPm(Loaded()); }
+
+void ReloadCountryInfo() { Load(State()); }
 
 bool TwelveHourClock() { return Loaded().twelveHour; }
 

@@ -1,4 +1,5 @@
 // SET and ALIAS: one handler, told apart by the name it was invoked by.
+#include "config/byte_set.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/format.h"
@@ -50,7 +51,7 @@ int CmdSet(int argc, char** argv) {
   std::uint32_t switches = 0;
   // Text without the switch character, a back-quote or a "%" holds no switch,
   // and the switch reader would leave it exactly as it is.
-  const bool maySwitch = args.find_first_of(std::string{Options().SwitchChar, '`', '%'}) != std::string::npos;
+  const bool maySwitch = ByteSet(std::string{Options().SwitchChar, '`', '%'}).FindIn(args) != std::string::npos;
   if (maySwitch && ParseSwitches(args, "MPR", switches, true) != 0) return ShowUsage(kUsage);
   const std::string_view text = TrimBlanks(args);
   if (switches & kSwitchR) {

@@ -1,6 +1,7 @@
 // Signal handlers that only record what arrived; the shell acts at safe points.
 #include "os/signals.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
@@ -12,6 +13,23 @@ namespace kesh::os {
 namespace {
 
 volatile std::sig_atomic_t gCtrlC = 0, gCtrlBreak = 0, gKill = 0, gHangup = 0, gResized = 0;
+
+// The break signals are held in two steps: BlockBreakSignals only marks them
+// held, at no cost; one that arrives while they are held is blocked in the
+// kernel from its handler on (by the mask the handler returns to) and sent
+// again, so it waits, pending, until UnblockBreakSignals lets it in. Holding
+// and arming around every command thus costs a system call only when a
+// signal really came.
+volatile std::sig_atomic_t gHeld = 0;
+volatile std::sig_atomic_t gKernelBlocked = 1;   // unknown at first: the first unblock is real
+
+bool IsBreakSignal(int sig) { return sig == SIGINT || sig == SIGQUIT || sig == SIGTERM; }
+
+void AddBreakSignals(sigset_t& set) {
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGQUIT);
+  sigaddset(&set, SIGTERM);
+}
 
 void OnSignal(int sig) {
   switch (sig) {
@@ -39,7 +57,16 @@ void OnFatalSignal(int sig) {
 using Handler = void (*)(int);
 Handler gRouted[NSIG] = {};
 bool gRoutedKnown[NSIG] = {};
-enum class MaskState { Unknown, Blocked, Unblocked } gMask = MaskState::Unknown;
+
+void OnBreakSignal(int sig, siginfo_t*, void* context) {
+  if (gHeld && IsBreakSignal(sig)) {
+    AddBreakSignals(static_cast<ucontext_t*>(context)->uc_sigmask);
+    gKernelBlocked = 1;
+    ::raise(sig);   // blocked while this handler runs, so it stays pending
+    return;
+  }
+  OnSignal(sig);
+}
 
 void Route(int sig, void (*handler)(int)) {
   if (gRoutedKnown[sig] && gRouted[sig] == handler) return;
@@ -47,9 +74,14 @@ void Route(int sig, void (*handler)(int)) {
   gRoutedKnown[sig] = true;
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;   // no SA_RESTART: blocking reads return with EINTR
+  if (handler == OnSignal) {
+    sa.sa_sigaction = OnBreakSignal;
+    sa.sa_flags |= SA_SIGINFO;
+  } else {
+    sa.sa_handler = handler;
+  }
   ::sigaction(sig, &sa, nullptr);
 }
 
@@ -65,17 +97,6 @@ void InstallFatal(int sig) {
   ::sigaction(sig, &sa, nullptr);
 }
 
-void ChangeMask(int how) {
-  const MaskState wanted = how == SIG_BLOCK ? MaskState::Blocked : MaskState::Unblocked;
-  if (gMask == wanted) return;
-  gMask = wanted;
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGQUIT);
-  sigaddset(&set, SIGTERM);
-  ::sigprocmask(how, &set, nullptr);
-}
 
 }  // namespace
 
@@ -87,11 +108,24 @@ void InstallSignalHandlers() {
 
 void ForgetSignalState() {
   for (bool& known : gRoutedKnown) known = false;
-  gMask = MaskState::Unknown;
+  gKernelBlocked = 1;
 }
 
-void BlockBreakSignals() { ChangeMask(SIG_BLOCK); }
-void UnblockBreakSignals() { ChangeMask(SIG_UNBLOCK); }
+void BlockBreakSignals() {
+  gHeld = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void UnblockBreakSignals() {
+  gHeld = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (!gKernelBlocked) return;
+  gKernelBlocked = 0;
+  sigset_t set;
+  sigemptyset(&set);
+  AddBreakSignals(set);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);   // what waited is handled now
+}
 
 void IgnoreBreakSignals(bool ignore) {
   for (int sig : {SIGINT, SIGQUIT, SIGTERM}) Route(sig, ignore ? SIG_IGN : OnSignal);
@@ -129,15 +163,18 @@ int WaitReadable(int fd, int timeoutMs) {
   sigemptyset(&block);
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&block, sig);
   ::sigprocmask(SIG_BLOCK, &block, &old);
-  // While breaks are held (blocked), a break recorded earlier waits too.
-  const bool held = sigismember(&old, SIGINT) == 1;
+  // While breaks are held, a break recorded earlier waits too, and the wait
+  // lets none in.
+  const bool held = gHeld || sigismember(&old, SIGINT) == 1;
+  sigset_t during = old;
+  if (gHeld) AddBreakSignals(during);
   int result = -1;
   for (;;) {
     if (!held && SignalPending()) break;
     struct pollfd p{fd, POLLIN, 0};
     struct timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000};
     // The signals are let through only while ppoll waits.
-    const int r = ::ppoll(&p, 1, timeoutMs < 0 ? nullptr : &limit, &old);
+    const int r = ::ppoll(&p, 1, timeoutMs < 0 ? nullptr : &limit, &during);
     if (r > 0) { result = 1; break; }
     if (r == 0) { result = 0; break; }
     if (errno != EINTR) { result = 1; break; }   // let the read report the error

@@ -45,11 +45,26 @@ TEST_F(BreaksTest, CtrlCUnwindsAtTheNextSafePoint) {
 
 TEST_F(BreaksTest, HeldBreakWaitsUntilArmed) {
   HoldBreak();
-  ::raise(SIGINT);   // blocked: delivered when armed again
+  ::raise(SIGINT);   // held: delivered when armed again
+  EXPECT_FALSE(os::SignalPending());
   EXPECT_NO_THROW(BreakCheck());
   EXPECT_FALSE(Batch().interrupts & kBreakPending);
   ArmBreak();
   EXPECT_THROW(BreakCheck(), BreakUnwind);
+}
+
+TEST_F(BreaksTest, WaitWhileHeldIsNotCutShortByABreak) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  HoldBreak();
+  ::raise(SIGINT);
+  EXPECT_EQ(os::WaitReadable(fds[0], 50), 0);   // timed out: the break still waits
+  ::raise(SIGQUIT);                             // a second one while held waits too
+  EXPECT_FALSE(os::SignalPending());
+  ArmBreak();
+  EXPECT_EQ(os::TakePendingSignal(), os::BreakSignal::CtrlBreak);
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 TEST_F(BreaksTest, NothingPendingDoesNothing) {

@@ -13,12 +13,12 @@ class ScopedCountry {
   explicit ScopedCountry(const std::string& settings) {
     if (const char* old = std::getenv("KESH_COUNTRY")) saved_ = old;
     ::setenv("KESH_COUNTRY", settings.c_str(), 1);
-    RefreshCountryInfo();
+    ReloadCountryInfo();
   }
   ~ScopedCountry() {
     if (saved_) ::setenv("KESH_COUNTRY", saved_->c_str(), 1);
     else ::unsetenv("KESH_COUNTRY");
-    RefreshCountryInfo();
+    ReloadCountryInfo();
   }
   ScopedCountry(const ScopedCountry&) = delete;
   ScopedCountry& operator=(const ScopedCountry&) = delete;
