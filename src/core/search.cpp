@@ -6,6 +6,7 @@
 
 #include "core/launch.h"
 #include "lists/lists.h"
+#include "os/dir_cache.h"
 #include "os/path_env.h"
 #include "os/paths.h"
 #include "os/process.h"
@@ -112,6 +113,7 @@ std::string JoinDirectory(const std::string& dir, std::string_view file) {
 
 std::string SearchProgram(std::string_view typed) {
   if (typed.empty()) return {};
+  const os::ListingScope oneLookAtEachDirectory;
   std::string name(typed);
   const auto cut = name.find_last_of("\\/:");
   const std::string fileName = cut == std::string::npos ? name : name.substr(cut + 1);

@@ -17,6 +17,7 @@ namespace {
 // pass and an integer sort, and a lookup one binary search.
 struct Listing {
   struct timespec modified{};
+  std::uint64_t checkedInScope = 0;   // the scope that last checked it against the disk
   ListingData read;       // from the directory
   StoredListing stored;   // or from the store
 
@@ -27,6 +28,9 @@ struct Listing {
 };
 
 constexpr std::size_t kCacheLimit = 256;
+
+int gScopeDepth = 0;
+std::uint64_t gScopeSerial = 0;   // the scope in effect while gScopeDepth > 0
 
 std::unordered_map<std::string, Listing>& Cache() {
   static std::unordered_map<std::string, Listing> cache;
@@ -83,8 +87,9 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Of the names equal to name without regard to case, the first in byte order.
-std::optional<std::string> Search(const Listing& listing, std::string_view name) {
+// Of the names equal to name without regard to case, the first in byte order
+// (or name itself when exactOk and it is there).
+std::optional<std::string> Search(const Listing& listing, std::string_view name, bool exactOk = false) {
   const std::uint64_t hash = FoldedHash(name);
   const std::string_view names = listing.Names();
   const auto index = listing.Index();
@@ -94,7 +99,9 @@ std::optional<std::string> Search(const Listing& listing, std::string_view name)
     if (it->offset >= names.size()) continue;
     const std::string_view rest = names.substr(it->offset);
     const std::string_view candidate = rest.substr(0, rest.find('\0'));
-    if (EqualsIgnoringCase(candidate, name) && (!best || candidate < *best)) best = candidate;
+    if (!EqualsIgnoringCase(candidate, name)) continue;
+    if (exactOk && candidate == name) return std::string(candidate);
+    if (!best || candidate < *best) best = candidate;
   }
   if (!best) return std::nullopt;
   return std::string(*best);
@@ -109,14 +116,29 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+ListingScope::ListingScope() {
+  if (gScopeDepth++ == 0) ++gScopeSerial;
+}
+
+ListingScope::~ListingScope() { --gScopeDepth; }
+
+std::optional<ScopedAnswer> LookUpInScope(const std::string& dir, std::string_view name) {
+  if (gScopeDepth == 0) return std::nullopt;
+  const auto it = Cache().find(dir.empty() ? "/" : dir);
+  if (it == Cache().end() || it->second.checkedInScope != gScopeSerial) return std::nullopt;
+  return ScopedAnswer{Search(it->second, name, true)};
+}
+
 CaseVariant FindCaseVariant(const std::string& dir, std::string_view name) {
   const std::string base = dir.empty() ? "/" : dir;
   const std::string prefix = base.back() == '/' ? base : base + "/";
+  auto& cache = Cache();
+  auto it = cache.find(base);
+  if (gScopeDepth > 0 && it != cache.end() && it->second.checkedInScope == gScopeSerial)
+    return {true, Search(it->second, name)};
   struct stat st;
   if (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   CaseVariant result{true, std::nullopt};
-  auto& cache = Cache();
-  auto it = cache.find(base);
   const bool fresh = it != cache.end() && it->second.modified.tv_sec == st.st_mtim.tv_sec &&
                      it->second.modified.tv_nsec == st.st_mtim.tv_nsec;
   if (!fresh) {
@@ -125,6 +147,7 @@ CaseVariant FindCaseVariant(const std::string& dir, std::string_view name) {
     if (!LoadListing(base, st, listing)) return result;
     it = cache.insert_or_assign(base, std::move(listing)).first;
   }
+  if (gScopeDepth > 0) it->second.checkedInScope = gScopeSerial;
   // A cached answer is confirmed on disk; a stale one is read again once.
   if (auto found = Search(it->second, name)) {
     if (Exists(prefix + *found)) {

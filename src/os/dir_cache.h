@@ -20,6 +20,26 @@ struct CaseVariant {
 };
 CaseVariant FindCaseVariant(const std::string& dir, std::string_view name);
 
+// While a ListingScope lives (scopes nest), a directory checked against the
+// disk once is not checked again, and a name its listing lacks is known to be
+// missing without asking the system: the many candidates of one program
+// search see one state of each directory.
+class ListingScope {
+ public:
+  ListingScope();
+  ~ListingScope();
+  ListingScope(const ListingScope&) = delete;
+  ListingScope& operator=(const ListingScope&) = delete;
+};
+
+// Inside a scope, for a directory already checked in it: whether name is
+// there, spelled exactly or in another case (the exact spelling first).
+// Nothing when the scope cannot answer without the disk.
+struct ScopedAnswer {
+  std::optional<std::string> name;   // as on disk, when the entry exists
+};
+std::optional<ScopedAnswer> LookUpInScope(const std::string& dir, std::string_view name);
+
 // Drops this process's listings, as a new process starts without them.
 void ForgetCachedListings();
 

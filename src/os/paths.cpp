@@ -160,9 +160,13 @@ HostLookup LookUpHost(char drive, const std::vector<std::string>& parts) {
   const std::string root = DriveRoot(drive);
   if (root.empty()) return {};
   std::string exact = JoinHost(root, parts, parts.size());
-  if (LinkExists(exact)) return {std::move(exact), true};
-  if (parts.empty()) return {std::move(exact), false};
+  if (parts.empty()) return {std::move(exact), LinkExists(exact)};
   const std::string parent = JoinHost(root, parts, parts.size() - 1);
+  if (const auto known = LookUpInScope(parent, parts.back())) {
+    if (!known->name) return {std::move(exact), false};
+    return {Child(parent, *known->name), true};
+  }
+  if (LinkExists(exact)) return {std::move(exact), true};
   if (const CaseVariant last = FindCaseVariant(parent, parts.back()); last.directoryExists) {
     if (!last.name) return {std::move(exact), false};
     return {Child(parent, *last.name), true};

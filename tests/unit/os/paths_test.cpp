@@ -1,6 +1,7 @@
 // Drives, per-drive current directories and the two-way name mapping.
 #include "os_fixture.h"
 
+#include "os/dir_cache.h"
 #include "os/errors.h"
 
 namespace kesh::os {
@@ -52,6 +53,20 @@ TEST_F(PathsTest, CachedListingNoticesNewFiles) {
   EXPECT_EQ(HostPath("late.txt"), root_ + "/Late.TXT");
   std::filesystem::remove(root_ + "/Late.TXT");
   EXPECT_EQ(HostPath("late.txt"), root_ + "/late.txt");
+}
+
+TEST_F(PathsTest, OneScopeAnswersManyCandidatesFromOneLook) {
+  Touch("Dir/Sub/Tool.BTM");
+  Touch("Dir/Sub/tool.cmd");
+  {
+    const ListingScope scope;
+    EXPECT_EQ(ExistingHostPath("dir\\sub\\tool.com"), std::nullopt);
+    EXPECT_EQ(ExistingHostPath("dir\\sub\\tool.btm"), root_ + "/Dir/Sub/Tool.BTM");
+    EXPECT_EQ(ExistingHostPath("dir\\sub\\tool.cmd"), root_ + "/Dir/Sub/tool.cmd");   // the exact name
+    EXPECT_EQ(ExistingHostPath("Dir\\Sub\\File.TXT"), root_ + "/Dir/Sub/File.TXT");
+  }
+  Touch("Dir/Sub/tool.com");   // after the scope the disk is asked again
+  EXPECT_EQ(ExistingHostPath("dir\\sub\\tool.com"), root_ + "/Dir/Sub/tool.com");
 }
 
 TEST_F(PathsTest, ShellNameUsesTheDriveWithTheLongestRoot) {
