@@ -52,6 +52,8 @@ def bc_time():
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    if os.path.isfile(build):   # the kesh binary given: its build directory
+        build = os.path.dirname(os.path.abspath(build))
     kesh_int, kesh_dec = kesh_times(build)
     bash = bash_time()
     bc = bc_time()

@@ -3,7 +3,7 @@
 kesh's ExpandVariables (bench/expand_bench) beside bash expanding the same
 20 $VAR references in a loop. Prints the time per expansion and the ratio.
 
-usage: expand_vs_bash.py <build-dir>
+usage: expand_vs_bash.py <build-dir or its kesh>
 """
 import json
 import os
@@ -48,6 +48,8 @@ def kesh_ns_per_expansion(build):
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    if os.path.isfile(build):   # the kesh binary given: its build directory
+        build = os.path.dirname(os.path.abspath(build))
     kesh = kesh_ns_per_expansion(build)
     bash = bash_ns_per_expansion()
     print("expand 20 references of 500 variables: kesh %.0f ns, bash %.0f ns, kesh/bash %.2f"

@@ -114,12 +114,26 @@ long DecimalValue(std::string_view s) {
   return negative ? -v : v;
 }
 
+// An optional sign and at most 15 digits, well inside the evaluator's range.
+std::optional<long long> PlainInteger(std::string_view s) {
+  std::size_t i = s.empty() || (s[0] != '+' && s[0] != '-') ? 0 : 1;
+  if (s.size() == i || s.size() - i > 15) return std::nullopt;
+  long long v = 0;
+  for (std::size_t k = i; k < s.size(); ++k) {
+    if (s[k] < '0' || s[k] > '9') return std::nullopt;
+    v = v * 10 + (s[k] - '0');
+  }
+  return s[0] == '-' ? -v : v;
+}
+
 int Order(const std::string& left, const std::string& right, bool errorLevel) {
   if (errorLevel) {
     const long d = static_cast<long>(TheShell().errorLevel) - DecimalValue(right);
     return d < 0 ? -1 : (d > 0 ? 1 : 0);
   }
   if (IsNumeric(left) && IsNumeric(right)) {
+    // Plain whole numbers compare as the evaluator's exact difference would.
+    if (const auto a = PlainInteger(left), b = PlainInteger(right); a && b) return *a < *b ? -1 : (*a > *b ? 1 : 0);
     std::string result;
     if (EvaluateExpression(left + "-" + right + "=0.8", result) != 0) return 1;
     if (!result.empty() && result[0] == '-') return -1;

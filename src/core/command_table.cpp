@@ -224,14 +224,23 @@ int FindCommandByName(std::string_view name) {
   // Every command name is upper case and at most nine letters: the word is
   // upper-cased once, then the halving compares plain bytes.
   constexpr std::size_t kLongestName = 9;
-  if (name.empty() || name.size() > kLongestName) return -1;
+  if (name.empty() || name.size() > kLongestName || name.find('\0') != std::string_view::npos) return -1;
   std::array<char, kLongestName> upper{};
   std::transform(name.begin(), name.end(), upper.begin(), UpperAscii);
-  const std::string_view word(upper.data(), name.size());
+  const std::size_t length = name.size();
+  // The table's names end with a NUL; the word ends at its length.
+  const auto compare = [&](const char* entry) {
+    for (std::size_t i = 0;; ++i) {
+      const auto w = static_cast<unsigned char>(i < length ? upper[i] : '\0');
+      const auto e = static_cast<unsigned char>(entry[i]);
+      if (w != e) return w < e ? -1 : 1;
+      if (w == 0) return 0;
+    }
+  };
   std::size_t lo = 0, hi = table.size();
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
-    const int c = word.compare(table[mid].name);
+    const int c = compare(table[mid].name);
     if (c == 0) return static_cast<int>(mid);
     if (c < 0) hi = mid; else lo = mid + 1;
   }

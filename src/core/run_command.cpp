@@ -1,10 +1,11 @@
 // Dispatch of one command: a "(" group, a drive change, an internal command
 // (with its argument vector), a directory change or an external program.
+#include <array>
 #include <cctype>
 #include <cstring>
-#include <vector>
 
 #include "batch/batch.h"
+#include "config/byte_set.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/format.h"
@@ -22,10 +23,11 @@ constexpr std::size_t kMaxCommandName = 9;
 constexpr int kMaxArguments = 255;   // the name and 254 arguments
 
 bool IsNameStop(char c, bool colonIsName) {
+  static constexpr ByteSet kStops(" \t;,.\"`\\+=<>|");
   const SessionOptions& o = Options();
   if (c == o.CommandSep || c == o.SwitchChar) return true;
   if (c == ':') return !colonIsName;
-  return std::strchr(" \t;,.\"`\\+=<>|", c) != nullptr && c != '\0';
+  return kStops.Has(c);
 }
 
 bool IsBlankOrComma(char c) { return c == ' ' || c == '\t' || c == ','; }
@@ -64,11 +66,13 @@ int BuildArgs(std::string_view name, std::string_view text, CommandHandler handl
   const char escape = o.EscapeChar;
 
   std::string buffer(text);
-  std::vector<std::size_t> starts, ends;
+  // Fixed arrays on the stack: a command's arguments cost no allocation.
+  std::array<std::size_t, kMaxArguments> starts, ends;
+  std::size_t count = 0;
   std::size_t i = buffer.find_first_not_of(" \t");
   if (i == std::string::npos) i = buffer.size();
-  while (i < buffer.size() && starts.size() + 1 < kMaxArguments) {
-    starts.push_back(i);
+  while (i < buffer.size() && count + 1 < kMaxArguments) {
+    starts[count] = i;
     while (i < buffer.size() && !IsBlankOrComma(buffer[i])) {
       const char c = buffer[i];
       if (grouping && (c == '`' || c == '"')) {
@@ -87,23 +91,23 @@ int BuildArgs(std::string_view name, std::string_view text, CommandHandler handl
       if (escapes && c == escape) TranslateEscapeAt(buffer, i);
       ++i;
     }
-    ends.push_back(i);
+    ends[count++] = i;
     while (i < buffer.size() && IsBlankOrComma(buffer[i])) ++i;
   }
   TheShell().argumentText = buffer;
   if (flags & kTerminate)
-    for (std::size_t end : ends) if (end < buffer.size()) buffer[end] = '\0';
+    for (std::size_t k = 0; k < count; ++k) if (ends[k] < buffer.size()) buffer[ends[k]] = '\0';
 
   std::string argv0(name);
-  std::vector<char*> argv;
-  argv.push_back(argv0.data());
-  for (std::size_t start : starts) argv.push_back(buffer.data() + start);
-  argv.push_back(nullptr);
+  std::array<char*, kMaxArguments + 1> argv;
+  argv[0] = argv0.data();
+  for (std::size_t k = 0; k < count; ++k) argv[k + 1] = buffer.data() + starts[k];
+  argv[count + 1] = nullptr;
   if (!handler) return 0;
   // What one command writes to one handle goes out in one piece (flushed
   // before input, another handle, a program, and at the command's end).
   BufferedOutput collect;
-  return handler(static_cast<int>(argv.size() - 1), argv.data());
+  return handler(static_cast<int>(count + 1), argv.data());
 }
 
 int ShowCommandHelp(int index) {

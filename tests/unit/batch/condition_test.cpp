@@ -36,6 +36,17 @@ TEST(EvaluateCondition, ComparisonsAndConnectors) {
       {"a==a .OR. b==c .AND. c==d echo", 0, "echo"},
       {"a==a .XOR. b==b echo", 0, "echo"},
       {"a==a .xor. b==c echo", 1, "echo"},
+      // Numbers compare by value: whole numbers, fractions, signs, long ones.
+      {"10 gt 9 echo", 1, "echo"},
+      {"10 gt 9x echo", 0, "echo"},   // text: "1" < "9"
+      {"007 eq 7 echo", 1, "echo"},
+      {"-0 eq 0 echo", 1, "echo"},
+      {"-12 lt -3 echo", 1, "echo"},
+      {"+5 ge 5 echo", 1, "echo"},
+      {"1.5 gt 1.25 echo", 1, "echo"},
+      {"2 lt 1.999 echo", 0, "echo"},
+      {"1234567890123456 gt 999999999999999 echo", 1, "echo"},
+      {"-1234567890123456 lt 1 echo", 1, "echo"},
       {"a == echo", -1, nullptr},     // the operand is taken, no command is left
       {"a xx b echo", -1, nullptr},
       {"a==a", -1, nullptr},
