@@ -13,10 +13,19 @@
 #include "core/shell.h"
 #include "expand/expand.h"
 #include "lists/lists.h"
+#include "namespace_objects.h"
+
+namespace {
+const std::string& FuzzNamespace() {
+  static const std::string ns = "fuzz" + std::to_string(::getpid());
+  return ns;
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string ns = "fuzz" + std::to_string(::getpid());
-  ::setenv("KESH_NAMESPACE", ns.c_str(), 1);
+  ::setenv("KESH_NAMESPACE", FuzzNamespace().c_str(), 1);
+  // The local alias segment would outlive the run: libFuzzer ends with exit().
+  std::atexit([] { kesh::testing::RemoveNamespaceObjects(FuzzNamespace()); });
   ::setenv("KESH_CLOCK", "private", 1);
   ::setenv("KESH_REBOOT", "record:/dev/null", 1);
   kesh::SetEnvVar("A", "%A");

@@ -8,21 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// The namespace's shared objects ("kesh.<user>.<namespace>.<name>"): the
-// creation lock's file, and whatever a test's forked or killed copies left.
-void RemoveSharedObjects(const std::string& ns) {
-  const std::string marker = "." + ns + ".";
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("kesh.") && name.find(marker) != std::string::npos)
-      std::filesystem::remove(entry.path(), error);
-  }
-}
-
-}  // namespace
+#include "namespace_objects.h"
 
 int main(int argc, char** argv) {
   const std::string ns = "unit" + std::to_string(::getpid());
@@ -40,7 +26,7 @@ int main(int argc, char** argv) {
   ::setenv("LC_ALL", "C", 1);
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
-  RemoveSharedObjects(ns);
+  kesh::testing::RemoveNamespaceObjects(ns);
   std::filesystem::remove_all(home, error);
   return result;
 }
