@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kesh {
@@ -34,6 +35,9 @@ struct BatchFrame {
   // SETLOCAL: the environment and alias entries, each ended by a NUL.
   std::optional<std::string> savedEnvironment, savedAliases;
   std::optional<std::string> image;     // the text, followed by a Ctrl+Z
+  // Where each label searched in the image was found (the position after its
+  // line, and its line number): an image does not change while it is held.
+  std::unordered_map<std::string, std::pair<std::int32_t, std::uint16_t>> imageLabels;
   std::uint8_t flags = 0;               // bit 0 REXX running, bit 1 compressed image
   int exitCode = 0;
 };

@@ -165,6 +165,7 @@ int LoadBatchImage() {
     frame.image = std::move(raw);
   }
   frame.image->push_back(0x1A);
+  frame.imageLabels.clear();
   frame.handle = kMemoryImageHandle;
   return 0;
 }

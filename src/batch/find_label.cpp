@@ -44,10 +44,26 @@ int FindLabel(std::string_view labelText, bool report) {
   frame.line = 0;
   if (label.front() == ':') label.erase(0, 1);
   while (!label.empty() && std::string_view("+=:[/").find(label.back()) != std::string_view::npos) label.pop_back();
+  // In a memory image a label is searched once; a GOTO in a loop then costs
+  // one lookup instead of a read of every line above the label.
+  const bool image = frame.handle == kMemoryImageHandle && frame.image;
+  std::string key;
+  if (image) {
+    key = label;
+    for (char& c : key) c = Up(c);
+    if (const auto found = frame.imageLabels.find(key); found != frame.imageLabels.end()) {
+      frame.position = found->second.first;
+      frame.line = found->second.second;
+      return 0;
+    }
+  }
   std::string line;
   while (ReadBatchLine(line) != 0) {
     ++frame.line;
-    if (std::optional<std::string_view> rest = LabelOfLine(line); rest && LabelMatches(label, *rest)) return 0;
+    if (std::optional<std::string_view> rest = LabelOfLine(line); rest && LabelMatches(label, *rest)) {
+      if (image) frame.imageLabels.emplace(std::move(key), std::pair{frame.position, frame.line});
+      return 0;
+    }
   }
   // The file stays at its end; the message names the line that asked.
   const std::uint16_t searched = frame.line;

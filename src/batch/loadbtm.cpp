@@ -23,6 +23,7 @@ int CmdLoadBtm(int argc, char** argv) {
   if (EqualsIgnoringCase(word, "OFF")) {
     if (frame.handle == kMemoryImageHandle && !(frame.flags & kFrameCompressed)) {
       frame.image.reset();
+      frame.imageLabels.clear();
       frame.handle = -1;
     }
     return 0;
