@@ -122,6 +122,8 @@ ListingScope::ListingScope() {
 
 ListingScope::~ListingScope() { --gScopeDepth; }
 
+std::uint64_t ActiveListingScope() { return gScopeDepth > 0 ? gScopeSerial : 0; }
+
 std::optional<ScopedAnswer> LookUpInScope(const std::string& dir, std::string_view name) {
   if (gScopeDepth == 0) return std::nullopt;
   const auto it = Cache().find(dir.empty() ? "/" : dir);

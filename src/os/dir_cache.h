@@ -1,6 +1,7 @@
 // Case-insensitive lookup of a name in a host directory, with a cache of
 // directory listings keyed by directory and modification time.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ class ListingScope {
   ListingScope(const ListingScope&) = delete;
   ListingScope& operator=(const ListingScope&) = delete;
 };
+
+// The scope in effect (a number no earlier scope had), or 0 outside scopes.
+std::uint64_t ActiveListingScope();
 
 // Inside a scope, for a directory already checked in it: whether name is
 // there, spelled exactly or in another case (the exact spelling first).

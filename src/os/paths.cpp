@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 #include "os/dir_cache.h"
@@ -153,6 +154,38 @@ std::string JoinHost(std::string path, const std::vector<std::string>& parts, st
   return path;
 }
 
+// Directories resolved during one listing scope: the candidates of a program
+// search share their directory, which is then resolved once, found or not.
+struct ResolvedDirectory {
+  std::string path;   // spelled as on disk as far as it exists
+  bool exists = false;
+};
+
+std::unordered_map<std::string, ResolvedDirectory>& ResolvedInScope() {
+  static std::unordered_map<std::string, ResolvedDirectory> resolved;
+  static std::uint64_t scope = 0;
+  if (ActiveListingScope() != scope) {
+    resolved.clear();
+    scope = ActiveListingScope();
+  }
+  return resolved;
+}
+
+void RememberDirectory(const std::string& asTyped, ResolvedDirectory resolved) {
+  if (ActiveListingScope() != 0) ResolvedInScope().insert_or_assign(asTyped, std::move(resolved));
+}
+
+// The last name looked up in a directory resolved before.
+HostLookup LookUpIn(const ResolvedDirectory& dir, const std::string& name) {
+  if (!dir.exists) return {Child(dir.path, name), false};
+  if (const auto known = LookUpInScope(dir.path, name)) {
+    if (!known->name) return {Child(dir.path, name), false};
+    return {Child(dir.path, *known->name), true};
+  }
+  if (auto found = FindNameIgnoringCase(dir.path, name)) return {Child(dir.path, *found), true};
+  return {Child(dir.path, name), false};
+}
+
 // The host path with each name spelled as on disk. The exact spelling is tried
 // whole, then with only the last name looked up, and only then name by name:
 // the usual cases cost one or two calls instead of one per directory.
@@ -162,26 +195,30 @@ HostLookup LookUpHost(char drive, const std::vector<std::string>& parts) {
   std::string exact = JoinHost(root, parts, parts.size());
   if (parts.empty()) return {std::move(exact), LinkExists(exact)};
   const std::string parent = JoinHost(root, parts, parts.size() - 1);
+  if (ActiveListingScope() != 0)
+    if (const auto it = ResolvedInScope().find(parent); it != ResolvedInScope().end())
+      return LookUpIn(it->second, parts.back());
   if (const auto known = LookUpInScope(parent, parts.back())) {
     if (!known->name) return {std::move(exact), false};
     return {Child(parent, *known->name), true};
   }
   if (LinkExists(exact)) return {std::move(exact), true};
   if (const CaseVariant last = FindCaseVariant(parent, parts.back()); last.directoryExists) {
+    RememberDirectory(parent, {parent, true});
     if (!last.name) return {std::move(exact), false};
     return {Child(parent, *last.name), true};
   }
-  std::string path = root;
-  bool lookup = true;
-  for (const std::string& part : parts) {
-    std::string actual = part;
-    if (lookup) {
-      if (auto found = FindNameIgnoringCase(path, part)) actual = *found;
-      else lookup = false;   // below a missing name nothing can exist
+  ResolvedDirectory dir{root, true};
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    std::string actual = parts[i];
+    if (dir.exists) {
+      if (auto found = FindNameIgnoringCase(dir.path, parts[i])) actual = *found;
+      else dir.exists = false;   // below a missing name nothing can exist
     }
-    path = Child(path, actual);
+    dir.path = Child(dir.path, actual);
   }
-  return {std::move(path), lookup};
+  RememberDirectory(parent, dir);
+  return LookUpIn(dir, parts.back());
 }
 
 std::string HostOf(char drive, const std::vector<std::string>& parts) { return LookUpHost(drive, parts).path; }

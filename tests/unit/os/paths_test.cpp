@@ -64,6 +64,13 @@ TEST_F(PathsTest, OneScopeAnswersManyCandidatesFromOneLook) {
     EXPECT_EQ(ExistingHostPath("dir\\sub\\tool.btm"), root_ + "/Dir/Sub/Tool.BTM");
     EXPECT_EQ(ExistingHostPath("dir\\sub\\tool.cmd"), root_ + "/Dir/Sub/tool.cmd");   // the exact name
     EXPECT_EQ(ExistingHostPath("Dir\\Sub\\File.TXT"), root_ + "/Dir/Sub/File.TXT");
+    // A directory spelled in another case, and one that is missing, resolved once each.
+    EXPECT_EQ(ExistingHostPath("DIR\\SUB\\tool.com"), std::nullopt);
+    EXPECT_EQ(ExistingHostPath("DIR\\SUB\\TOOL.btm"), root_ + "/Dir/Sub/Tool.BTM");
+    EXPECT_EQ(ExistingHostPath("nodir\\sub\\tool.com"), std::nullopt);
+    EXPECT_EQ(ExistingHostPath("nodir\\sub\\tool.btm"), std::nullopt);
+    EXPECT_EQ(HostPath("DIR\\nodir\\new"), root_ + "/Dir/nodir/new");
+    EXPECT_EQ(HostPath("DIR\\nodir\\other"), root_ + "/Dir/nodir/other");
   }
   Touch("Dir/Sub/tool.com");   // after the scope the disk is asked again
   EXPECT_EQ(ExistingHostPath("dir\\sub\\tool.com"), root_ + "/Dir/Sub/tool.com");
