@@ -1,6 +1,7 @@
 // Country settings from the locale, with KESH_COUNTRY overriding fields:
 // "country=49;order=dmy;date=.;time=:;decimal=,;thousands=.;clock=24".
 #pragma once
+#include <string_view>
 
 namespace kesh::os {
 
@@ -15,5 +16,13 @@ struct CountryInfo {
 };
 
 CountryInfo ReadCountryInfo();
+
+// The date order, date and time separators and clock of a locale's date and
+// time formats ("%d.%m.%Y", "%H:%M:%S"); a separator that is not plain ASCII
+// punctuation or a blank leaves the one in info.
+void ApplyTimeFormats(CountryInfo& info, std::string_view dateFormat, std::string_view timeFormat);
+// The telephone country code of a locale name's territory ("de_DE.UTF-8"
+// gives 49), or 0 when it is not known.
+int CountryCodeOfLocale(std::string_view localeName);
 
 }  // namespace kesh::os
