@@ -148,7 +148,7 @@ int Lower(Call& call) {
 // Through the country case map, which touches only A to Z under UTF-8.
 int Upper(Call& call) {
   call.result = call.argument;
-  for (char& c : call.result) c = FoldCase(c);
+  for (char& c : call.result) c = ListUpper(c);
   return 0;
 }
 

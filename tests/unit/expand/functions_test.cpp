@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "expand/country_fixture.h"
 #include "expand/functions.h"
+#include "os/console.h"
 
 namespace kesh {
 namespace {
@@ -213,6 +214,14 @@ TEST(Functions, CountrySeparators) {
       {"makedate", "0", "01.01.80", kOk},
       {"eval", "10/4", "2,5", kOk},
   });
+}
+
+TEST(Functions, UpperFollowsTheCodePage) {
+  // Under UTF-8 only A to Z change, so multi-byte characters stay whole.
+  ExpectCases({{"upper", "\xc3\xa4" "a", "\xc3\xa4" "A", kOk}});
+  os::SetCodePage437(true);
+  ExpectCases({{"upper", "\x84\x94\x81" "a", "\x8e\x99\x9a" "A", kOk}});
+  os::SetCodePage437(false);
 }
 
 TEST(Functions, UnknownAndReservedNames) {
