@@ -75,10 +75,34 @@ def paging(kesh):
         s.wait_exit()
 
 
+def ctrl_c_at_question_and_pause(kesh):
+    """Ctrl+C while a question or a paging pause waits for a key cancels the
+    command there and then: "^C", the rest of the line dropped, one prompt."""
+    variables = {f"PAGED{i:02d}": "x" for i in range(60)}
+    with Session(kesh, env=variables, height=25) as s:
+        s.wait_for("[c:\\]")
+        s.type_line('?"Stop" echo never-ran & echo never-either')
+        s.wait_for("Stop (Y/N)? ")
+        s.keys("C-c")
+        s.wait_for(re.compile(r"Stop \(Y/N\)\? \^C\n\n\[c:\\\]$", re.M))
+        s.type_line("set /p & echo after-listing")
+        s.wait_for(PAGE_PROMPT)
+        s.keys("C-c")
+        s.wait_for(re.compile(r"^\^C *\n\n\[c:\\\]$", re.M))
+        s.type_line("echo marker")
+        s.wait_for(re.compile(r"\nmarker\n"))
+        for unwanted in ("never-ran", "never-either", "PAGED59=x", "after-listing"):
+            if re.search(f"^{unwanted}$", s.stripped_text(), re.M):
+                raise HarnessError(f"{unwanted!r} shows after Ctrl+C:\n" + s.text())
+        s.type_line("exit 0")
+        s.wait_exit()
+
+
 def main(kesh):
     question(kesh)
     question_with_output_redirected(kesh)
     paging(kesh)
+    ctrl_c_at_question_and_pause(kesh)
 
 
 if __name__ == "__main__":
