@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "config/options.h"
+#include "core/breaks.h"
 #include "core/format.h"
 #include "core/messages.h"
 #include "os/console.h"
@@ -31,7 +32,10 @@ int AskYesNo(std::string_view text, bool withR) {
   int key = -1;
   for (;;) {
     key = os::ReadKey();
-    if (key < 0) break;
+    if (key < 0) {
+      BreakCheck();   // a Ctrl+C ends the question and the command, not just the read
+      break;
+    }
     key = Upper(key);
     // Esc is not echoed: on a terminal it would begin a control sequence.
     const bool echoed = key >= 32 && key <= 254;

@@ -41,6 +41,7 @@ void PageLine() {
   const int key = os::ReadKey();
   // The prompt is wiped so that the next page starts on its line.
   PutString(os::kStdOut, "\r" + std::string(kPagePrompt.size(), ' ') + "\r");
+  if (key < 0) BreakCheck();   // a Ctrl+C at the pause cancels the listing
   if (key == kEsc) {
     FlushOutput();
     CancelChild();

@@ -27,6 +27,7 @@ CASES = [
     (["/x"], BANNER, PROMPT, 0),                            # reported, then interactive
     (["-x"], BANNER + [""], PROMPT, 0),                     # run as the start-up command
     (["/c", "echo quoted"], ["quoted"], b"", 0),            # quoted in the tail, then unquoted
+    (["/c echo whole"], ["whole"], b"", 0),                 # the whole tail in quotes loses them
     ([], BANNER, PROMPT, 0),
 ]
 
