@@ -145,10 +145,6 @@ int RunCommand(std::string_view command, std::string_view rest) {
     return 0;
   }
   const std::string savedRest(rest);
-  if (command.empty()) {
-    sh.line = savedRest;   // the line goes on with the rest either way
-    return 0;
-  }
   int result = 0;
   if (command[0] == '(') {
     std::string group(command);
