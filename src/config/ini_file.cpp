@@ -6,6 +6,7 @@
 #include "config/host_files.h"
 #include "config/ini.h"
 #include "config/text_compare.h"
+#include "core/commands.h"
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/shell.h"
@@ -18,24 +19,17 @@ namespace kesh {
 namespace {
 
 constexpr std::size_t kIniLineMax = 511;
-constexpr char kCtrlZ = 0x1A;
 
 bool iniLoaded = false;
 
-// The next line of contents from pos, as the shell's line reader splits them:
-// up to CR, LF or Ctrl+Z and at most kIniLineMax characters (the rest of a
-// longer line is the next line). False at the end (or at a Ctrl+Z).
-bool NextLine(std::string_view contents, std::size_t& pos, std::string_view& line) {
-  if (pos >= contents.size() || contents[pos] == kCtrlZ) return false;
-  const std::size_t start = pos;
-  while (pos < contents.size() && pos - start < kIniLineMax && contents[pos] != '\r' &&
-         contents[pos] != '\n' && contents[pos] != kCtrlZ)
-    ++pos;
-  line = contents.substr(start, pos - start);
-  if (pos < contents.size() && contents[pos] == '\r') ++pos;
-  if (pos < contents.size() && contents[pos] == '\n') ++pos;
+// The next line of the file as the shell's line reader splits it: up to CR,
+// LF or Ctrl+Z and at most kIniLineMax characters (the rest of a longer line
+// is the next line). False at the end (or at a Ctrl+Z). Read a line at a
+// time, so a file of any size never has to fit in memory.
+bool NextLine(os::Handle handle, std::string& line) {
+  if (ReadLine(handle, line, kIniLineMax, false) <= 0) return false;
   // A line is a C string to the directives: it ends at a NUL byte.
-  line = line.substr(0, std::min(line.find('\0'), line.size()));
+  line.resize(std::min(line.find('\0'), line.size()));
   return true;
 }
 
@@ -106,23 +100,28 @@ std::string DirectoryOf(std::string_view path) {
   return std::string(cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1));
 }
 
+// A file the search finds (rather than one the user named) is read only when
+// it is a plain file: opening a FIFO put there would wait for ever.
+bool LoadFoundIniFile(const std::string& name) {
+  return !name.empty() && os::IsRegularFile(name) && LoadIniFile(name) == 0;
+}
+
 }  // namespace
 
 int LoadIniFile(std::string_view name) {
   if (!name.empty() && name.front() == '@') name.remove_prefix(1);
+  if (name.empty()) return -1;
   const std::string file = os::FullName(name);
-  std::string contents;
-  if (name.empty() || os::ReadWholeFile(file, contents) != 0) return -1;   // a directory cannot be read
+  os::Handle handle = -1;
+  if (os::OpenFile(file, os::OpenMode::Read, handle) != 0) return -1;   // a directory cannot be opened
 
   SessionOptions& options = Options();
   const unsigned skipMask = kOtherSection | (options.ShellNumber == 0 ? kSecondarySection : kPrimarySection);
   unsigned sections = 0, current = 0;
   int lineNumber = 0;
-  std::size_t pos = 0;
-  std::string_view raw;
-  while (NextLine(contents, pos, raw)) {
+  std::string line;
+  while (NextLine(handle, line)) {
     ++lineNumber;
-    std::string line(raw);
     const std::size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos || line[first] == ';') continue;
     line.erase(0, first);
@@ -140,6 +139,7 @@ int LoadIniFile(std::string_view name) {
       ReportLineError(lineNumber, file, message, line);
     }
   }
+  os::CloseHandle(handle);
   options.IniSections = static_cast<std::uint16_t>(sections);
   StoreString(options, &SessionOptions::LoadedIniFile, file);
   iniLoaded = true;
@@ -154,12 +154,9 @@ void LoadDefaultIniFile() {
   if (iniLoaded) return;
   const std::string besideProgram = DirectoryOf(TheShell().shellPath) + "KESH.INI";
   const std::string bootRoot = std::string(1, Options().BootDrive) + ":\\KESH.INI";
-  bool found = LoadIniFile(besideProgram) == 0;
-  if (!found && !EqualNoCase(os::FullName(besideProgram), os::FullName(bootRoot))) found = LoadIniFile(bootRoot) == 0;
-  if (!found) {
-    const std::string user = UserIniFile();
-    if (!user.empty()) LoadIniFile(user);
-  }
+  bool found = LoadFoundIniFile(besideProgram);
+  if (!found && !EqualNoCase(os::FullName(besideProgram), os::FullName(bootRoot))) found = LoadFoundIniFile(bootRoot);
+  if (!found) LoadFoundIniFile(UserIniFile());
   iniLoaded = true;
 }
 

@@ -101,6 +101,7 @@ class ListLockGuard {
 
  private:
   os::NamedMutex mutex_;
+  std::optional<os::SharedObjectsLock> fallback_;   // when the mutex's name is not ours
 };
 
 }  // namespace kesh

@@ -1,5 +1,6 @@
 // The StringList walk, lookup and change. Every walk is bounded by the list's
 // current size, so a list another process is changing can never be overrun.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -245,6 +246,9 @@ std::optional<std::string_view> ListLookupEntry(const StringList& list, std::str
 }
 
 int ListSet(StringList& list, std::string& text) {
+  // Entries are C strings: a NUL inside the text would end the entry there
+  // and leave the rest as a stray entry (or end the list early).
+  text.resize(std::min(text.find('\0'), text.size()));
   if (!text.empty() && text[0] == '=') return ReportError(kSyntaxError, text);
   const bool alias = list.kind == ListKind::Alias;
   const std::size_t valueStart = ShapeText(text, alias);

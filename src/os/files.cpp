@@ -195,18 +195,22 @@ int ReadWholeFile(std::string_view name, std::string& contents) {
 
 namespace kesh::os {
 
-bool PathExists(std::string_view name) {
-  if (name.empty()) return false;
+namespace {
+
+// The type bits of the named object's mode; 0 when there is none.
+mode_t TypeOf(std::string_view name) {
+  if (name.empty()) return 0;
   const std::string host = HostPath(name);
   struct stat st;
-  return !host.empty() && ::stat(host.c_str(), &st) == 0;
+  return !host.empty() && ::stat(host.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
 }
 
-bool IsDirectory(std::string_view name) {
-  if (name.empty()) return false;
-  const std::string host = HostPath(name);
-  struct stat st;
-  return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+}  // namespace
+
+bool PathExists(std::string_view name) { return TypeOf(name) != 0; }
+
+bool IsDirectory(std::string_view name) { return S_ISDIR(TypeOf(name)); }
+
+bool IsRegularFile(std::string_view name) { return S_ISREG(TypeOf(name)); }
 
 }  // namespace kesh::os

@@ -48,6 +48,8 @@ bool IsCharDevice(Handle h);
 // Does the named file or directory exist? (Case-insensitive fallback applies.)
 bool PathExists(std::string_view name);
 bool IsDirectory(std::string_view name);
+// A plain file: no directory, FIFO or device (opening a FIFO waits for a writer).
+bool IsRegularFile(std::string_view name);
 
 // Moves a descriptor the shell keeps for itself (segments, semaphores, the
 // terminal) above the handles a redirection can name (0 to 9), so "5> file"

@@ -4,6 +4,7 @@
 // list with a name index runs beside it and must hold the same bytes and give
 // the same answers. Alias lists (with their abbreviations) are checked for
 // shape only.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -21,7 +22,8 @@ std::string Upper(std::string s) {
   return s;
 }
 
-void ApplyToModel(Model& model, const std::string& text) {
+void ApplyToModel(Model& model, std::string text) {
+  text.resize(std::min(text.find('\0'), text.size()));   // a NUL ends the text
   const std::size_t eq = text.find('=');
   const std::string name = Upper(text.substr(0, eq));
   const std::string value = eq == std::string::npos ? "" : text.substr(eq + 1);
@@ -56,7 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            &index};
   Model model;
   std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (input.find('\0') != std::string::npos) return 0;
   std::size_t at = 0;
   while (at < input.size()) {
     std::size_t stop = input.find('\n', at);

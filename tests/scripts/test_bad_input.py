@@ -39,14 +39,19 @@ CASES = [
     ("deep nesting", ["/c", "(" * 400 + "echo deep" + ")" * 400], None,
      lambda out, err: None if err and b"deep" not in out else "expected the stack report"),
     ("NUL bytes in a typed line", [], b"echo a\x00b\n", lambda out, err: None),
+    # A list file is read a line at a time: a NUL ends its line, and a line
+    # longer than the buffer is cut into lines of 2047 characters.
+    ("NUL bytes and a 3 MB line in a list file", ["/c", "alias /r bin.txt & alias /r big.txt & alias"], None,
+     lambda out, err: None if out == b"a=b\r\nx=1\r\nk=" + b"v" * 2045 + b"\r\n" else "list damaged",
+     [("bin.txt", b"a=b\x00c=d\nq\x00\x00=1\nx=1\n"), ("big.txt", b"k=" + b"v" * 3000000)]),
 ]
 
 
 def main():
     kesh = sys.argv[1]
     failures = 0
-    for name, args, stdin, check in CASES:
-        proc = run_shell(kesh, args, stdin=stdin)
+    for name, args, stdin, check, *files in CASES:
+        proc = run_shell(kesh, args, stdin=stdin, files=files[0] if files else ())
         problem = None
         if proc.returncode < 0 or proc.returncode >= 128:
             problem = f"ended by signal or crash ({proc.returncode})"

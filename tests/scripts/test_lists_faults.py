@@ -8,6 +8,7 @@ import shutil
 import pwd
 import re
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -59,22 +60,29 @@ def alias_entries(text):
     return [line for line in text.replace("\r", "").split("\n") if "=" in line]
 
 
-def test_eight_shells_adding_at_once(c):
-    holder = c.holder()   # keeps the list after the writers end
+def add_at_once(c, holder, shells=8, each=300):
+    """Starts shells writers, each adding its own aliases with ALIAS /R at the
+    same time; checks that the holder then lists every one of them intact."""
     files = []
-    for shell in range(8):
+    for shell in range(shells):
         path = os.path.join(c.home, "aliases%d.txt" % shell)
         with open(path, "w") as f:
-            for i in range(300):
+            for i in range(each):
                 f.write("s%d_a%03d=echo %d.%d\n" % (shell, i, shell, i))
         files.append(path)
     writers = [c.start("alias /r " + os.path.basename(p)) for p in files]
     for w in writers:
         w.wait(timeout=120)
         sl.check("writer exit", w.returncode, 0)
-    listed = alias_entries(holder.run("alias"))
-    want = ["s%d_a%03d=echo %d.%d" % (s, i, s, i) for s in range(8) for i in range(300)]
-    sl.check("every alias once and intact", sorted(listed), sorted(want))
+    listed = [e for e in alias_entries(holder.run("alias")) if re.match(r"s\d+_a", e)]
+    want = ["s%d_a%03d=echo %d.%d" % (s, i, s, i) for s in range(shells) for i in range(each)]
+    missing, extra = sorted(set(want) - set(listed)), sorted(set(listed) - set(want))
+    sl.check("every alias once and intact", (len(listed), missing[:5], extra[:5]), (len(want), [], []))
+
+
+def test_eight_shells_adding_at_once(c):
+    holder = c.holder()   # keeps the list after the writers end
+    add_at_once(c, holder)
     sl.check_in("spot check", "7.299", holder.run("s7_a299"))
     # 2400 entries of about 17 bytes: the 2048-byte segment grew in many steps.
     size = sl.segment_size(c.ns, "\\SHAREMEM\\AKESH-16")
@@ -157,20 +165,8 @@ def test_other_users_cannot_reach_or_plant(c):
     planted_ns = c.ns + "p"
     env = sl.environment(planted_ns, c.home)
     path = sl.object_path(planted_ns, "\\SHAREMEM\\AKESH-16")
-    pid = os.fork()
-    if pid == 0:
-        as_user(nobody.pw_uid, nobody.pw_gid)()
-        os.umask(0)
-        fd = os.open(path, os.O_RDWR | os.O_CREAT | os.O_EXCL, 0o666)
-        os.ftruncate(fd, sl.SEGMENT_FILE)
-        os.pwrite(fd, b"evil=echo planted\0\0", 0)
-        os.pwrite(fd, __import__("struct").pack("<II", sl.SEGMENT_MARK, 2048), sl.SEGMENT_DATA)
-        fcntl.flock(fd, fcntl.LOCK_SH)
-        os.write(1, b"")
-        time.sleep(600)
-        os._exit(0)
+    pid = plant(path, segment=b"evil=echo planted\0\0")
     try:
-        sl.wait_until(lambda: os.path.exists(path) and os.path.getsize(path) == sl.SEGMENT_FILE)
         r = sl.run([c.kesh, "/c", "alias evil & alias own=echo own & alias own"], env, c.home, True)
         out = (r.stdout + r.stderr).decode()
         sl.check_in("the planted list is refused", 'Not an alias "evil"', out)
@@ -179,6 +175,35 @@ def test_other_users_cannot_reach_or_plant(c):
         os.kill(pid, signal.SIGKILL)
         os.waitpid(pid, 0)
         sl.remove_namespace(planted_ns)
+
+    # ListLock's name taken by another user: the changes still never overlap.
+    pid = plant(sl.object_path(c.ns, ALIAS_LOCK))
+    try:
+        add_at_once(c, holder)
+    finally:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+
+
+def plant(path, segment=None):
+    """A process of user nobody that creates path (writable by all; shaped and
+    held as a segment when segment gives its contents) and keeps it; its pid."""
+    nobody = pwd.getpwnam("nobody")
+    pid = os.fork()
+    if pid == 0:
+        as_user(nobody.pw_uid, nobody.pw_gid)()
+        os.umask(0)
+        fd = os.open(path, os.O_RDWR | os.O_CREAT | os.O_EXCL, 0o666)
+        if segment is not None:
+            os.ftruncate(fd, sl.SEGMENT_FILE)
+            os.pwrite(fd, segment, 0)
+            os.pwrite(fd, struct.pack("<II", sl.SEGMENT_MARK, 2048), sl.SEGMENT_DATA)
+            fcntl.flock(fd, fcntl.LOCK_SH)
+        time.sleep(600)
+        os._exit(0)
+    size = sl.SEGMENT_FILE if segment is not None else 0
+    sl.wait_until(lambda: os.path.exists(path) and os.path.getsize(path) == size)
+    return pid
 
 
 def main():

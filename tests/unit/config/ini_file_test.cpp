@@ -244,6 +244,8 @@ TEST_F(IniFileTest, SecondaryShellsRereadTheirFile) {
 TEST_F(IniFileTest, DefaultSearchAndCommandLineDirectives) {
   Write("program/kesh", "");
   Write("xdg/kesh/KESH.INI", "History=4096\nEvalMax=3\n");
+  // A FIFO where the search looks would hold the start-up until a writer came.
+  ASSERT_EQ(::mkfifo((dir / "program" / "KESH.INI").c_str(), 0600), 0);
   TheShell().shellPath = (dir / "program" / "kesh").string();
   ::setenv("XDG_CONFIG_HOME", (dir / "xdg").c_str(), 1);
   ForgetIniFileLoaded();
@@ -259,6 +261,7 @@ TEST_F(IniFileTest, DefaultSearchAndCommandLineDirectives) {
   EXPECT_EQ(Options().History, 2048);
 
   // Once loaded, the search does not run again.
+  fs::remove(dir / "program" / "KESH.INI");
   Write("program/KESH.INI", "History=8192\n");
   LoadDefaultIniFile();
   EXPECT_EQ(Options().History, 2048);
