@@ -102,6 +102,10 @@ int StartBatch(int argc, char** argv) {
 
 int StartBatch(std::string_view path, std::string_view nameAsWritten, const std::vector<std::string>& arguments) {
   BatchState& state = Batch();
+  // A REXX script's host command has no batch line loop that would go on with
+  // a chained file: a batch file it starts by name runs nested, as from the prompt.
+  if (state.startMode == 0 && BatchRunning() && (CurrentFrame().flags & kFrameRexx))
+    state.startMode = kStartNested;
   // A chained start takes the place of the running file, so only a nested one can exceed the limit.
   const bool chained = state.startMode == 0 && BatchRunning();
   if (!chained && state.level >= kMaxBatchLevels - 1) return ReportError(kBatchNestingLimit);

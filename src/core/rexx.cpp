@@ -17,8 +17,6 @@ namespace kesh {
 
 namespace {
 
-constexpr std::uint8_t kFrameRunsRexx = 0x01;
-
 struct RexxHost {
   bool registered = false;
   std::string arguments;   // the argument text of the script being started
@@ -59,6 +57,21 @@ unsigned long HostCommand(os::RexxString* command, unsigned short* flags, os::Re
   return 0;
 }
 
+void RegisterHostEnvironments() {
+  os::RegisterRexxHost("CMD", HostCommand);
+  os::RegisterRexxHost("KESH", HostCommand);
+}
+
+// The interpreter drops the initial environment of a script that a host
+// command started when that script ends, and the calling script's commands
+// for it would then go to the interpreter's own "CMD" (the system's shell).
+// A nested script therefore starts in "KESH", the same host under its other name.
+const char* ScriptEnvironment() {
+  for (int level = Batch().level - 1; level >= 0; --level)
+    if (BatchFrames()[static_cast<std::size_t>(level)].flags & kFrameRexx) return "KESH";
+  return "CMD";
+}
+
 }  // namespace
 
 void SetRexxArguments(std::string_view text) { Host().arguments = std::string(text); }
@@ -68,8 +81,7 @@ int LoadRexx(bool report) {
   if (host.registered) return 0;
   std::string module;
   if (const int err = os::LoadRexxLibrary(module)) return report ? ReportError(err, module) : 2;
-  os::RegisterRexxHost("CMD", HostCommand);
-  os::RegisterRexxHost("KESH", HostCommand);
+  RegisterHostEnvironments();
   host.registered = true;
   return 0;
 }
@@ -77,13 +89,13 @@ int LoadRexx(bool report) {
 int RunRexxScript() {
   if (LoadRexx(true) != 0) return 2;
   BatchFrame& frame = CurrentFrame();
-  frame.flags |= kFrameRunsRexx;
+  frame.flags |= kFrameRexx;
   const BatchState saved = Batch();
   const std::string arguments = Host().arguments;
   const std::string host = os::HostPath(frame.name);
   short rc = 0;
-  const long err = os::RunRexxFile(host, arguments.empty() ? nullptr : &arguments, "CMD", rc);
-  CurrentFrame().flags &= static_cast<std::uint8_t>(~kFrameRunsRexx);
+  const long err = os::RunRexxFile(host, arguments.empty() ? nullptr : &arguments, ScriptEnvironment(), rc);
+  CurrentFrame().flags &= static_cast<std::uint8_t>(~kFrameRexx);
   Batch() = saved;
   return err != 0 ? static_cast<int>(err < 0 ? -err : err) : rc;
 }
