@@ -42,6 +42,18 @@ bool AsksForHelp(std::string_view arguments) {
   return first.size() == 2 && first[0] == switchChar && first[1] == '?';
 }
 
+// The command's first word. A word that begins as a path written with "/"
+// ("/usr/bin/x", "./configure", "../tool", "d:/bin/x") runs to the first
+// blank: read as a switch, its "/" would cut it into a name no program has.
+std::string CommandWord(std::string_view command) {
+  const bool drive = command.size() > 2 && std::isalpha(static_cast<unsigned char>(command[0])) &&
+                     command[1] == ':' && command[2] == '/';
+  const bool hostPath =
+      drive || command.starts_with('/') || command.starts_with("./") || command.starts_with("../");
+  if (!hostPath) return NthArg(command, 0);
+  return std::string(command.substr(0, command.find_first_of(" \t")));
+}
+
 }  // namespace
 
 int LookupCommand(std::string_view text, bool includeDisabled) {
@@ -163,7 +175,7 @@ int RunCommand(std::string_view command, std::string_view rest) {
   } else {
     result = RunInternal(command);
     if (result == -1) {
-      const std::string first = NthArg(command, 0);
+      const std::string first = CommandWord(command);
       if (!first.empty() && (first.back() == '\\' || first.back() == '/')) {
         sh.currentCommandName = "CDD";
         result = BuildArgs("cdd", command, CmdCdd, kEscapes);
