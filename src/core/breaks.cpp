@@ -54,6 +54,8 @@ BreakState& State() {
 
 }  // namespace
 
+void EndAfterHangUp() { EndShell(129); }
+
 void HoldBreak() {
   State().held = true;
   os::BlockBreakSignals();

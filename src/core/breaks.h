@@ -14,6 +14,9 @@ void HoldBreak();
 void ArmBreak();
 // Acts on a pending signal (see above); returns when none is pending or held.
 void BreakCheck();
+// Ends the shell as the terminal's hang-up signal does (129): the input ended
+// because the terminal went away, and the signal may still be on its way.
+[[noreturn]] void EndAfterHangUp();
 // Abandons the current command: kills children, closes the open-file slot,
 // unwinds. Never returns.
 [[noreturn]] void CancelChild();

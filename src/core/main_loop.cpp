@@ -7,6 +7,7 @@
 #include "core/shell.h"
 #include "core/startup.h"
 #include "lists/history.h"
+#include "os/files.h"
 
 namespace kesh {
 
@@ -27,6 +28,8 @@ void MainLoop() {
         ProcessLine(line, true);
       } else if (consumed == 0) {
         // End of input: a file or pipe ran out, or the terminal went away.
+        // The reads of a hung-up terminal may end before its signal arrives.
+        if (os::TerminalHungUp(os::kStdIn)) EndAfterHangUp();
         break;
       }
     } catch (const BreakUnwind&) {

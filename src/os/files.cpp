@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +174,12 @@ bool IsConsole(Handle h) { return ::isatty(h) != 0; }
 bool IsCharDevice(Handle h) {
   struct stat st;
   return ::fstat(h, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+bool TerminalHungUp(Handle h) {
+  if (!IsCharDevice(h)) return false;   // a pipe whose writer ended also reports a hang-up
+  struct pollfd p{h, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
 }
 
 int ReadWholeFile(std::string_view name, std::string& contents) {

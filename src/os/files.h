@@ -44,6 +44,9 @@ enum class HandleKind { File, Console, CharDevice, Pipe, Closed };
 HandleKind KindOf(Handle h);
 bool IsConsole(Handle h);   // the controlling terminal
 bool IsCharDevice(Handle h);
+// Whether h is a terminal that has gone away (hung up): its reads then end as
+// at the end of a file.
+bool TerminalHungUp(Handle h);
 
 // Does the named file or directory exist? (Case-insensitive fallback applies.)
 bool PathExists(std::string_view name);

@@ -4,6 +4,7 @@ their output, ^C at the prompt, and the terminal modes put back on exit."""
 import os
 import re
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_harness import Session, HarnessError, main_wrapper  # noqa: E402
@@ -100,12 +101,35 @@ def terminal_restored(kesh):
                 raise HarnessError("terminal modes differ after the shell ended")
 
 
+def hang_up_ends_the_shell(kesh):
+    # The terminal going away ends the shell at once, whether its reads see the
+    # end first or the hang-up signal does.
+    with Session(kesh) as s:
+        s.wait_for("[c:\\]")
+        pids = s.shell_pids()
+        s._tmux("kill-server", check=False)
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline and any(live(p) for p in pids):
+            time.sleep(0.02)
+        if any(live(p) for p in pids):
+            raise HarnessError("the shell still runs after its terminal went away")
+
+
+def live(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
 def main(kesh):
     prompt_and_commands(kesh)
     continuation_and_question(kesh)
     status_line_prompt(kesh)
     screen_size_follows_the_window(kesh)
     terminal_restored(kesh)
+    hang_up_ends_the_shell(kesh)
 
 
 if __name__ == "__main__":

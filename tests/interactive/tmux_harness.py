@@ -19,6 +19,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -106,6 +107,15 @@ class Session:
         deadline = time.monotonic() + 5
         while self.shell_pids() and time.monotonic() < deadline:
             time.sleep(0.02)
+        # A shell stuck on its way out (seen once in a sanitizer's exit-time
+        # leak check) must not outlive the test that started it.
+        for pid in self.shell_pids():
+            print(f"tmux harness: ending shell {pid}, still running after its terminal went away",
+                  file=sys.stderr)
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
         for path in glob.glob("/dev/shm/kesh.*.%s.*" % self.env["KESH_NAMESPACE"]):
             try:
                 os.unlink(path)
