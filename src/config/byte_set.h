@@ -10,8 +10,10 @@ namespace kesh {
 
 class ByteSet {
  public:
-  constexpr explicit ByteSet(std::string_view members) {
-    for (char c : members) bits_[Byte(c) >> 6] |= std::uint64_t{1} << (Byte(c) & 63);
+  constexpr explicit ByteSet(std::string_view members) { Add(members); }
+  constexpr void Add(char c) { bits_[Byte(c) >> 6] |= std::uint64_t{1} << (Byte(c) & 63); }
+  constexpr void Add(std::string_view members) {
+    for (char c : members) Add(c);
   }
   constexpr bool Has(char c) const { return (bits_[Byte(c) >> 6] >> (Byte(c) & 63)) & 1; }
 

@@ -64,9 +64,19 @@ long FindUnquoted(std::string& text, std::string_view stops, std::string_view qu
   const bool noQuotes = o.ExpansionFlags & kNoQuotes;
   const char escape = o.EscapeChar, separator = o.CommandSep, switchChar = o.SwitchChar;
   const ByteSet stopSet(stops), quoteSet(quotes);
+  // Every character the scan below reacts to; runs of others are skipped.
+  ByteSet interesting("%|&");
+  interesting.Add(stops);
+  interesting.Add(quotes);
+  interesting.Add(escape);
+  interesting.Add(separator);
   const bool plusSeparates = !noCompound && (defaults || stopSet.Has(separator));
   std::size_t i = from;
   while (i < text.size()) {
+    if (!interesting.Has(text[i])) {
+      ++i;
+      continue;
+    }
     char c = text[i];
     bool opener = quoteSet.Has(c) && (defaults || !stopSet.Has(c));
     if (noQuotes && c != '(' && c != '[') opener = false;

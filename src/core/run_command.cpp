@@ -22,12 +22,23 @@ namespace {
 constexpr std::size_t kMaxCommandName = 9;
 constexpr int kMaxArguments = 255;   // the name and 254 arguments
 
-bool IsNameStop(char c, bool colonIsName) {
+bool IsNameStop(char c, bool colonIsName, char separator, char switchChar) {
   static constexpr ByteSet kStops(" \t;,.\"`\\+=<>|");
-  const SessionOptions& o = Options();
-  if (c == o.CommandSep || c == o.SwitchChar) return true;
+  if (c == separator || c == switchChar) return true;
   if (c == ':') return !colonIsName;
   return kStops.Has(c);
+}
+
+// The table index of a command name as written. The same few names come again
+// and again in a loop, so the last answer is kept.
+int FindCommandOfWord(std::string_view word) {
+  static std::string lastWord;
+  static int lastIndex = -1;
+  if (word != lastWord) {
+    lastWord.assign(word);
+    lastIndex = FindCommandByName(word);
+  }
+  return lastIndex;
 }
 
 bool IsBlankOrComma(char c) { return c == ' ' || c == '\t' || c == ','; }
@@ -58,11 +69,12 @@ std::string CommandWord(std::string_view command) {
 
 int LookupCommand(std::string_view text, bool includeDisabled) {
   const bool colonIsName = text.size() > 1 && text[1] == ':';
+  const SessionOptions& o = Options();
   std::size_t n = 0;
-  while (n < text.size() && !IsNameStop(text[n], colonIsName)) ++n;
+  while (n < text.size() && !IsNameStop(text[n], colonIsName, o.CommandSep, o.SwitchChar)) ++n;
   // A longer word is no command name (its first nine letters are not one either).
   if (n == 0 || n > kMaxCommandName) return -1;
-  const int index = FindCommandByName(text.substr(0, n));
+  const int index = FindCommandOfWord(text.substr(0, n));
   if (index < 0) return -1;
   const CommandEntry& entry = CommandTable()[index];
   if (!(entry.extra & kBackslashOk) && n < text.size() && text[n] == '\\') return -1;

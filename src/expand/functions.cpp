@@ -7,7 +7,6 @@
 #include "core/commands.h"
 #include "core/format.h"
 #include "core/messages.h"
-#include "os/paths.h"
 
 namespace kesh {
 namespace functions {
@@ -59,16 +58,8 @@ const Entry* FindFunction(std::string_view name) {
   return nullptr;
 }
 
-// The drive named by the first word ("c", "d:\x"), else the current drive.
-std::string DriveText(std::string_view argument) {
-  const std::string first = NthArg(argument, 0);
-  char letter = os::CurrentDrive();
-  if (first.size() == 1 || (first.size() > 1 && first[1] == ':')) letter = first[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  return std::string{letter, ':'};
-}
-
 }  // namespace
+
 
 std::size_t FindArgumentComma(std::string_view text) {
   char quote = 0;
@@ -97,7 +88,7 @@ int CallVariableFunction(std::string_view name, std::string_view arguments, std:
   using namespace functions;
   const Entry* entry = FindFunction(name);
   if (!entry || !entry->handler) return kInvalidFunction;
-  Call call{arguments, DriveText(arguments), {}};
+  Call call{arguments, {}};
   const int error = entry->handler(call);
   if (error) return error;
   // No result may outgrow the argument buffer it replaces.

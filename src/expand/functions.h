@@ -22,11 +22,9 @@ inline constexpr std::size_t kResultMax = 1023;
 inline constexpr int kInvalidParameter = 87;    // the system's invalid-parameter error
 inline constexpr int kInvalidFunction = 1;      // the system's invalid-function error
 
-// One call: the argument text, the drive text of its first word ("C:"), and
-// the result the function leaves.
+// One call: the argument text and the result the function leaves.
 struct Call {
   std::string_view argument;
-  std::string drive;
   std::string result;
 };
 // 0 with call.result set, a positive error number, or a negative number after a report.
