@@ -41,7 +41,7 @@ constexpr std::array<Entry, 82> kFunctions = {{
     {"upper", Upper},     {"word", Word},        {"words", Words},       {"xms", kReserved},
     {"exetype", kNotYet}, {"fstype", kNotYet},
 }};
-static_assert(kFunctions.back().name != nullptr, "every entry is filled in");
+static_assert(!kFunctions.back().name.empty(), "every entry is filled in");
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

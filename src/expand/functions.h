@@ -31,7 +31,7 @@ struct Call {
 using Handler = int (*)(Call& call);
 
 struct Entry {
-  const char* name;
+  std::string_view name;
   Handler handler;   // nullptr: reserved or not provided; answers as an unknown name
 };
 
