@@ -97,7 +97,6 @@ void InstallFatal(int sig) {
   ::sigaction(sig, &sa, nullptr);
 }
 
-
 }  // namespace
 
 void InstallSignalHandlers() {
