@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "batch/batch.h"
-#include "config/byte_set.h"
 #include "core/commands.h"
 #include "core/messages.h"
 #include "config/options.h"
@@ -63,19 +62,13 @@ bool ReopenBatchFile() {
 namespace {
 
 // A line of the frame's memory image, read in place (ReadLine would copy a
-// whole line's worth of the image first): the text up to CR, LF or Ctrl+Z,
-// at most limit characters; one CR and then one LF after it are consumed.
+// whole line's worth of the image first), at most limit characters.
 std::size_t ReadImageLine(BatchFrame& frame, std::string& line, std::size_t limit) {
   if (!frame.image || limit == 0) return 0;
   const std::string_view image(*frame.image);
   const auto position = static_cast<std::size_t>(std::max<std::int32_t>(frame.position, 0));
   if (position >= image.size()) return 0;
-  const std::string_view raw = image.substr(position, limit);
-  static constexpr ByteSet kLineEnds(std::string_view("\r\n\x1a", 3));
-  std::size_t consumed = std::min(kLineEnds.FindIn(raw), raw.size());
-  line.assign(raw.substr(0, consumed));
-  if (consumed < raw.size() && raw[consumed] == '\r') ++consumed;
-  if (consumed < raw.size() && raw[consumed] == '\n') ++consumed;
+  const std::size_t consumed = TakeLine(image.substr(position, limit), line);
   frame.position += static_cast<std::int32_t>(consumed);
   return consumed;
 }

@@ -4,6 +4,7 @@
 #include "batch/batch.h"
 #include "core/messages.h"
 #include "core/shell.h"
+#include "core/text.h"
 
 namespace kesh {
 namespace {
@@ -49,8 +50,7 @@ int FindLabel(std::string_view labelText, bool report) {
   const bool image = frame.handle == kMemoryImageHandle && frame.image;
   std::string key;
   if (image) {
-    key = label;
-    for (char& c : key) c = Up(c);
+    key = UpperCopy(label);
     if (const auto found = frame.imageLabels.find(key); found != frame.imageLabels.end()) {
       frame.position = found->second.first;
       frame.line = found->second.second;

@@ -17,20 +17,10 @@ class ByteSet {
   }
   constexpr bool Has(char c) const { return (bits_[Byte(c) >> 6] >> (Byte(c) & 63)) & 1; }
 
-  // The first position at or after from whose byte is (or is not) in the set.
+  // The first position at or after from whose byte is in the set.
   constexpr std::size_t FindIn(std::string_view text, std::size_t from = 0) const {
     for (std::size_t i = from; i < text.size(); ++i)
       if (Has(text[i])) return i;
-    return std::string_view::npos;
-  }
-  constexpr std::size_t FindNotIn(std::string_view text, std::size_t from = 0) const {
-    for (std::size_t i = from; i < text.size(); ++i)
-      if (!Has(text[i])) return i;
-    return std::string_view::npos;
-  }
-  constexpr std::size_t FindLastNotIn(std::string_view text) const {
-    for (std::size_t i = text.size(); i > 0; --i)
-      if (!Has(text[i - 1])) return i - 1;
     return std::string_view::npos;
   }
 

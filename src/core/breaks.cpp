@@ -28,13 +28,19 @@ BreakState& State() {
   return state;
 }
 
-[[noreturn]] void EndShell(int code) {
+// What every way of ending at once does first: the children go, the output
+// still held goes out and the shared lists are let go.
+void StopEverything() {
   HoldBreak();
   BreakState& s = State();
   os::KillProcessTree(s.pipeChild);
   os::KillProcessTree(s.runningChild);
   FlushOutput();
   ReleaseLists();
+}
+
+[[noreturn]] void EndShell(int code) {
+  StopEverything();
   os::RestoreTerminal();
   os::EndProcessNow(code);
 }
@@ -43,12 +49,7 @@ BreakState& State() {
 // that started the pipe reports it and cancels the line, so this copy ends
 // quietly, by the same signal, and that shell learns of it from the way it ended.
 [[noreturn]] void EndPipeChild(os::BreakSignal which) {
-  HoldBreak();
-  BreakState& s = State();
-  os::KillProcessTree(s.pipeChild);
-  os::KillProcessTree(s.runningChild);
-  FlushOutput();
-  ReleaseLists();
+  StopEverything();
   os::EndByBreakSignal(which);
 }
 

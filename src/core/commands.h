@@ -43,6 +43,10 @@ int LookupCommand(std::string_view text, bool includeDisabled);
 // (kMemoryImageHandle), or from a file, pipe or device. Returns the number of
 // characters consumed, line end included; 0 at end of input.
 int ReadLine(int handle, std::string& line, std::size_t max, bool interactive);
+// The line at the start of raw: its text up to CR, LF or Ctrl+Z goes into
+// line; returns the count consumed (one CR and then one LF after the text are
+// consumed with it).
+std::size_t TakeLine(std::string_view raw, std::string& line);
 // Runs text as a command line with the batch state set aside (variable
 // functions that run a command).
 int ProcessCountedText(std::string_view text);

@@ -55,9 +55,9 @@ std::string ReadBlock(os::Handle handle, std::size_t max) {
   return raw;
 }
 
-// The line of raw: text up to CR, LF or Ctrl+Z; returns the count consumed
-// (one CR and then one LF after the text are consumed with it).
-std::size_t TakeLine(const std::string& raw, std::string& line) {
+}  // namespace
+
+std::size_t TakeLine(std::string_view raw, std::string& line) {
   static constexpr ByteSet kLineEnds(std::string_view("\r\n\x1a", 3));
   const std::size_t end = std::min(kLineEnds.FindIn(raw), raw.size());
   line.assign(raw, 0, end);
@@ -66,6 +66,8 @@ std::size_t TakeLine(const std::string& raw, std::string& line) {
   if (consumed < raw.size() && raw[consumed] == '\n') ++consumed;
   return consumed;
 }
+
+namespace {
 
 // The plain line input of the terminal, used when no line editor is built in
 // or the LineInput option asks for it.

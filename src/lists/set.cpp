@@ -51,7 +51,9 @@ int CmdSet(int argc, char** argv) {
   std::uint32_t switches = 0;
   // Text without the switch character, a back-quote or a "%" holds no switch,
   // and the switch reader would leave it exactly as it is.
-  const bool maySwitch = ByteSet(std::string{Options().SwitchChar, '`', '%'}).FindIn(args) != std::string::npos;
+  ByteSet switchMarks("`%");
+  switchMarks.Add(Options().SwitchChar);
+  const bool maySwitch = switchMarks.FindIn(args) != std::string::npos;
   if (maySwitch && ParseSwitches(args, "MPR", switches, true) != 0) return ShowUsage(kUsage);
   const std::string_view text = TrimBlanks(args);
   if (switches & kSwitchR) {

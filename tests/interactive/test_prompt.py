@@ -7,6 +7,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from proc_util import processes  # noqa: E402
 from tmux_harness import Session, HarnessError, main_wrapper  # noqa: E402
 
 
@@ -116,11 +117,8 @@ def hang_up_ends_the_shell(kesh):
 
 
 def live(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
+    entry = processes().get(pid)
+    return entry is not None and entry[1] != "Z"
 
 
 def main(kesh):

@@ -12,27 +12,10 @@ import time
 
 import shared_lists as sl
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "interactive"))
+from proc_util import processes, find as live  # noqa: E402
+
 CANCELLED = b"External process cancelled by a Ctrl+Break or another process"
-
-
-def processes():
-    table = {}
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open(f"/proc/{name}/stat") as f:
-                rest = f.read().rsplit(")", 1)[1].split()
-            with open(f"/proc/{name}/cmdline", "rb") as f:
-                cmd = f.read().replace(b"\0", b" ").strip().decode(errors="replace")
-        except (OSError, IndexError):
-            continue
-        table[int(name)] = (int(rest[1]), rest[0], cmd)
-    return table
-
-
-def live(cmdline):
-    return [p for p, (_, st, cmd) in processes().items() if cmd == cmdline and st != "Z"]
 
 
 def wait_until(predicate, what, timeout=10.0):
