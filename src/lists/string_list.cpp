@@ -255,6 +255,7 @@ int ListSet(StringList& list, std::string& text) {
   int error = 0;
   if (alias) {
     ListLockGuard lock;
+    ListChange change(list);
     error = Apply(list, text, valueStart);
   } else {
     error = Apply(list, text, valueStart);
@@ -271,6 +272,7 @@ void ListClear(StringList& list) {
   };
   if (IsSharedList(list)) {
     ListLockGuard lock;
+    ListChange change(list);
     clear();
   } else {
     clear();
@@ -282,6 +284,7 @@ std::vector<std::string_view> ListEntries(const StringList& list) {
   const std::size_t end = ListEnd(list);
   for (std::size_t entry = 0; entry < end;) {
     const std::size_t next = ListNext(list, entry);
+    if (next <= entry) break;   // the list changed under a reader without the lock
     entries.emplace_back(list.Data() + entry, next - entry - 1);
     entry = next;
   }
