@@ -60,8 +60,7 @@ class ConditionReader {
     position_ = start;
     std::string word = text_.substr(start, std::min<std::size_t>(end - start, kMaxWord));
     // Only "%" references expand and only escape characters translate.
-    if (word.find('%') != std::string::npos && ExpandVariables(word, 0, kExpansionBufferMax) != 0)
-      return std::nullopt;
+    if (word.find('%') != std::string::npos && ExpandVariables(word, 0, kExpansionBufferMax) != 0) return std::nullopt;
     if (word.find(Options().EscapeChar) != std::string::npos) TranslateEscapes(word);
     return Trim(std::move(word));
   }
@@ -71,7 +70,7 @@ class ConditionReader {
 
  private:
   static constexpr std::size_t kMaxWord = 511;
-  std::string text_;   // a copy: the scan may rewrite "%=" in it
+  std::string text_;  // a copy: the scan may rewrite "%=" in it
   std::size_t from_ = 0, previous_ = 0, position_ = 0;
   char savedSwitch_;
   bool savedComma_;
@@ -167,16 +166,18 @@ bool LabelExists(const std::string& label) {
 bool AnythingExists(std::string spec) {
   FindContext context;
   std::string found;
-  return FindFile(true, spec, kFindQuiet | kFindHidden | kFindSystem | kFindDirectories | kFindPrivate,
-                  context, &found);
+  return FindFile(true, spec, kFindQuiet | kFindHidden | kFindSystem | kFindDirectories | kFindPrivate, context,
+                  &found);
 }
 
 // Position of the first "=" outside double quotes, or npos.
 std::size_t UnquotedEquals(std::string_view s) {
   bool quoted = false;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '"') quoted = !quoted;
-    else if (!quoted && s[i] == '=') return i;
+    if (s[i] == '"')
+      quoted = !quoted;
+    else if (!quoted && s[i] == '=')
+      return i;
   }
   return std::string_view::npos;
 }
@@ -221,7 +222,7 @@ int EvaluateTerm(ConditionReader& reader, std::string w1, int mode) {
     op = "EQ";
     if (!after.empty()) {
       right = after;
-      if (opFromW1) reader.Unread();   // W2 was read but is not part of this term
+      if (opFromW1) reader.Unread();  // W2 was read but is not part of this term
     } else if (opFromW1) {
       right = *w2;
     }
@@ -261,9 +262,12 @@ int EvaluateCondition(std::string& text, int mode) {
     }
     std::optional<std::string> next = reader.Next();
     if (!next) return mode == 1 ? -1 : result;
-    if (EqualsIgnoringCase(*next, ".OR.")) connector = kOr;
-    else if (EqualsIgnoringCase(*next, ".XOR.")) connector = kXor;
-    else if (EqualsIgnoringCase(*next, ".AND.")) connector = kAnd;
+    if (EqualsIgnoringCase(*next, ".OR."))
+      connector = kOr;
+    else if (EqualsIgnoringCase(*next, ".XOR."))
+      connector = kXor;
+    else if (EqualsIgnoringCase(*next, ".AND."))
+      connector = kAnd;
     else {
       if (mode == 1) text = reader.Rest();
       return result;

@@ -14,7 +14,7 @@
 namespace kesh {
 namespace {
 
-constexpr std::uint32_t kSwitchA = 0x01, kSwitchH = 0x04;   // bits of "*DH"
+constexpr std::uint32_t kSwitchA = 0x01, kSwitchH = 0x04;  // bits of "*DH"
 
 std::size_t SkipBlanks(std::string_view s, std::size_t i) {
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == ',')) ++i;
@@ -46,7 +46,7 @@ void TakeAttributeSwitch(std::string& text, std::uint32_t& switches) {
 }
 
 struct Header {
-  std::string variable;   // the environment name
+  std::string variable;  // the environment name
   std::string set;
   std::string command;
   std::uint32_t switches = 0;
@@ -86,7 +86,8 @@ int ParseHeader(std::string text, Header& h) {
     bool quoted = false;
     for (std::size_t k = 0; k + 2 < h.command.size(); ++k) {
       const char c = h.command[k];
-      if (c == '"') quoted = !quoted;
+      if (c == '"')
+        quoted = !quoted;
       else if (!quoted && c == '%' && h.command[k + 1] == '%' && up(h.command[k + 2]) == up(name[0]))
         h.command.erase(k, 1);
     }

@@ -16,8 +16,10 @@ int TrackDo(std::string_view firstWord) {
   if (EqualsIgnoringCase(word, "DO")) {
     if (skipping) Increase(kDoSkippedNesting);
   } else if (!skipping) {
-    if (EqualsIgnoringCase(word, "LEAVE")) Increase(kLeavePending);
-    else if (EqualsIgnoringCase(word, "ITERATE")) return BlockExit;
+    if (EqualsIgnoringCase(word, "LEAVE"))
+      Increase(kLeavePending);
+    else if (EqualsIgnoringCase(word, "ITERATE"))
+      return BlockExit;
   }
   return (Field(kDoSkippedNesting) != 0 || Field(kLeavePending) != 0) ? 1 : 0;
 }

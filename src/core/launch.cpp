@@ -43,8 +43,7 @@ int LaunchProgram(std::string_view found, std::string_view arguments, std::strin
   const std::string ext = ExtensionOf(found);
   if (ext == ".CMD") return RunCmdFile(found, arguments, commandText);
   if (ext == ".BTM") return RunBatchFile(found, NthArg(commandText, 0), arguments, 0);
-  if (ext.empty() || ext == ".COM" || ext == ".EXE" || ext == ".BAT")
-    return RunProgram(found, arguments, commandText);
+  if (ext.empty() || ext == ".COM" || ext == ".EXE" || ext == ".BAT") return RunProgram(found, arguments, commandText);
   const auto command = FindEnvVar(ext);
   if (!command || command->empty()) return RunProgram(found, arguments, commandText);
 

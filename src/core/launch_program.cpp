@@ -95,7 +95,7 @@ int WaitForProgram(os::ProcessId pid, std::string_view found) {
   for (;;) {
     const os::WaitResult r = os::WaitProcess(pid, true, interruptible);
     if (r.outcome == os::WaitOutcome::Interrupted) {
-      BreakCheck();   // unwinds unless breaks are held
+      BreakCheck();  // unwinds unless breaks are held
       interruptible = false;
       continue;
     }
@@ -130,7 +130,9 @@ std::vector<std::string> ProgramArgv(std::string_view host, std::string_view typ
   // from any shell.
   const bool plain = !typed.empty() && typed.find_first_of("\\/:") == std::string::npos;
   std::vector<std::string> argv{plain ? std::string(FileNamePart(host)) : std::string(host)};
-  for (std::string& a : os::ProgramArguments(arguments, [](std::string_view p, std::string_view n) { return WildcardMatch(p, n); })) argv.push_back(std::move(a));
+  for (std::string& a :
+       os::ProgramArguments(arguments, [](std::string_view p, std::string_view n) { return WildcardMatch(p, n); }))
+    argv.push_back(std::move(a));
   return argv;
 }
 
@@ -150,12 +152,10 @@ std::vector<std::string> OwnCopyArguments(std::string_view programPath, std::str
   return argv;
 }
 
-
 int RunProgram(std::string_view found, std::string_view arguments, std::string_view commandText) {
   Shell& shell = TheShell();
   const bool own = IsShellProgram(found);
-  if (own && !BatchRunning() && shell.transient && !BeginsWithSlashC(arguments))
-    return BecomeInteractive(arguments);
+  if (own && !BatchRunning() && shell.transient && !BeginsWithSlashC(arguments)) return BecomeInteractive(arguments);
 
   const int kind = AppType(found);
   if (kind < 0) {

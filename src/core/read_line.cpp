@@ -17,7 +17,6 @@
 namespace kesh {
 namespace {
 
-
 // A read that a break interrupted: act on the break (this unwinds).
 void CheckInterrupted(int error) {
   if (error == os::kErrorInterrupted) BreakCheck();

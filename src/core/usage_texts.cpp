@@ -14,7 +14,6 @@ struct Usage {
   std::string_view text;
 };
 
-
 // Sorted by name so that it can be searched by halving.
 constexpr std::array kUsages = {
     Usage{"ALIAS", "[/PR ?] name=value"},

@@ -25,7 +25,7 @@ bool SameWord(std::string_view a, std::string_view b) {
 
 struct NamedKey {
   std::string_view name;
-  std::array<int, 4> codes;   // plain, Ctrl, Shift, Alt
+  std::array<int, 4> codes;  // plain, Ctrl, Shift, Alt
 };
 constexpr int X = kInvalid;
 constexpr std::array<NamedKey, 14> kNamedKeys = {{
@@ -73,7 +73,7 @@ std::string_view NextToken(std::string_view text, std::size_t& pos) {
 }
 
 int FunctionKey(int n, Modifier modifier) {
-  static constexpr std::array<int, 4> kLowBase = {59, 94, 84, 104};     // F1..F10
+  static constexpr std::array<int, 4> kLowBase = {59, 94, 84, 104};      // F1..F10
   static constexpr std::array<int, 4> kHighBase = {123, 127, 125, 129};  // F11..F13
   return kExtended + (n <= 10 ? kLowBase[modifier] : kHighBase[modifier]) + (n - 1);
 }

@@ -31,8 +31,8 @@ std::string ExpandDotRuns(std::string_view name, bool wholeComponentsOnly) {
     std::size_t j = i;
     while (j < name.size() && name[j] == '.') ++j;
     const std::size_t run = j - i;
-    const bool whole = (i == 0 || IsSeparator(name[i - 1]) || name[i - 1] == ':') &&
-                       (j == name.size() || IsSeparator(name[j]));
+    const bool whole =
+        (i == 0 || IsSeparator(name[i - 1]) || name[i - 1] == ':') && (j == name.size() || IsSeparator(name[j]));
     if (run < 3 || (wholeComponentsOnly && !whole)) {
       out.append(name.substr(i, run));
     } else {
@@ -149,8 +149,10 @@ bool IsDirectory(std::string_view name) {
   if (HasDrive(name) && !os::DriveExists(Upper(name[0]))) return false;
   bool quoted = false;
   for (char c : name) {
-    if (c == '"') quoted = !quoted;
-    else if (!quoted && (c == '*' || c == '?' || c == '[' || c == ';')) return false;
+    if (c == '"')
+      quoted = !quoted;
+    else if (!quoted && (c == '*' || c == '?' || c == '[' || c == ';'))
+      return false;
   }
   std::optional<std::string> full = MakeFullPath(name, true);
   if (!full) return false;

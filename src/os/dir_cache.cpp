@@ -16,10 +16,10 @@ namespace {
 // lower case: building it for a directory of thousands of programs costs one
 // pass and an integer sort, and a lookup one binary search.
 struct Listing {
-  struct timespec modified{};
-  std::uint64_t checkedInScope = 0;   // the scope that last checked it against the disk
-  ListingData read;       // from the directory
-  StoredListing stored;   // or from the store
+  struct timespec modified {};
+  std::uint64_t checkedInScope = 0;  // the scope that last checked it against the disk
+  ListingData read;                  // from the directory
+  StoredListing stored;              // or from the store
 
   std::string_view Names() const { return stored.Mapped() ? stored.names : std::string_view(read.names); }
   std::span<const ListingIndexEntry> Index() const {
@@ -30,7 +30,7 @@ struct Listing {
 constexpr std::size_t kCacheLimit = 256;
 
 int gScopeDepth = 0;
-std::uint64_t gScopeSerial = 0;   // the scope in effect while gScopeDepth > 0
+std::uint64_t gScopeSerial = 0;  // the scope in effect while gScopeDepth > 0
 
 std::unordered_map<std::string, Listing>& Cache() {
   static std::unordered_map<std::string, Listing> cache;
@@ -40,7 +40,7 @@ std::unordered_map<std::string, Listing>& Cache() {
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 std::uint64_t FoldedHash(std::string_view name) {
-  std::uint64_t h = 14695981039346656037ull;   // FNV-1a
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
   for (char c : name) h = (h ^ static_cast<unsigned char>(FoldAscii(c))) * 1099511628211ull;
   return h;
 }

@@ -40,7 +40,7 @@ std::uint64_t ActiveListingScope();
 // there, spelled exactly or in another case (the exact spelling first).
 // Nothing when the scope cannot answer without the disk.
 struct ScopedAnswer {
-  std::optional<std::string> name;   // as on disk, when the entry exists
+  std::optional<std::string> name;  // as on disk, when the entry exists
 };
 std::optional<ScopedAnswer> LookUpInScope(const std::string& dir, std::string_view name);
 
