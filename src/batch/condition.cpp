@@ -143,12 +143,12 @@ int Order(const std::string& left, const std::string& right, bool errorLevel) {
 
 // -1 for an unknown operator word.
 int ApplyOperator(std::string_view op, int c) {
-  if (EqualsIgnoringCase(op, "EQ")) return c == 0;
-  if (EqualsIgnoringCase(op, "NE") || op == "!=") return c != 0;
-  if (EqualsIgnoringCase(op, "LT")) return c < 0;
-  if (EqualsIgnoringCase(op, "LE")) return c <= 0;
-  if (EqualsIgnoringCase(op, "GT")) return c > 0;
-  if (EqualsIgnoringCase(op, "GE")) return c >= 0;
+  if (EqualNoCase(op, "EQ")) return c == 0;
+  if (EqualNoCase(op, "NE") || op == "!=") return c != 0;
+  if (EqualNoCase(op, "LT")) return c < 0;
+  if (EqualNoCase(op, "LE")) return c <= 0;
+  if (EqualNoCase(op, "GT")) return c > 0;
+  if (EqualNoCase(op, "GE")) return c >= 0;
   return -1;
 }
 
@@ -189,7 +189,7 @@ int EvaluateTerm(ConditionReader& reader, std::string w1, int mode) {
     if (mode == 1) return -1;
     w2 = std::string();
   }
-  const auto key = [&](std::string_view k) { return EqualsIgnoringCase(w1, k); };
+  const auto key = [&](std::string_view k) { return EqualNoCase(w1, k); };
   if (key("EXIST")) return AnythingExists(*w2);
   if (key("ISINTERNAL")) return LookupCommand(*w2, false) >= 0;
   if (key("ISALIAS")) return FindAlias(*w2).has_value();
@@ -246,7 +246,7 @@ int EvaluateCondition(std::string& text, int mode) {
   for (;;) {
     std::optional<std::string> word = reader.Next();
     bool invert = false;
-    if (word && EqualsIgnoringCase(*word, "NOT")) {
+    if (word && EqualNoCase(*word, "NOT")) {
       invert = true;
       word = reader.Next();
     }
@@ -262,11 +262,11 @@ int EvaluateCondition(std::string& text, int mode) {
     }
     std::optional<std::string> next = reader.Next();
     if (!next) return mode == 1 ? -1 : result;
-    if (EqualsIgnoringCase(*next, ".OR."))
+    if (EqualNoCase(*next, ".OR."))
       connector = kOr;
-    else if (EqualsIgnoringCase(*next, ".XOR."))
+    else if (EqualNoCase(*next, ".XOR."))
       connector = kXor;
-    else if (EqualsIgnoringCase(*next, ".AND."))
+    else if (EqualNoCase(*next, ".AND."))
       connector = kAnd;
     else {
       if (mode == 1) text = reader.Rest();

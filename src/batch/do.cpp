@@ -60,7 +60,7 @@ bool ParseRange(std::string_view s, Loop& loop) {
   if (!ReadNumber(s, i, loop.end)) return false;
   i = SkipBlanks(s, i);
   if (i < s.size()) {
-    if (i + 2 > s.size() || !EqualsIgnoringCase(s.substr(i, 2), "BY")) return false;
+    if (i + 2 > s.size() || !EqualNoCase(s.substr(i, 2), "BY")) return false;
     if (!ReadNumber(s, i += 2, loop.step)) return false;
     if (SkipBlanks(s, i) < s.size()) return false;
   }
@@ -75,8 +75,8 @@ int ParseHeader(std::string text, Loop& loop) {
   std::size_t end = start;
   while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
   const std::string_view first = std::string_view(text).substr(start, end - start);
-  if (EqualsIgnoringCase(first, "WHILE") || EqualsIgnoringCase(first, "UNTIL")) {
-    loop.kind = EqualsIgnoringCase(first, "WHILE") ? Kind::While : Kind::Until;
+  if (EqualNoCase(first, "WHILE") || EqualNoCase(first, "UNTIL")) {
+    loop.kind = EqualNoCase(first, "WHILE") ? Kind::While : Kind::Until;
     loop.condition = text.substr(SkipBlanks(text, end));
     if (loop.condition.empty()) return ShowUsage(UsageText("DO"));
     return 0;
@@ -84,7 +84,7 @@ int ParseHeader(std::string text, Loop& loop) {
   if (ExpandVariables(text, 0, kExpansionBufferMax) != 0) return 2;
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
   const std::string_view t = std::string_view(text).substr(SkipBlanks(text, 0));
-  if (EqualsIgnoringCase(t, "FOREVER")) return 0;
+  if (EqualNoCase(t, "FOREVER")) return 0;
   if (!t.empty() && std::isdigit(static_cast<unsigned char>(t[0]))) {
     std::size_t i = 0;
     if (!ReadNumber(t, i, loop.counter) || loop.counter < 0) return ShowUsage(UsageText("DO"));

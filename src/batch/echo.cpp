@@ -3,7 +3,7 @@
 #include "core/commands.h"
 #include "core/format.h"
 #include "core/shell.h"
-#include "core/text.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {

@@ -15,11 +15,11 @@ int CmdOn(int argc, char** argv) {
   const std::string_view word = std::string_view(text).substr(start, end - start);
   BatchFrame& frame = CurrentFrame();
   std::optional<std::string>* handler = nullptr;
-  if (EqualsIgnoringCase(word, "BREAK"))
+  if (EqualNoCase(word, "BREAK"))
     handler = &frame.onBreak;
-  else if (EqualsIgnoringCase(word, "ERROR"))
+  else if (EqualNoCase(word, "ERROR"))
     handler = &frame.onError;
-  else if (EqualsIgnoringCase(word, "ERRORMSG"))
+  else if (EqualNoCase(word, "ERRORMSG"))
     handler = &frame.onErrorMsg;
   else
     return ShowUsage(UsageText("ON"));

@@ -6,7 +6,7 @@
 #include "config/directives.h"
 #include "config/host_files.h"
 #include "config/ini.h"
-#include "config/text_compare.h"
+#include "text/ascii.h"
 #include "editor/editor.h"
 
 namespace kesh {

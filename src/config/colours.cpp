@@ -4,7 +4,7 @@
 #include <array>
 
 #include "config/options.h"
-#include "config/text_compare.h"
+#include "text/ascii.h"
 #include "core/format.h"
 #include "core/shell.h"
 

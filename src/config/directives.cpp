@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "config/text_compare.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {

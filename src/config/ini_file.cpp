@@ -5,7 +5,7 @@
 
 #include "config/host_files.h"
 #include "config/ini.h"
-#include "config/text_compare.h"
+#include "text/ascii.h"
 #include "core/commands.h"
 #include "core/format.h"
 #include "core/messages.h"

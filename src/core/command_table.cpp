@@ -5,11 +5,10 @@
 #include <string_view>
 
 #include "core/commands.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
-
-constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 constexpr int CompareNames(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {

@@ -1,7 +1,7 @@
 // The quote-aware scanner under every split of a command line.
 #include <cstring>
 
-#include "config/byte_set.h"
+#include "text/byte_set.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/messages.h"

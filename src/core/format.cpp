@@ -8,6 +8,7 @@
 
 #include "core/format.h"
 #include "expand/dates.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
@@ -32,8 +33,6 @@ class ArgReader {
   std::span<const FormatArg> args_;
   std::size_t next_ = 0;
 };
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int ClampWidth(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, -kMaxFieldWidth, kMaxFieldWidth));

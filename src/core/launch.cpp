@@ -1,5 +1,6 @@
 // Running a found file by its kind: batch files, .CMD files, programs, and
 // files of other extensions through their executable-extension variables.
+#include "text/ascii.h"
 #include "core/launch.h"
 
 #include "core/launch_text.h"
@@ -25,7 +26,7 @@ std::string ExtensionOf(std::string_view path) {
   const std::string_view file = launch_text::FileNamePart(path);
   const auto dot = file.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return {};
-  return launch_text::UpperAscii(file.substr(dot));
+  return UpperCopy(file.substr(dot));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "core/messages.h"
 #include "core/redirect.h"
 #include "core/shell.h"
-#include "core/text.h"
+#include "text/ascii.h"
 #include "expand/dates.h"
 #include "expand/expand.h"
 #include "os/files.h"

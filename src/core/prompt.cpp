@@ -4,7 +4,7 @@
 #include "config/options.h"
 #include "core/format.h"
 #include "core/shell.h"
-#include "core/text.h"
+#include "text/ascii.h"
 #include "core/startup.h"
 #include "expand/dates.h"
 #include "expand/expand.h"

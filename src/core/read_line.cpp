@@ -4,7 +4,7 @@
 #include <array>
 
 #include "batch/batch.h"
-#include "config/byte_set.h"
+#include "text/byte_set.h"
 #include "config/options.h"
 #include "core/breaks.h"
 #include "core/commands.h"

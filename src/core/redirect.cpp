@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "batch/batch.h"
-#include "config/byte_set.h"
+#include "text/byte_set.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/format.h"
@@ -17,6 +17,7 @@
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
+#include "text/ascii.h"
 
 namespace kesh {
 
@@ -31,8 +32,6 @@ std::array<int, 10>& RedirectCounts() {
   return counts;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool PrefixDelimiter(char c) {
   return c == ' ' || c == '\t' || c == ',' || c == ':' || c == '=' || c == '"' || c == '|' || c == '(' || c == ')' ||
          c == Options().CommandSep;
@@ -45,7 +44,7 @@ bool NameEnd(char c) {
 
 // NUL, CON, ... with or without the trailing ":", also as "\DEV\name".
 bool IsDevice(std::string_view name, std::string& device) {
-  std::string upper = launch_text::UpperAscii(name);
+  std::string upper = UpperCopy(name);
   if (!upper.empty() && upper.back() == ':') upper.pop_back();
   if (upper.rfind("\\DEV\\", 0) == 0) upper.erase(0, 5);
   static constexpr std::string_view fixed[] = {"NUL", "CON", "CLOCK$", "KBD$", "SCREEN$", "PRN", "AUX"};

@@ -7,7 +7,7 @@
 #include "core/launch.h"
 #include "core/messages.h"
 #include "core/shell.h"
-#include "core/text.h"
+#include "text/ascii.h"
 #include "expand/expand.h"
 #include "lists/lists.h"
 

@@ -3,13 +3,14 @@
 #include <charconv>
 #include <optional>
 
-#include "config/byte_set.h"
+#include "text/byte_set.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/messages.h"
 #include "expand/expand.h"
 #include "expand/expand_words.h"
 #include "lists/lists.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
@@ -19,7 +20,6 @@ constexpr std::size_t kAliasBufferMax = 2046;  // value and work buffer: 2046 ch
 constexpr int kAllArguments = 255;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$';
 }

@@ -4,13 +4,13 @@
 
 #include "core/messages.h"
 #include "expand/dates.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
 
 constexpr int kInvalidParameter = 87;
 
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // A small reader with the scanf rules the date fields use: numbers skip

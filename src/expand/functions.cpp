@@ -1,4 +1,5 @@
 // The variable function table and its dispatcher.
+#include "text/ascii.h"
 #include "expand/functions.h"
 
 #include <array>
@@ -104,12 +105,10 @@ constexpr std::array<Entry, 82> kFunctions = {{
 }};
 static_assert(!kFunctions.back().name.empty(), "every entry is filled in");
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != b[i]) return false;
+    if (LowerAscii(a[i]) != b[i]) return false;
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/shell.h"
 #include "expand/internal_vars_impl.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
@@ -92,19 +93,10 @@ constexpr std::array<InternalVariable, 63> kInternalVariables = {{
     Computed("ptype", ProcessType),
 }};
 
-constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-constexpr bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 constexpr bool NamesAreDistinct() {
   for (std::size_t i = 0; i < kInternalVariables.size(); ++i)
     for (std::size_t j = i + 1; j < kInternalVariables.size(); ++j)
-      if (SameName(kInternalVariables[i].name, kInternalVariables[j].name)) return false;
+      if (EqualNoCase(kInternalVariables[i].name, kInternalVariables[j].name)) return false;
   return true;
 }
 
@@ -127,7 +119,7 @@ std::optional<std::string> GetInternalVariable(std::string_view name) {
   if (name.empty() || name.front() != '_') return std::nullopt;
   name.remove_prefix(1);
   for (const InternalVariable& variable : kInternalVariables) {
-    if (!SameName(variable.name, name)) continue;
+    if (!EqualNoCase(variable.name, name)) continue;
     switch (variable.kind) {
       case Kind::Computed: return variable.get();
       case Kind::Constant: return std::string(variable.constant);

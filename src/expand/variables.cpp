@@ -12,6 +12,7 @@
 #include "expand/functions.h"
 #include "expand/variable_values.h"
 #include "lists/lists.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
@@ -25,7 +26,6 @@ constexpr std::size_t kArgumentMax = 1022;
 // One counter for all levels of argument expansion.
 int nestingDepth = 0;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$';
 }

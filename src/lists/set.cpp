@@ -1,5 +1,5 @@
 // SET and ALIAS: one handler, told apart by the name it was invoked by.
-#include "config/byte_set.h"
+#include "text/byte_set.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/format.h"

@@ -1,3 +1,4 @@
+#include "text/ascii.h"
 #include "os/dir_cache.h"
 
 #include <algorithm>
@@ -37,11 +38,9 @@ std::unordered_map<std::string, Listing>& Cache() {
   return cache;
 }
 
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 std::uint64_t FoldedHash(std::string_view name) {
   std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (char c : name) h = (h ^ static_cast<unsigned char>(FoldAscii(c))) * 1099511628211ull;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
   return h;
 }
 
@@ -99,7 +98,7 @@ std::optional<std::string> Search(const Listing& listing, std::string_view name,
     if (it->offset >= names.size()) continue;
     const std::string_view rest = names.substr(it->offset);
     const std::string_view candidate = rest.substr(0, rest.find('\0'));
-    if (!EqualsIgnoringCase(candidate, name)) continue;
+    if (!EqualNoCase(candidate, name)) continue;
     if (exactOk && candidate == name) return std::string(candidate);
     if (!best || candidate < *best) best = candidate;
   }
@@ -108,13 +107,6 @@ std::optional<std::string> Search(const Listing& listing, std::string_view name,
 }
 
 }  // namespace
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
 
 ListingScope::ListingScope() {
   if (gScopeDepth++ == 0) ++gScopeSerial;

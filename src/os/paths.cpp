@@ -15,6 +15,7 @@
 #include "os/dir_cache.h"
 #include "os/errors.h"
 #include "os/host_file.h"
+#include "text/ascii.h"
 
 namespace kesh::os {
 namespace {
@@ -26,7 +27,6 @@ struct Drives {
   char current = 'C';
 };
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 bool IsSlash(char c) { return c == '\\' || c == '/'; }
 std::size_t Index(char drive) { return static_cast<std::size_t>(UpperAscii(drive) - 'A'); }
 bool ValidLetter(char drive) {
