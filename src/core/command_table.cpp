@@ -5,11 +5,10 @@
 #include <string_view>
 
 #include "core/commands.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
-
-constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 constexpr int CompareNames(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
@@ -23,7 +22,8 @@ constexpr std::uint8_t F(int f) { return static_cast<std::uint8_t>(f); }
 
 // Flags: E expand, R redirect, S escapes, T terminate, G groups, C close batch,
 // B batch only; extra: L sets ErrorLevel, P backslash allowed, W whole line.
-#define ROW(name, handler, flags, extra) CommandEntry{name, handler, F(flags), F(extra)}
+#define ROW(name, handler, flags, extra) \
+  CommandEntry { name, handler, F(flags), F(extra) }
 std::array<CommandEntry, kCommandCount> table = {{
     ROW("?", CmdListCommands, kExpand | kRedirect | kEscapes, 0),
     ROW("ALIAS", CmdSet, kExpand | kRedirect | kEscapes | kCloseBatch, 0),
@@ -118,94 +118,15 @@ std::array<CommandEntry, kCommandCount> table = {{
 
 constexpr bool TableIsSorted() {
   constexpr const char* names[] = {
-      "?",
-      "ALIAS",
-      "ATTRIB",
-      "BEEP",
-      "CALL",
-      "CANCEL",
-      "CD",
-      "CDD",
-      "CHCP",
-      "CHDIR",
-      "CLS",
-      "COLOR",
-      "COPY",
-      "DATE",
-      "DEL",
-      "DELAY",
-      "DESCRIBE",
-      "DETACH",
-      "DIR",
-      "DIRS",
-      "DO",
-      "DPATH",
-      "DRAWBOX",
-      "DRAWHLINE",
-      "DRAWVLINE",
-      "ECHO",
-      "ECHOS",
-      "ENDLOCAL",
-      "ERASE",
-      "ESET",
-      "EXCEPT",
-      "EXIT",
-      "FFIND",
-      "FOR",
-      "FREE",
-      "GLOBAL",
-      "GOSUB",
-      "GOTO",
-      "HELP",
-      "HISTORY",
-      "IF",
-      "IFF",
-      "INKEY",
-      "INPUT",
-      "KEYBD",
-      "KEYS",
-      "LIST",
-      "LOADBTM",
-      "LOG",
-      "MD",
-      "MEMORY",
-      "MKDIR",
-      "MOVE",
-      "ON",
-      "PATH",
-      "PAUSE",
-      "POPD",
-      "PROMPT",
-      "PUSHD",
-      "QUIT",
-      "RD",
-      "REBOOT",
-      "REM",
-      "REN",
-      "RENAME",
-      "RETURN",
-      "RMDIR",
-      "SCREEN",
-      "SCRPUT",
-      "SELECT",
-      "SET",
-      "SETDOS",
-      "SETLOCAL",
-      "SHIFT",
-      "START",
-      "TEE",
-      "TEXT",
-      "TIME",
-      "TIMER",
-      "TYPE",
-      "UNALIAS",
-      "UNSET",
-      "VER",
-      "VERIFY",
-      "VOL",
-      "VSCRPUT",
-      "WINDOW",
-      "Y"};
+      "?",       "ALIAS",  "ATTRIB",   "BEEP",      "CALL",      "CANCEL",  "CD",       "CDD",      "CHCP",   "CHDIR",
+      "CLS",     "COLOR",  "COPY",     "DATE",      "DEL",       "DELAY",   "DESCRIBE", "DETACH",   "DIR",    "DIRS",
+      "DO",      "DPATH",  "DRAWBOX",  "DRAWHLINE", "DRAWVLINE", "ECHO",    "ECHOS",    "ENDLOCAL", "ERASE",  "ESET",
+      "EXCEPT",  "EXIT",   "FFIND",    "FOR",       "FREE",      "GLOBAL",  "GOSUB",    "GOTO",     "HELP",   "HISTORY",
+      "IF",      "IFF",    "INKEY",    "INPUT",     "KEYBD",     "KEYS",    "LIST",     "LOADBTM",  "LOG",    "MD",
+      "MEMORY",  "MKDIR",  "MOVE",     "ON",        "PATH",      "PAUSE",   "POPD",     "PROMPT",   "PUSHD",  "QUIT",
+      "RD",      "REBOOT", "REM",      "REN",       "RENAME",    "RETURN",  "RMDIR",    "SCREEN",   "SCRPUT", "SELECT",
+      "SET",     "SETDOS", "SETLOCAL", "SHIFT",     "START",     "TEE",     "TEXT",     "TIME",     "TIMER",  "TYPE",
+      "UNALIAS", "UNSET",  "VER",      "VERIFY",    "VOL",       "VSCRPUT", "WINDOW",   "Y"};
   static_assert(std::size(names) == kCommandCount, "the command table has 88 entries");
   for (std::string_view name : names)
     if (name.size() > 9 || std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
@@ -242,7 +163,10 @@ int FindCommandByName(std::string_view name) {
     const std::size_t mid = (lo + hi) / 2;
     const int c = compare(table[mid].name);
     if (c == 0) return static_cast<int>(mid);
-    if (c < 0) hi = mid; else lo = mid + 1;
+    if (c < 0)
+      hi = mid;
+    else
+      lo = mid + 1;
   }
   return -1;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/messages.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
@@ -13,7 +14,6 @@ struct Usage {
   std::string_view name;
   std::string_view text;
 };
-
 
 // Sorted by name so that it can be searched by halving.
 constexpr std::array kUsages = {
@@ -75,11 +75,9 @@ constexpr std::array kUsages = {
 static_assert(std::is_sorted(kUsages.begin(), kUsages.end(),
                              [](const Usage& a, const Usage& b) { return a.name < b.name; }));
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool LessIgnoringCase(std::string_view a, std::string_view b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return Upper(x) < Upper(y); });
+                                      [](char x, char y) { return UpperAscii(x) < UpperAscii(y); });
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ struct StringList {
   std::span<char> bytes;
   std::uint32_t* size = nullptr;
   ListKind kind = ListKind::Plain;
-  std::uint16_t* sizeOption = nullptr;   // the option that follows growth
+  std::uint16_t* sizeOption = nullptr;  // the option that follows growth
   // A name index for a list no other process writes (the environment), or
   // none: lookups then walk the list.
   ListIndex* index = nullptr;
@@ -102,7 +102,7 @@ class ListLockGuard {
 
  private:
   os::NamedMutex mutex_;
-  std::optional<os::SharedObjectsLock> fallback_;   // when the mutex's name is not ours
+  std::optional<os::SharedObjectsLock> fallback_;  // when the mutex's name is not ours
 };
 
 }  // namespace kesh

@@ -34,13 +34,13 @@ TEST(LookupCommand, NameEndsAtItsStopCharacters) {
   EXPECT_EQ(Name("echo."), "ECHO");
   EXPECT_EQ(Name("cd.."), "CD");
   EXPECT_EQ(Name("dir/w"), "DIR");
-  EXPECT_EQ(Name("cd\\"), "CD");            // CD may be followed by a backslash
+  EXPECT_EQ(Name("cd\\"), "CD");  // CD may be followed by a backslash
   EXPECT_EQ(Name("dir\\sub"), "DIR");
-  EXPECT_EQ(Name("list\\file"), "-");       // LIST may not: a path
+  EXPECT_EQ(Name("list\\file"), "-");  // LIST may not: a path
   EXPECT_EQ(Name("set>x"), "SET");
   EXPECT_EQ(Name("ECHO hello"), "ECHO");
   EXPECT_EQ(Name("drawhline"), "DRAWHLINE");
-  EXPECT_EQ(Name("drawhlinex"), "-");       // a longer word is no command
+  EXPECT_EQ(Name("drawhlinex"), "-");  // a longer word is no command
   EXPECT_EQ(Name("c:"), "-");
   EXPECT_EQ(Name("?"), "?");
   EXPECT_EQ(Name(""), "-");
