@@ -8,6 +8,7 @@
 
 #include "config/options.h"
 #include "lists/lists.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
@@ -15,15 +16,6 @@ namespace {
 constexpr std::size_t kPushdStackSize = 256;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  return true;
-}
 
 // Removes the first entry; end is the position of the final empty entry.
 std::size_t DropFirst(StringList& list, std::size_t end) {
@@ -104,7 +96,7 @@ std::string_view EntryAt(const StringList& list, std::size_t position) {
 
 bool EntryMatches(const StringList& list, std::size_t position, std::string_view prefix) {
   const std::string_view entry = EntryAt(list, position);
-  return entry.size() >= prefix.size() && SameText(entry.substr(0, prefix.size()), prefix);
+  return StartsWithNoCase(entry, prefix);
 }
 
 void DeleteEntry(StringList& list, std::size_t position) {
@@ -126,7 +118,7 @@ void AddToDirList(StringList& list, std::string_view directory) {
     if (list.kind == ListKind::Directories) {
       for (std::size_t entry = 0; entry < end;) {
         const std::size_t next = ListNext(list, entry);
-        if (SameText(std::string_view(list.Data() + entry, next - entry - 1), directory)) {
+        if (EqualNoCase(std::string_view(list.Data() + entry, next - entry - 1), directory)) {
           std::memmove(list.Data() + entry, list.Data() + next, end + 1 - next);
           end -= next - entry;
         } else {

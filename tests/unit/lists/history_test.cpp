@@ -33,8 +33,12 @@ struct TestList {
 };
 
 TEST(AddToHistory, LeavesOutWhatIsNeverStored) {
-  struct Case { const char* line; std::size_t histMin; bool stored; } cases[] = {
-      {"@echo x", 0, false}, {"   ", 0, false}, {"", 0, false}, {"  @dir", 0, false},
+  struct Case {
+    const char* line;
+    std::size_t histMin;
+    bool stored;
+  } cases[] = {
+      {"@echo x", 0, false}, {"   ", 0, false},   {"", 0, false},     {"  @dir", 0, false},
       {"dir", 4, false},     {"dir /w", 4, true}, {"  dir", 0, true}, {"dir", 3, true},
   };
   for (const Case& c : cases) {
@@ -44,7 +48,7 @@ TEST(AddToHistory, LeavesOutWhatIsNeverStored) {
   }
   TestList t(1024);
   t.Add("  \tdir /w");
-  EXPECT_EQ(t.Entries(), Strings{"dir /w"});   // leading blanks are not kept
+  EXPECT_EQ(t.Entries(), Strings{"dir /w"});  // leading blanks are not kept
 }
 
 TEST(AddToHistory, DropsTheOldestLinesOneByOne) {
@@ -74,12 +78,12 @@ TEST(AddToHistory, ALineThatCanNeverFitIsNotStoredAndTheLongestEmptiesTheList) {
 TEST(AddToHistory, ARecalledLineRunUnchangedIsNotStoredAgain) {
   TestList t(1024);
   t.Add("dir");
-  std::size_t recall = 1;   // "dir" recalled and run unchanged
+  std::size_t recall = 1;  // "dir" recalled and run unchanged
   AddToHistory(t.list, "dir", 0, recall);
   EXPECT_EQ(t.Entries(), Strings{"dir"});
   EXPECT_EQ(recall, 1u);
   recall = kNoEntry;
-  AddToHistory(t.list, "dir", 0, recall);   // duplicates are kept otherwise
+  AddToHistory(t.list, "dir", 0, recall);  // duplicates are kept otherwise
   EXPECT_EQ(t.Entries(), (Strings{"dir", "dir"}));
 }
 
@@ -92,13 +96,13 @@ TEST(HistoryNavigation, WrapsAroundBothWays) {
   EXPECT_EQ(PreviousEntry(t.list, kNoEntry), def);
   EXPECT_EQ(PreviousEntry(t.list, def), bc);
   EXPECT_EQ(PreviousEntry(t.list, bc), a);
-  EXPECT_EQ(PreviousEntry(t.list, a), def);          // from the first: the last
-  EXPECT_EQ(PreviousEntry(t.list, bc + 1), bc);      // run unchanged: the entry itself
+  EXPECT_EQ(PreviousEntry(t.list, a), def);      // from the first: the last
+  EXPECT_EQ(PreviousEntry(t.list, bc + 1), bc);  // run unchanged: the entry itself
   EXPECT_EQ(NextEntry(t.list, kNoEntry), a);
   EXPECT_EQ(NextEntry(t.list, a), bc);
-  EXPECT_EQ(NextEntry(t.list, bc + 1), def);         // the one after the entry run again
-  EXPECT_EQ(NextEntry(t.list, def), a);              // from the last: the first
-  EXPECT_EQ(PreviousEntry(t.list, 5000), def);       // a stale position stays inside
+  EXPECT_EQ(NextEntry(t.list, bc + 1), def);    // the one after the entry run again
+  EXPECT_EQ(NextEntry(t.list, def), a);         // from the last: the first
+  EXPECT_EQ(PreviousEntry(t.list, 5000), def);  // a stale position stays inside
   EXPECT_EQ(NextEntry(t.list, 5000), a);
 }
 
@@ -108,7 +112,7 @@ TEST(HistoryNavigation, PrefixMatchIgnoresTheCaseOfLettersAndDeletionClosesTheGa
   EXPECT_TRUE(EntryMatches(t.list, 0, "di"));
   EXPECT_FALSE(EntryMatches(t.list, 7, "di"));
   EXPECT_TRUE(EntryMatches(t.list, 7, ""));
-  DeleteEntry(t.list, 8);   // any position inside the entry
+  DeleteEntry(t.list, 8);  // any position inside the entry
   EXPECT_EQ(t.Entries(), (Strings{"DIR /w", "dir"}));
   EXPECT_EQ(EntryAt(t.list, 7), "dir");
 }
@@ -125,10 +129,10 @@ TEST(AddToDirList, TheStackKeepsRepeatsAndDropsTheOldestWithinItsSize) {
   TestList t(256);
   for (int i = 0; i < 40; ++i) AddToDirList(t.list, "C:\\DIR" + std::to_string(i % 3));
   const Strings entries = t.Entries();
-  EXPECT_EQ(entries.back(), "C:\\DIR0");   // 39 % 3
+  EXPECT_EQ(entries.back(), "C:\\DIR0");  // 39 % 3
   EXPECT_EQ(entries[entries.size() - 2], "C:\\DIR2");
   EXPECT_LT(ListEnd(t.list) + 1, 255u);
-  AddToDirList(t.list, std::string(254, 'x'));   // length + 1 reaches the limit less one
+  AddToDirList(t.list, std::string(254, 'x'));  // length + 1 reaches the limit less one
   EXPECT_EQ(t.Entries(), entries);
   AddToDirList(t.list, std::string(253, 'x'));
   EXPECT_EQ(t.Entries(), Strings{std::string(253, 'x')});
