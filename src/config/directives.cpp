@@ -126,6 +126,7 @@ constexpr std::array<Directive, kDirectiveCount> kTable = {{
     Choice("PauseOnError", &O::PauseOnError, 1, "No|Yes"),
     Colour("SelectStatBarColors", &O::SelectStatBarColors),
     Text(" ", &O::LoadedIniFile),
+    Choice("LineEnds", &O::LineEnds, kLineEndsLf, "LF|CRLF"),
 
     Key("AddFile", 0x0544),        Key("Backspace", 0x0208),     Key("BeginLine", 0x0347),
     Key("CommandEscape", 0x04FF),  Key("Del", 0x0353),           Key("DelHistory", 0x0404),
