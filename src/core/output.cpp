@@ -14,7 +14,7 @@ namespace kesh {
 namespace {
 
 constexpr std::size_t kFlushThreshold = 8192;
-constexpr os::Handle kTrackedHandles = 1024;   // handles with a text-mode flag and a cached kind
+constexpr os::Handle kTrackedHandles = 1024;  // handles with a text-mode flag and a cached kind
 
 struct OutputState {
   os::Handle pendingHandle = -1;
@@ -26,7 +26,7 @@ struct OutputState {
   // Per handle: text mode, the last byte written (for CR LF), the cached console check.
   std::vector<char> textMode = std::vector<char>(3, 1);
   std::vector<char> lastByte;
-  std::vector<signed char> console;   // -1 unknown, 0 no, 1 yes
+  std::vector<signed char> console;  // -1 unknown, 0 no, 1 yes
 };
 
 OutputState& State() {

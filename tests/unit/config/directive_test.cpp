@@ -39,9 +39,9 @@ int FieldOf(const SessionOptions& o, std::string_view name) {
 
 struct NumberCase {
   const char* line;
-  const char* error;   // nullptr: accepted
-  const char* field;   // directive whose field is checked
-  int expected;        // the field afterwards
+  const char* error;  // nullptr: accepted
+  const char* field;  // directive whose field is checked
+  int expected;       // the field afterwards
 };
 
 TEST_F(DirectiveTest, NumbersChoicesAndCharacters) {
@@ -86,7 +86,7 @@ TEST_F(DirectiveTest, NumbersChoicesAndCharacters) {
 TEST_F(DirectiveTest, ColourValues) {
   struct ColourCase {
     const char* value;
-    int stored;   // -1: rejected
+    int stored;  // -1: rejected
   } const cases[] = {
       {"White on White", -1},
       {"Bright White on Blue Border Red", 0x041F},
@@ -162,7 +162,7 @@ TEST_F(DirectiveTest, KeySubstitutions) {
 
   EXPECT_EQ(Apply("AddFile=Shift-A"), 1);
   EXPECT_EQ(message, "Invalid key substitution for");
-  EXPECT_EQ(Apply("Up=alt f10"), 1);   // the value ends at the blank
+  EXPECT_EQ(Apply("Up=alt f10"), 1);  // the value ends at the blank
   EXPECT_EQ(o.keyMapCount, 6);
 }
 
@@ -170,8 +170,7 @@ TEST_F(DirectiveTest, ClearKeyMapAndTheFullTable) {
   EXPECT_EQ(Apply("ClearKeyMap"), 0);
   EXPECT_EQ(o.keyMapCount, 0);
   EXPECT_EQ(Apply("clearkeymap = whatever"), 0);
-  for (int code = 1; code <= 64; ++code)
-    ASSERT_EQ(Apply("NormalKey=" + std::to_string(code)), 0) << code;
+  for (int code = 1; code <= 64; ++code) ASSERT_EQ(Apply("NormalKey=" + std::to_string(code)), 0) << code;
   EXPECT_EQ(o.keyMapCount, 64);
   EXPECT_EQ(Apply("NormalKey=65"), 1);
   EXPECT_EQ(message, "Keystroke substitution table full");
