@@ -91,11 +91,7 @@ int EnableCommand(std::string_view value, const char* argument) {
   const std::string_view name = value.substr(1);
   const int index = FindCommandByName(name);
   if (index < 0) return ReportError(kUnknownCommand, name);
-  CommandEntry& entry = CommandTable()[index];
-  if (value.front() == '+')
-    entry.flags = static_cast<std::uint8_t>(entry.flags & ~kDisabled);
-  else
-    entry.flags = static_cast<std::uint8_t>(entry.flags | kDisabled);
+  SetCommandDisabled(index, value.front() == '-');
   return 0;
 }
 
