@@ -44,7 +44,7 @@ std::string_view WordAt(std::string_view s, std::size_t i) {
 bool HasThenWord(std::string_view text) {
   for (std::size_t i = SkipBlanks(text, 0); i < text.size(); i = SkipBlanks(text, i)) {
     const std::string_view word = WordAt(text, i);
-    if (EqualsIgnoringCase(word, "THEN")) return true;
+    if (EqualNoCase(word, "THEN")) return true;
     i += word.size();
   }
   return false;
@@ -53,7 +53,7 @@ bool HasThenWord(std::string_view text) {
 }  // namespace
 
 int CmdIf(int argc, char** argv) {
-  const bool iff = argv && argv[0] && EqualsIgnoringCase(argv[0], "IFF");
+  const bool iff = argv && argv[0] && EqualNoCase(argv[0], "IFF");
   const std::string_view usage = UsageText(iff ? "IFF" : "IF");
   if (argc < 3) return ShowUsage(usage);
   std::string text = ArgumentText(argc, argv);
@@ -72,7 +72,7 @@ int CmdIf(int argc, char** argv) {
   std::size_t start = SkipBlanks(text, 0);
   if (start >= text.size()) return ShowUsage(usage);
 
-  if (iff && EqualsIgnoringCase(WordAt(text, start), "THEN")) {
+  if (iff && EqualNoCase(WordAt(text, start), "THEN")) {
     flow::Increase(flow::kIffDepth);
     if (!holds) flow::SetIffSkip(flow::IffSkip() + 1);
     start = SkipBlanks(text, start + 4);
@@ -84,7 +84,7 @@ int CmdIf(int argc, char** argv) {
     const std::size_t close = MatchingParenthesis(text);
     if (close != std::string::npos) {
       const std::size_t next = SkipBlanks(text, close + 1);
-      if (EqualsIgnoringCase(WordAt(text, next), "ELSE")) {
+      if (EqualNoCase(WordAt(text, next), "ELSE")) {
         if (holds) {
           text.resize(next);
         } else {

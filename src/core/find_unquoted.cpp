@@ -1,7 +1,7 @@
 // The quote-aware scanner under every split of a command line.
 #include <cstring>
 
-#include "config/byte_set.h"
+#include "text/byte_set.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/messages.h"
@@ -28,8 +28,10 @@ std::size_t GroupEnd(std::string& text, std::size_t open, char escape) {
       ++j;
       continue;
     }
-    if (text[j] == opener) ++depth;
-    else if (text[j] == closer && --depth == 0) return j;
+    if (text[j] == opener)
+      ++depth;
+    else if (text[j] == closer && --depth == 0)
+      return j;
   }
   return std::string::npos;
 }
@@ -41,8 +43,10 @@ std::size_t QuoteEnd(std::string& text, std::size_t open, char escape) {
     if (text[j] == '%' && j + 1 < text.size() && text[j + 1] == '=') {
       // Inside double quotes "%=" becomes the escape character; inside
       // back-quotes it stays. Either way it skips the character after it.
-      if (quote == '"') text.replace(j, 2, 1, escape);
-      else ++j;
+      if (quote == '"')
+        text.replace(j, 2, 1, escape);
+      else
+        ++j;
       ++j;
       continue;
     }
@@ -117,8 +121,8 @@ long FindUnquoted(std::string& text, std::string_view stops, std::string_view qu
         if (c == '&' && i > 0 && text[i - 1] == ' ' && i + 2 < text.size() && text[i + 1] == '&' && text[i + 2] == ' ')
           return static_cast<long>(i);
         // "|&" and ">&" belong to pipes and redirection; so does "<&" before a handle digit.
-        const bool inputCopy = i > 0 && text[i - 1] == '<' && i + 1 < text.size() && text[i + 1] >= '0' &&
-                               text[i + 1] <= '9';
+        const bool inputCopy =
+            i > 0 && text[i - 1] == '<' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
         if (c == separator && !inputCopy && !(i > 0 && (text[i - 1] == '|' || text[i - 1] == '>')))
           return static_cast<long>(i);
       }

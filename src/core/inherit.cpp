@@ -26,7 +26,10 @@ struct ChildState {
   os::SharedMemory segment;
   bool hidden = false;
 };
-ChildState& Child() { static ChildState state; return state; }
+ChildState& Child() {
+  static ChildState state;
+  return state;
+}
 
 template <typename T>
 void Put(std::byte* base, std::size_t& at, T value) {

@@ -28,16 +28,14 @@ using detail::SameObject;
 // The logical size and a mark live in a page after the data.
 constexpr std::size_t kHeaderPage = 4096;
 constexpr std::size_t kFileSize = kSegmentMapSize + kHeaderPage;
-constexpr std::uint32_t kSegmentMark = 0x4B534547;   // "KSEG"
+constexpr std::uint32_t kSegmentMark = 0x4B534547;  // "KSEG"
 
 struct SegmentHeader {
   std::uint32_t mark;
   std::uint32_t size;
 };
 
-SegmentHeader& HeaderOf(std::byte* base) {
-  return *reinterpret_cast<SegmentHeader*>(base + kSegmentMapSize);
-}
+SegmentHeader& HeaderOf(std::byte* base) { return *reinterpret_cast<SegmentHeader*>(base + kSegmentMapSize); }
 
 // Nobody holds the object behind fd (this descriptor holds no lock yet).
 bool Unheld(int fd) {
@@ -118,8 +116,7 @@ int CreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t siz
       return kErrorAlreadyExists;
     }
     if (fd < 0) return detail::ObjectError(errno);
-    if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, static_cast<off_t>(kFileSize)) != 0 ||
-        LockFile(fd, LOCK_SH) != 0) {
+    if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, static_cast<off_t>(kFileSize)) != 0 || LockFile(fd, LOCK_SH) != 0) {
       const int error = detail::ObjectError(errno);
       ::unlink(path.c_str());
       ::close(fd);

@@ -28,25 +28,20 @@ TEST_P(FindUnquotedTest, StopsOutsideQuotes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Separators, FindUnquotedTest,
-    ::testing::Values(
-        ScanCase{"echo a & echo b", "", "`\"", 7},
-        ScanCase{"echo a&&echo b", "", "`\"", 6},
-        ScanCase{"echo a | more", "", "`\"", 7},
-        ScanCase{"dir |& more", "", "`\"", 4},             // "|&" is one pipe
-        ScanCase{"echo a >& err", "", "`\"", 13},          // ">&" belongs to redirection
-        ScanCase{"echo \"a & b\" & c", "", "`\"", 13},
-        ScanCase{"echo `a & b` & c", "", "`\"", 13},
-        ScanCase{"echo a ^& b", "", "`\"", 11},
-        ScanCase{"echo a %=& b", "", "`\"", 11},           // "%=" is the escape character
-        ScanCase{"echo \"open & quote", "", "`\"", 18},    // runs to the end, no error
-        ScanCase{"(a & b) & c", "", "`\"(", 8},
-        ScanCase{"(a & b", "", "`\"(", 6},                 // unclosed "(": the end
-        ScanCase{"if x (a) else (b", ")", "`\"(", 7},
-        ScanCase{"[a b] c", " ", "`\"[", 5},
-        ScanCase{"[a b c", " ", "`\"[", 2},                // unclosed "[" is ordinary
-        ScanCase{"a/b c", " /", "`\"", 1},
-        ScanCase{"a/ b", " /", "`\"", 2}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });               // "/" before a blank is no stop
+    ::testing::Values(ScanCase{"echo a & echo b", "", "`\"", 7}, ScanCase{"echo a&&echo b", "", "`\"", 6},
+                      ScanCase{"echo a | more", "", "`\"", 7},
+                      ScanCase{"dir |& more", "", "`\"", 4},     // "|&" is one pipe
+                      ScanCase{"echo a >& err", "", "`\"", 13},  // ">&" belongs to redirection
+                      ScanCase{"echo \"a & b\" & c", "", "`\"", 13}, ScanCase{"echo `a & b` & c", "", "`\"", 13},
+                      ScanCase{"echo a ^& b", "", "`\"", 11},
+                      ScanCase{"echo a %=& b", "", "`\"", 11},         // "%=" is the escape character
+                      ScanCase{"echo \"open & quote", "", "`\"", 18},  // runs to the end, no error
+                      ScanCase{"(a & b) & c", "", "`\"(", 8},
+                      ScanCase{"(a & b", "", "`\"(", 6},  // unclosed "(": the end
+                      ScanCase{"if x (a) else (b", ")", "`\"(", 7}, ScanCase{"[a b] c", " ", "`\"[", 5},
+                      ScanCase{"[a b c", " ", "`\"[", 2},  // unclosed "[" is ordinary
+                      ScanCase{"a/b c", " /", "`\"", 1}, ScanCase{"a/ b", " /", "`\"", 2}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });  // "/" before a blank is no stop
 
 TEST(FindUnquoted, UnclosedBackQuoteReportsAndFails) {
   std::string text = "echo `never closed & x";
@@ -102,9 +97,7 @@ TEST(NthArg, CommaStopsDelimitingWhileAConditionIsRead) {
   EXPECT_EQ(NthArg("a,b c", 0), "a");
 }
 
-TEST(NthArg, LongArgumentIsCutAt511) {
-  EXPECT_EQ(NthArg(std::string(600, 'x'), 0).size(), 511u);
-}
+TEST(NthArg, LongArgumentIsCutAt511) { EXPECT_EQ(NthArg(std::string(600, 'x'), 0).size(), 511u); }
 
 TEST(ParseSwitches, CollectsBitsAndRemovesTheWords) {
   std::string text = "/w *.txt /P /bz";
@@ -126,7 +119,7 @@ TEST(ParseSwitches, UnknownLetterIsAnError) {
   std::string text = "/q";
   std::uint32_t bits = 0;
   EXPECT_EQ(ParseSwitches(text, "PW", bits, false), 2);
-  EXPECT_EQ(ParseSwitchWord("/p4", "PW"), 1);   // a non-letter ends the word silently
+  EXPECT_EQ(ParseSwitchWord("/p4", "PW"), 1);  // a non-letter ends the word silently
   EXPECT_EQ(ParseSwitchWord("/a:hs", "*ABC"), 1);
 }
 
