@@ -29,7 +29,8 @@ std::optional<std::string> FindAlias(std::string_view name);
 // private FOR variables excluded).
 std::vector<std::string> EnvironmentStrings();
 
-enum class ListKind : std::uint8_t { Environment, Alias, Plain };
+// Directories: a directory history, where each directory stands once.
+enum class ListKind : std::uint8_t { Environment, Alias, Plain, Directories };
 
 inline constexpr std::size_t kListGrowth = 2048;
 inline constexpr std::size_t kAliasSegmentSize = 2048;

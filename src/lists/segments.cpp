@@ -50,7 +50,7 @@ SegmentList& History() {
   return history;
 }
 SegmentList& DirHistory() {
-  static SegmentList dirHistory(ListKind::Plain, 256);
+  static SegmentList dirHistory(ListKind::Directories, 256);
   return dirHistory;
 }
 

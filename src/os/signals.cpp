@@ -102,8 +102,13 @@ void InstallFatal(int sig) {
 
 void InstallSignalHandlers() {
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH}) Route(sig, OnSignal);
-  for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGPIPE}) Route(sig, SIG_IGN);
+  for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) Route(sig, SIG_IGN);
+  IgnoreWriteSignals();
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) InstallFatal(sig);
+}
+
+void IgnoreWriteSignals() {
+  for (int sig : {SIGPIPE, SIGXFSZ}) Route(sig, SIG_IGN);
 }
 
 void ForgetSignalState() {
