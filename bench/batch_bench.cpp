@@ -48,9 +48,9 @@ void BM_TrackIffBlock(benchmark::State& state) {
 BENCHMARK(BM_TrackIffBlock);
 
 void BM_ExpandCompressed(benchmark::State& state) {
-  std::string packed = {'\xEB', '\xBE', '\x00', '\x10'};   // 4096 characters
+  std::string packed = {'\xEB', '\xBE', '\x00', '\x10'};  // 4096 characters
   packed += std::string(14, 'e') + std::string(16, 'x');
-  packed += std::string(2048, '\x23');                      // two first-table codes per byte
+  packed += std::string(2048, '\x23');  // two first-table codes per byte
   for (auto _ : state) benchmark::DoNotOptimize(kesh::ExpandCompressedBatch(packed));
 }
 BENCHMARK(BM_ExpandCompressed);

@@ -49,7 +49,7 @@ class StdoutToFile {
 void KeshPrint(benchmark::State& state) {
   for (auto _ : state) {
     StdoutToFile redirect;
-    kesh::BufferedOutput scope;   // as around every internal command
+    kesh::BufferedOutput scope;  // as around every internal command
     for (int i = 0; i < kLines; ++i) kesh::Print("%6Lu %s\n", i, "file.txt");
   }
 }

@@ -13,32 +13,32 @@ namespace kesh {
 
 inline constexpr int kMaxBatchLevels = 10;
 inline constexpr int kMemoryImageHandle = 32767;
-inline constexpr std::size_t kBatchLineMax = 1023;   // a batch line is read with this limit
+inline constexpr std::size_t kBatchLineMax = 1023;  // a batch line is read with this limit
 inline constexpr std::uint16_t kCompressedMagic = 0xBEEB;
 
 struct BatchFrame {
-  std::string name;                     // full path name in display case
-  std::vector<std::string> args;        // args[0] the name as written, upper-cased
-  int handle = -1;                      // -1 closed, kMemoryImageHandle for an image
+  std::string name;               // full path name in display case
+  std::vector<std::string> args;  // args[0] the name as written, upper-cased
+  int handle = -1;                // -1 closed, kMemoryImageHandle for an image
   int shift = 0;
-  std::int32_t position = 0;            // next line; -1 finished
+  std::int32_t position = 0;  // next line; -1 finished
   std::uint16_t line = 0;
   int gosubDepth = 0;
-  bool returnPending = false;           // RETURN met inside DO loops of a subroutine
-  bool gotoPending = false;             // GOTO met inside DO loops
-  std::uint16_t echo = 1;               // bit 0 on, bit 1 forced
+  bool returnPending = false;  // RETURN met inside DO loops of a subroutine
+  bool gotoPending = false;    // GOTO met inside DO loops
+  std::uint16_t echo = 1;      // bit 0 on, bit 1 forced
   std::optional<std::string> onBreak, onError, onErrorMsg;
-  unsigned handlerChanges = 0;          // counts ON commands (see RunBatchLines)
-  std::uint32_t serial = 0;             // tells a frame from the one that replaced it
+  unsigned handlerChanges = 0;  // counts ON commands (see RunBatchLines)
+  std::uint32_t serial = 0;     // tells a frame from the one that replaced it
   std::optional<std::string> title;
   std::optional<std::string> savedDirectory;
   // SETLOCAL: the environment and alias entries, each ended by a NUL.
   std::optional<std::string> savedEnvironment, savedAliases;
-  std::optional<std::string> image;     // the text, followed by a Ctrl+Z
+  std::optional<std::string> image;  // the text, followed by a Ctrl+Z
   // Where each label searched in the image was found (the position after its
   // line, and its line number): an image does not change while it is held.
   std::unordered_map<std::string, std::pair<std::int32_t, std::uint16_t>> imageLabels;
-  std::uint8_t flags = 0;               // bit 0 REXX running, bit 1 compressed image
+  std::uint8_t flags = 0;  // bit 0 REXX running, bit 1 compressed image
   int exitCode = 0;
 };
 inline constexpr std::uint8_t kFrameRexx = 0x01;
@@ -46,7 +46,9 @@ inline constexpr std::uint8_t kFrameCompressed = 0x02;
 
 enum BatchStartMode : std::uint16_t { kStartNested = 0x0001, kStartQuiet = 0x0100, kStartRexx = 0x0200 };
 enum BatchInterrupt : std::uint16_t {
-  kBreakPending = 0x0003, kCancelAllPending = 0x0100, kErrorHandlerPending = 0x0800,
+  kBreakPending = 0x0003,
+  kCancelAllPending = 0x0100,
+  kErrorHandlerPending = 0x0800,
 };
 
 struct BatchState {
@@ -54,7 +56,7 @@ struct BatchState {
   std::uint16_t startMode = 0;
   std::uint16_t interrupts = 0;
   std::uint8_t interactiveEcho = 1;
-  std::uint32_t flowState = 0;          // IFF and DO tracking (see FlowState below)
+  std::uint32_t flowState = 0;  // IFF and DO tracking (see FlowState below)
 };
 
 BatchState& Batch();
@@ -67,8 +69,7 @@ BatchFrame& CurrentFrame();
 int StartBatch(int argc, char** argv);
 // The same with the file's full name, the name as the user wrote it (%0)
 // and the arguments (%1 and up).
-int StartBatch(std::string_view path, std::string_view nameAsWritten,
-               const std::vector<std::string>& arguments);
+int StartBatch(std::string_view path, std::string_view nameAsWritten, const std::vector<std::string>& arguments);
 int RunBatchLines();
 void EndBatch();
 // Closes the running batch file (commands with the C flag) and reopens it.
@@ -113,8 +114,7 @@ void RunPendingErrorHandler();
 // 16-19 doDepth, 20-23 doSkippedNesting, 24-27 leavePending. Each 4-bit
 // counter wraps within its own field.
 namespace flow {
-inline constexpr int kIffDepth = 8, kIffSkippedNesting = 12, kDoDepth = 16, kDoSkippedNesting = 20,
-                     kLeavePending = 24;
+inline constexpr int kIffDepth = 8, kIffSkippedNesting = 12, kDoDepth = 16, kDoSkippedNesting = 20, kLeavePending = 24;
 inline unsigned IffSkip() { return Batch().flowState & 0xFF; }
 inline void SetIffSkip(unsigned v) { Batch().flowState = (Batch().flowState & ~0xFFu) | (v & 0xFF); }
 inline unsigned Field(int shift) { return (Batch().flowState >> shift) & 0xF; }

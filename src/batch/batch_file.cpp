@@ -6,6 +6,7 @@
 
 #include "batch/batch.h"
 #include "core/commands.h"
+#include "core/format.h"
 #include "core/messages.h"
 #include "config/options.h"
 #include "os/console.h"
@@ -18,8 +19,7 @@ namespace {
 constexpr std::size_t kMaxImageSize = 65520;
 
 bool OnRemovableDrive(std::string_view name) {
-  return name.size() >= 2 && name[1] == ':' &&
-         (name[0] == 'A' || name[0] == 'a' || name[0] == 'B' || name[0] == 'b');
+  return name.size() >= 2 && name[1] == ':' && (name[0] == 'A' || name[0] == 'a' || name[0] == 'B' || name[0] == 'b');
 }
 
 }  // namespace
@@ -49,9 +49,8 @@ bool ReopenBatchFile() {
       ReportError(kBatchFileMissing, frame.name);
       return false;
     }
-    std::string prompt = "\r\nInsert disk with \"" + frame.name + "\"\r\nPress any key when ready...";
-    std::size_t written = 0;
-    os::WriteHandle(os::kStdErr, prompt.data(), prompt.size(), written);
+    PrintTo(os::kStdErr, "\nInsert disk with \"%s\"\nPress any key when ready...", frame.name);
+    FlushOutput();
     if (os::ReadKey() < 0) {
       ReportError(kBatchFileMissing, frame.name);
       return false;
@@ -91,8 +90,7 @@ std::size_t ReadBatchLine(std::string& line, std::size_t limit) {
 }
 
 std::optional<std::string> ExpandCompressedBatch(std::string_view data) {
-  if (data.size() < 34 || static_cast<unsigned char>(data[0]) != 0xEB ||
-      static_cast<unsigned char>(data[1]) != 0xBE)
+  if (data.size() < 34 || static_cast<unsigned char>(data[0]) != 0xEB || static_cast<unsigned char>(data[1]) != 0xBE)
     return std::nullopt;
   const std::size_t length = static_cast<unsigned char>(data[2]) | static_cast<unsigned char>(data[3]) << 8;
   const std::string_view first = data.substr(4, 14), second = data.substr(18, 16);
@@ -121,7 +119,7 @@ std::optional<std::string> ExpandCompressedBatch(std::string_view data) {
     } else {
       out += first[c - 2];
     }
-    if (exhausted) break;   // a truncated stream ends the text where it ends
+    if (exhausted) break;  // a truncated stream ends the text where it ends
   }
   return out;
 }

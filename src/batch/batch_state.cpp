@@ -16,7 +16,8 @@ std::array<BatchFrame, kMaxBatchLevels>& BatchFrames() {
 
 BatchFrame& CurrentFrame() {
   const int level = Batch().level;
-  return BatchFrames()[static_cast<std::size_t>(level < 0 ? 0 : (level >= kMaxBatchLevels ? kMaxBatchLevels - 1 : level))];
+  return BatchFrames()[static_cast<std::size_t>(level < 0 ? 0
+                                                          : (level >= kMaxBatchLevels ? kMaxBatchLevels - 1 : level))];
 }
 
 std::string& BatchLineBuffer() {

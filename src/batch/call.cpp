@@ -18,7 +18,7 @@ int CmdCall(int argc, char** argv) {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     std::size_t j = i;
     while (j < text.size() && text[j] != ' ' && text[j] != '\t') ++j;
-    if (EqualsIgnoringCase(std::string_view(text).substr(i, j - i), "/Q")) {
+    if (EqualNoCase(std::string_view(text).substr(i, j - i), "/Q")) {
       while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
       text.erase(i, j - i);
       state.startMode = kStartNested | kStartQuiet;

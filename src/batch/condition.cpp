@@ -60,8 +60,7 @@ class ConditionReader {
     position_ = start;
     std::string word = text_.substr(start, std::min<std::size_t>(end - start, kMaxWord));
     // Only "%" references expand and only escape characters translate.
-    if (word.find('%') != std::string::npos && ExpandVariables(word, 0, kExpansionBufferMax) != 0)
-      return std::nullopt;
+    if (word.find('%') != std::string::npos && ExpandVariables(word, 0, kExpansionBufferMax) != 0) return std::nullopt;
     if (word.find(Options().EscapeChar) != std::string::npos) TranslateEscapes(word);
     return Trim(std::move(word));
   }
@@ -71,7 +70,7 @@ class ConditionReader {
 
  private:
   static constexpr std::size_t kMaxWord = 511;
-  std::string text_;   // a copy: the scan may rewrite "%=" in it
+  std::string text_;  // a copy: the scan may rewrite "%=" in it
   std::size_t from_ = 0, previous_ = 0, position_ = 0;
   char savedSwitch_;
   bool savedComma_;
@@ -144,12 +143,12 @@ int Order(const std::string& left, const std::string& right, bool errorLevel) {
 
 // -1 for an unknown operator word.
 int ApplyOperator(std::string_view op, int c) {
-  if (EqualsIgnoringCase(op, "EQ")) return c == 0;
-  if (EqualsIgnoringCase(op, "NE") || op == "!=") return c != 0;
-  if (EqualsIgnoringCase(op, "LT")) return c < 0;
-  if (EqualsIgnoringCase(op, "LE")) return c <= 0;
-  if (EqualsIgnoringCase(op, "GT")) return c > 0;
-  if (EqualsIgnoringCase(op, "GE")) return c >= 0;
+  if (EqualNoCase(op, "EQ")) return c == 0;
+  if (EqualNoCase(op, "NE") || op == "!=") return c != 0;
+  if (EqualNoCase(op, "LT")) return c < 0;
+  if (EqualNoCase(op, "LE")) return c <= 0;
+  if (EqualNoCase(op, "GT")) return c > 0;
+  if (EqualNoCase(op, "GE")) return c >= 0;
   return -1;
 }
 
@@ -167,16 +166,18 @@ bool LabelExists(const std::string& label) {
 bool AnythingExists(std::string spec) {
   FindContext context;
   std::string found;
-  return FindFile(true, spec, kFindQuiet | kFindHidden | kFindSystem | kFindDirectories | kFindPrivate,
-                  context, &found);
+  return FindFile(true, spec, kFindQuiet | kFindHidden | kFindSystem | kFindDirectories | kFindPrivate, context,
+                  &found);
 }
 
 // Position of the first "=" outside double quotes, or npos.
 std::size_t UnquotedEquals(std::string_view s) {
   bool quoted = false;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '"') quoted = !quoted;
-    else if (!quoted && s[i] == '=') return i;
+    if (s[i] == '"')
+      quoted = !quoted;
+    else if (!quoted && s[i] == '=')
+      return i;
   }
   return std::string_view::npos;
 }
@@ -188,7 +189,7 @@ int EvaluateTerm(ConditionReader& reader, std::string w1, int mode) {
     if (mode == 1) return -1;
     w2 = std::string();
   }
-  const auto key = [&](std::string_view k) { return EqualsIgnoringCase(w1, k); };
+  const auto key = [&](std::string_view k) { return EqualNoCase(w1, k); };
   if (key("EXIST")) return AnythingExists(*w2);
   if (key("ISINTERNAL")) return LookupCommand(*w2, false) >= 0;
   if (key("ISALIAS")) return FindAlias(*w2).has_value();
@@ -221,7 +222,7 @@ int EvaluateTerm(ConditionReader& reader, std::string w1, int mode) {
     op = "EQ";
     if (!after.empty()) {
       right = after;
-      if (opFromW1) reader.Unread();   // W2 was read but is not part of this term
+      if (opFromW1) reader.Unread();  // W2 was read but is not part of this term
     } else if (opFromW1) {
       right = *w2;
     }
@@ -245,7 +246,7 @@ int EvaluateCondition(std::string& text, int mode) {
   for (;;) {
     std::optional<std::string> word = reader.Next();
     bool invert = false;
-    if (word && EqualsIgnoringCase(*word, "NOT")) {
+    if (word && EqualNoCase(*word, "NOT")) {
       invert = true;
       word = reader.Next();
     }
@@ -261,9 +262,12 @@ int EvaluateCondition(std::string& text, int mode) {
     }
     std::optional<std::string> next = reader.Next();
     if (!next) return mode == 1 ? -1 : result;
-    if (EqualsIgnoringCase(*next, ".OR.")) connector = kOr;
-    else if (EqualsIgnoringCase(*next, ".XOR.")) connector = kXor;
-    else if (EqualsIgnoringCase(*next, ".AND.")) connector = kAnd;
+    if (EqualNoCase(*next, ".OR."))
+      connector = kOr;
+    else if (EqualNoCase(*next, ".XOR."))
+      connector = kXor;
+    else if (EqualNoCase(*next, ".AND."))
+      connector = kAnd;
     else {
       if (mode == 1) text = reader.Rest();
       return result;

@@ -17,7 +17,7 @@ enum class Kind { Counted, Range, While, Until };
 
 struct Loop {
   Kind kind = Kind::Counted;
-  long counter = -1;          // -1 forever
+  long counter = -1;  // -1 forever
   std::string variable;
   long value = 0, end = 0, step = 1;
   std::string condition;
@@ -60,7 +60,7 @@ bool ParseRange(std::string_view s, Loop& loop) {
   if (!ReadNumber(s, i, loop.end)) return false;
   i = SkipBlanks(s, i);
   if (i < s.size()) {
-    if (i + 2 > s.size() || !EqualsIgnoringCase(s.substr(i, 2), "BY")) return false;
+    if (i + 2 > s.size() || !EqualNoCase(s.substr(i, 2), "BY")) return false;
     if (!ReadNumber(s, i += 2, loop.step)) return false;
     if (SkipBlanks(s, i) < s.size()) return false;
   }
@@ -71,12 +71,12 @@ bool ParseRange(std::string_view s, Loop& loop) {
 // 0 with the loop, 1 after the usage, 2 after an expansion error.
 int ParseHeader(std::string text, Loop& loop) {
   const std::size_t start = SkipBlanks(text, 0);
-  if (start >= text.size()) return 0;   // a bare DO runs forever
+  if (start >= text.size()) return 0;  // a bare DO runs forever
   std::size_t end = start;
   while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
   const std::string_view first = std::string_view(text).substr(start, end - start);
-  if (EqualsIgnoringCase(first, "WHILE") || EqualsIgnoringCase(first, "UNTIL")) {
-    loop.kind = EqualsIgnoringCase(first, "WHILE") ? Kind::While : Kind::Until;
+  if (EqualNoCase(first, "WHILE") || EqualNoCase(first, "UNTIL")) {
+    loop.kind = EqualNoCase(first, "WHILE") ? Kind::While : Kind::Until;
     loop.condition = text.substr(SkipBlanks(text, end));
     if (loop.condition.empty()) return ShowUsage(UsageText("DO"));
     return 0;
@@ -84,7 +84,7 @@ int ParseHeader(std::string text, Loop& loop) {
   if (ExpandVariables(text, 0, kExpansionBufferMax) != 0) return 2;
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
   const std::string_view t = std::string_view(text).substr(SkipBlanks(text, 0));
-  if (EqualsIgnoringCase(t, "FOREVER")) return 0;
+  if (EqualNoCase(t, "FOREVER")) return 0;
   if (!t.empty() && std::isdigit(static_cast<unsigned char>(t[0]))) {
     std::size_t i = 0;
     if (!ReadNumber(t, i, loop.counter) || loop.counter < 0) return ShowUsage(UsageText("DO"));
@@ -143,8 +143,10 @@ int CmdDo(int argc, char** argv) {
     state.flowState = bodyFlow;
     switch (loop.kind) {
       case Kind::Counted:
-        if (loop.counter == 0) flow::Increase(flow::kLeavePending);
-        else if (loop.counter > 0) --loop.counter;
+        if (loop.counter == 0)
+          flow::Increase(flow::kLeavePending);
+        else if (loop.counter > 0)
+          --loop.counter;
         break;
       case Kind::Range: {
         SetEnvVar(loop.variable, std::to_string(loop.value));
@@ -159,11 +161,10 @@ int CmdDo(int argc, char** argv) {
         if (r == 0) flow::Increase(flow::kLeavePending);
         break;
       }
-      case Kind::Until:
-        break;
+      case Kind::Until: break;
     }
     result = RunBatchLines();
-    if (frame.serial != serial) break;   // the body started another file by name
+    if (frame.serial != serial) break;  // the body started another file by name
     if (frame.gotoPending) {
       // GOTO in the body: the loops around this one end too; the outermost
       // goes on reading at the label.

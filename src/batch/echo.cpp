@@ -3,7 +3,7 @@
 #include "core/commands.h"
 #include "core/format.h"
 #include "core/shell.h"
-#include "core/text.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
@@ -27,13 +27,17 @@ int CmdEcho(int argc, char**) {
     return 0;
   }
   if (IsWord(text, "ON")) {
-    if (BatchRunning()) CurrentFrame().echo |= 1;
-    else batch.interactiveEcho |= 1;
+    if (BatchRunning())
+      CurrentFrame().echo |= 1;
+    else
+      batch.interactiveEcho |= 1;
     return 0;
   }
   if (IsWord(text, "OFF")) {
-    if (BatchRunning()) CurrentFrame().echo &= static_cast<std::uint16_t>(~1u);
-    else batch.interactiveEcho = 0;
+    if (BatchRunning())
+      CurrentFrame().echo &= static_cast<std::uint16_t>(~1u);
+    else
+      batch.interactiveEcho = 0;
     return 0;
   }
   // The text after the name and one separator, as written.

@@ -4,7 +4,7 @@
 #include "batch/batch.h"
 #include "core/messages.h"
 #include "core/shell.h"
-#include "core/text.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {

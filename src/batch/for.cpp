@@ -14,7 +14,7 @@
 namespace kesh {
 namespace {
 
-constexpr std::uint32_t kSwitchA = 0x01, kSwitchH = 0x04;   // bits of "*DH"
+constexpr std::uint32_t kSwitchA = 0x01, kSwitchH = 0x04;  // bits of "*DH"
 
 std::size_t SkipBlanks(std::string_view s, std::size_t i) {
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == ',')) ++i;
@@ -46,7 +46,7 @@ void TakeAttributeSwitch(std::string& text, std::uint32_t& switches) {
 }
 
 struct Header {
-  std::string variable;   // the environment name
+  std::string variable;  // the environment name
   std::string set;
   std::string command;
   std::uint32_t switches = 0;
@@ -67,7 +67,7 @@ int ParseHeader(std::string text, Header& h) {
   h.variable = name.size() == 1 ? std::string("\x01") + name : name;
   i = SkipBlanks(text, e);
   e = WordEnd(text, i);
-  if (!EqualsIgnoringCase(std::string_view(text).substr(i, e - i), "IN")) return ShowUsage(usage);
+  if (!EqualNoCase(std::string_view(text).substr(i, e - i), "IN")) return ShowUsage(usage);
   i = SkipBlanks(text, e);
   if (i >= text.size() || text[i] != '(') return ShowUsage(usage);
   const std::size_t close = text.find(')', i);
@@ -75,7 +75,7 @@ int ParseHeader(std::string text, Header& h) {
   h.set = text.substr(i + 1, close - i - 1);
   i = SkipBlanks(text, close + 1);
   e = WordEnd(text, i);
-  if (!EqualsIgnoringCase(std::string_view(text).substr(i, e - i), "DO")) return ShowUsage(usage);
+  if (!EqualNoCase(std::string_view(text).substr(i, e - i), "DO")) return ShowUsage(usage);
   i = e;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   h.command = text.substr(i);
@@ -86,7 +86,8 @@ int ParseHeader(std::string text, Header& h) {
     bool quoted = false;
     for (std::size_t k = 0; k + 2 < h.command.size(); ++k) {
       const char c = h.command[k];
-      if (c == '"') quoted = !quoted;
+      if (c == '"')
+        quoted = !quoted;
       else if (!quoted && c == '%' && h.command[k + 1] == '%' && up(h.command[k + 2]) == up(name[0]))
         h.command.erase(k, 1);
     }
@@ -102,7 +103,7 @@ class ListReader {
     if (handle_ > 2) os::CloseHandle(handle_);
   }
   int Open(std::string_view name) {
-    if (EqualsIgnoringCase(name, "CON")) {
+    if (EqualNoCase(name, "CON")) {
       handle_ = os::kStdIn;
       return 0;
     }
@@ -157,7 +158,7 @@ int CmdFor(int argc, char** argv) {
         run(found);
       }
     } else if (word.size() > 1 && word[0] == '@' &&
-               (EqualsIgnoringCase(word.substr(1), "CON") || (FileExists(word.substr(1)) && !FileExists(word)))) {
+               (EqualNoCase(word.substr(1), "CON") || (FileExists(word.substr(1)) && !FileExists(word)))) {
       ListReader list;
       if (const int rc = list.Open(word.substr(1)); rc != 0) {
         result = ReportError(rc, word.substr(1));

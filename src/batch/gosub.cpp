@@ -16,7 +16,7 @@ int CmdGosub(int argc, char** argv) {
   const int rc = RunBatchLines();
   BatchFrame& after = CurrentFrame();
   after.returnPending = false;
-  if (after.serial != serial) return 0;   // the subroutine started another file by name
+  if (after.serial != serial) return 0;  // the subroutine started another file by name
   if (rc == 3 || (state.interrupts & kBreakPending)) {
     after.position = -1;
   } else if (after.position != -1) {

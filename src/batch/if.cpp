@@ -4,29 +4,10 @@
 #include "batch/batch_internal.h"
 #include "core/commands.h"
 #include "core/messages.h"
+#include "core/scanner.h"
 
 namespace kesh {
 namespace {
-
-// The end of the parenthesised group at text[0] == "(" (quotes and nested
-// parentheses respected), or npos.
-std::size_t MatchingParenthesis(std::string_view text) {
-  int depth = 0;
-  char quote = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '`') {
-      quote = c;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')' && --depth == 0) {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
 
 std::size_t SkipBlanks(std::string_view s, std::size_t i) {
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
@@ -44,7 +25,7 @@ std::string_view WordAt(std::string_view s, std::size_t i) {
 bool HasThenWord(std::string_view text) {
   for (std::size_t i = SkipBlanks(text, 0); i < text.size(); i = SkipBlanks(text, i)) {
     const std::string_view word = WordAt(text, i);
-    if (EqualsIgnoringCase(word, "THEN")) return true;
+    if (EqualNoCase(word, "THEN")) return true;
     i += word.size();
   }
   return false;
@@ -53,7 +34,7 @@ bool HasThenWord(std::string_view text) {
 }  // namespace
 
 int CmdIf(int argc, char** argv) {
-  const bool iff = argv && argv[0] && EqualsIgnoringCase(argv[0], "IFF");
+  const bool iff = argv && argv[0] && EqualNoCase(argv[0], "IFF");
   const std::string_view usage = UsageText(iff ? "IFF" : "IF");
   if (argc < 3) return ShowUsage(usage);
   std::string text = ArgumentText(argc, argv);
@@ -72,7 +53,7 @@ int CmdIf(int argc, char** argv) {
   std::size_t start = SkipBlanks(text, 0);
   if (start >= text.size()) return ShowUsage(usage);
 
-  if (iff && EqualsIgnoringCase(WordAt(text, start), "THEN")) {
+  if (iff && EqualNoCase(WordAt(text, start), "THEN")) {
     flow::Increase(flow::kIffDepth);
     if (!holds) flow::SetIffSkip(flow::IffSkip() + 1);
     start = SkipBlanks(text, start + 4);
@@ -81,10 +62,10 @@ int CmdIf(int argc, char** argv) {
   text.erase(0, start);
 
   if (!text.empty() && text[0] == '(') {
-    const std::size_t close = MatchingParenthesis(text);
+    const std::size_t close = MatchGroup(text, 0);
     if (close != std::string::npos) {
       const std::size_t next = SkipBlanks(text, close + 1);
-      if (EqualsIgnoringCase(WordAt(text, next), "ELSE")) {
+      if (EqualNoCase(WordAt(text, next), "ELSE")) {
         if (holds) {
           text.resize(next);
         } else {

@@ -16,11 +16,11 @@ int CmdLoadBtm(int argc, char** argv) {
     Print("LOADBTM is %s\n", frame.handle == kMemoryImageHandle ? "ON" : "OFF");
     return 0;
   }
-  if (EqualsIgnoringCase(word, "ON")) {
+  if (EqualNoCase(word, "ON")) {
     if (frame.handle == kMemoryImageHandle) return 0;
     return LoadBatchImage();
   }
-  if (EqualsIgnoringCase(word, "OFF")) {
+  if (EqualNoCase(word, "OFF")) {
     if (frame.handle == kMemoryImageHandle && !(frame.flags & kFrameCompressed)) {
       frame.image.reset();
       frame.imageLabels.clear();

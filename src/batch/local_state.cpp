@@ -15,7 +15,7 @@ namespace {
 
 // Copies a saved block back over the start of the list.
 void PutBackList(StringList& list, const std::string& block) {
-  if (block.size() > list.bytes.size()) return;   // cannot happen: the list never shrinks below it
+  if (block.size() > list.bytes.size()) return;  // cannot happen: the list never shrinks below it
   if (block.size() + 1 > list.Size()) list.SetSize(std::min(list.bytes.size(), block.size() + kListGrowth));
   std::memcpy(list.Data(), block.data(), block.size());
   ListChanged(list);
@@ -52,6 +52,5 @@ int RestoreLocalState(BatchFrame& frame) {
   }
   return rc;
 }
-
 
 }  // namespace kesh

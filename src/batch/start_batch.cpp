@@ -104,15 +104,16 @@ int StartBatch(std::string_view path, std::string_view nameAsWritten, const std:
   BatchState& state = Batch();
   // A REXX script's host command has no batch line loop that would go on with
   // a chained file: a batch file it starts by name runs nested, as from the prompt.
-  if (state.startMode == 0 && BatchRunning() && (CurrentFrame().flags & kFrameRexx))
-    state.startMode = kStartNested;
+  if (state.startMode == 0 && BatchRunning() && (CurrentFrame().flags & kFrameRexx)) state.startMode = kStartNested;
   // A chained start takes the place of the running file, so only a nested one can exceed the limit.
   const bool chained = state.startMode == 0 && BatchRunning();
   if (!chained && state.level >= kMaxBatchLevels - 1) return ReportError(kBatchNestingLimit);
   const std::uint16_t echo = BatchRunning() ? CurrentFrame().echo : Options().BatchEcho;
   if (state.startMode == 0) {
-    if (BatchRunning()) EndBatch();
-    else state.startMode = kStartNested;
+    if (BatchRunning())
+      EndBatch();
+    else
+      state.startMode = kStartNested;
   }
   CloseBatchFile();
   HoldBreak();

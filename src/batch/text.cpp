@@ -17,7 +17,7 @@ int CmdText(int, char**) {
     if (start != std::string::npos) {
       std::size_t end = line.find_first_of(" \t", start);
       if (end == std::string::npos) end = line.size();
-      if (EqualsIgnoringCase(std::string_view(line).substr(start, end - start), "ENDTEXT")) return 0;
+      if (EqualNoCase(std::string_view(line).substr(start, end - start), "ENDTEXT")) return 0;
     }
     Print("%s\n", line);
   }

@@ -27,7 +27,7 @@ int TrackIff(std::string_view firstWord, std::string& command) {
   using namespace flow;
   if (Field(kIffDepth) == 0 || Field(kDoSkippedNesting) != 0 || Field(kLeavePending) != 0) return 0;
   const std::string_view word = firstWord.substr(0, 9);
-  if (EqualsIgnoringCase(word, "ENDIFF")) {
+  if (EqualNoCase(word, "ENDIFF")) {
     if (Field(kIffSkippedNesting) == 0) {
       Decrease(kIffDepth);
       SetIffSkip(0);
@@ -36,8 +36,8 @@ int TrackIff(std::string_view firstWord, std::string& command) {
     }
     return 1;
   }
-  const bool elseWord = EqualsIgnoringCase(word, "ELSE"), elseIff = EqualsIgnoringCase(word, "ELSEIFF");
-  if (EqualsIgnoringCase(word, "IFF")) {
+  const bool elseWord = EqualNoCase(word, "ELSE"), elseIff = EqualNoCase(word, "ELSEIFF");
+  if (EqualNoCase(word, "IFF")) {
     if (IffSkip() != 0) Increase(kIffSkippedNesting);
   } else if (Field(kIffSkippedNesting) == 0 && (elseWord || elseIff)) {
     const unsigned skip = IffSkip();

@@ -6,7 +6,7 @@
 #include "config/directives.h"
 #include "config/host_files.h"
 #include "config/ini.h"
-#include "config/text_compare.h"
+#include "text/ascii.h"
 #include "editor/editor.h"
 
 namespace kesh {
@@ -90,14 +90,12 @@ int Reject(std::string& message, const char* text) {
   return 1;
 }
 
-int ApplyKey(const Directive& directive, std::string_view value, SessionOptions& options,
-             std::string& message) {
+int ApplyKey(const Directive& directive, std::string_view value, SessionOptions& options, std::string& message) {
   const int key = ParseKeyName(value);
   if (key < 0) return Reject(message, "Invalid key substitution for");
   const auto mapValue = static_cast<std::uint16_t>(directive.value);
   for (std::size_t i = 0; i < KeyMapSize(options); ++i) {
-    if (KeyMapKey(options, i) == key &&
-        (KeyMapValue(options, i) & kKeyContextMask) == (mapValue & kKeyContextMask)) {
+    if (KeyMapKey(options, i) == key && (KeyMapValue(options, i) & kKeyContextMask) == (mapValue & kKeyContextMask)) {
       SetKeyMapValue(options, i, mapValue);
       return 0;
     }
@@ -125,8 +123,10 @@ int ApplyValue(const Directive& d, std::string_view value, SessionOptions& optio
       long number = 0;
       if (!ReadNumber(value, isSigned, number) || (d.HasRange() && (number < d.low || number > d.high)))
         return Reject(message, "Invalid numeric value for");
-      if (isSigned) options.*d.i16 = static_cast<std::int16_t>(number);
-      else options.*d.u16 = static_cast<std::uint16_t>(number);
+      if (isSigned)
+        options.*d.i16 = static_cast<std::int16_t>(number);
+      else
+        options.*d.u16 = static_cast<std::uint16_t>(number);
       return 0;
     }
     case DirectiveKind::Choice: {
@@ -141,8 +141,7 @@ int ApplyValue(const Directive& d, std::string_view value, SessionOptions& optio
       options.*d.u16 = static_cast<std::uint16_t>(colour);
       return 0;
     }
-    case DirectiveKind::Key:
-      return ApplyKey(d, value, options, message);
+    case DirectiveKind::Key: return ApplyKey(d, value, options, message);
     case DirectiveKind::Text:
       if (StoreString(options, d.i16, value) != 0) return Reject(message, "String area overflow");
       return 0;
@@ -151,9 +150,7 @@ int ApplyValue(const Directive& d, std::string_view value, SessionOptions& optio
       if (StoreString(options, d.i16, value, d.check & kPathReserveMask) != 0)
         return Reject(message, "String area overflow");
       return 0;
-    case DirectiveKind::Clear:
-      ClearKeyMap(options);
-      return 0;
+    case DirectiveKind::Clear: ClearKeyMap(options); return 0;
   }
   return 0;
 }
@@ -165,8 +162,7 @@ std::string_view DirectiveName(std::string_view line) {
   return line.substr(0, line.find_first_of(" \t;="));
 }
 
-int ApplyDirective(std::string_view line, SessionOptions& options, unsigned skipSections,
-                   std::string& message) {
+int ApplyDirective(std::string_view line, SessionOptions& options, unsigned skipSections, std::string& message) {
   // The line is a C string: a NUL byte ends it.
   line = line.substr(0, std::min(line.find('\0'), line.size()));
   const std::string_view text = SkipBlanks(line);

@@ -1,6 +1,6 @@
 // CLS [colours]: clears the screen, in the given or the standard colours.
 #include "config/colours.h"
-#include "config/command_text.h"
+#include "text/command_text.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/format.h"

@@ -1,6 +1,6 @@
 // COLOR colours [BORDER bc]: sets the screen colours for the text that follows.
 #include "config/colours.h"
-#include "config/command_text.h"
+#include "text/command_text.h"
 #include "core/commands.h"
 #include "core/messages.h"
 

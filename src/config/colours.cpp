@@ -4,7 +4,7 @@
 #include <array>
 
 #include "config/options.h"
-#include "config/text_compare.h"
+#include "text/ascii.h"
 #include "core/format.h"
 #include "core/shell.h"
 
@@ -58,9 +58,12 @@ std::size_t ParseColours(std::string_view text, int& foreground, int& background
   int prefix = 0;
   for (std::size_t next = pos;; pos = next) {
     const std::string_view word = NextWord(text, next);
-    if (StartsWithNoCase(word, "Bri")) prefix |= kBright;
-    else if (StartsWithNoCase(word, "Bli")) prefix |= kBlink;
-    else break;
+    if (StartsWithNoCase(word, "Bri"))
+      prefix |= kBright;
+    else if (StartsWithNoCase(word, "Bli"))
+      prefix |= kBlink;
+    else
+      break;
   }
   std::size_t next = pos;
   std::string_view word = NextWord(text, next);

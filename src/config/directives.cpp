@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "config/text_compare.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
@@ -28,8 +28,7 @@ constexpr Directive Choice(std::string_view name, std::uint8_t O::*field, int va
   d.u8 = field;
   return d;
 }
-constexpr Directive Unsigned(std::string_view name, std::uint16_t O::*field, int value, int low = 0,
-                             int high = -1) {
+constexpr Directive Unsigned(std::string_view name, std::uint16_t O::*field, int value, int low = 0, int high = -1) {
   Directive d = Make(name, K::Unsigned, value, low, high);
   d.u16 = field;
   return d;
@@ -126,23 +125,56 @@ constexpr std::array<Directive, kDirectiveCount> kTable = {{
     Choice("PauseOnError", &O::PauseOnError, 1, "No|Yes"),
     Colour("SelectStatBarColors", &O::SelectStatBarColors),
     Text(" ", &O::LoadedIniFile),
+    Choice("LineEnds", &O::LineEnds, kLineEndsLf, "LF|CRLF"),
 
-    Key("AddFile", 0x0544),        Key("Backspace", 0x0208),     Key("BeginLine", 0x0347),
-    Key("CommandEscape", 0x04FF),  Key("Del", 0x0353),           Key("DelHistory", 0x0404),
-    Key("DelToBeginning", 0x0377), Key("DelToEnd", 0x0375),      Key("DelWordLeft", 0x020C),
-    Key("DelWordRight", 0x0212),   Key("Down", 0x0350),          Key("EndHistory", 0x0405),
-    Key("EndLine", 0x034F),        Key("EraseLine", 0x021B),     Key("ExecLine", 0x020D),
-    Key("Help", 0x053B),           Key("HistWinBegin", 0x0984),  Key("HistWinDel", 0x0804),
-    Key("HistWinEdit", 0x080A),    Key("HistWinEnd", 0x0976),    Key("HistWinExec", 0x080D),
-    Key("Ins", 0x0352),            Key("Left", 0x034B),          Key("LineToEnd", 0x040A),
-    Key("ListExit", 0x101B),       Key("ListFind", 0x1046),      Key("ListHex", 0x1058),
-    Key("ListHighBit", 0x1048),    Key("ListInfo", 0x1049),      Key("ListNext", 0x104E),
-    Key("ListPrint", 0x1050),      Key("ListWrap", 0x1057),      Key("NextFile", 0x0543),
-    Key("NormalEditKey", 0x8400),  Key("NormalHWinKey", 0x8800), Key("NormalKey", 0x8200),
-    Key("NormalListKey", 0x9000),  Key("PopFile", 0x0541),       Key("PrevFile", 0x0542),
-    Key("Right", 0x034D),          Key("SaveHistory", 0x040B),   Key("Up", 0x0348),
-    Key("WordLeft", 0x0373),       Key("WordRight", 0x0374),     Key("DirWinOpen", 0x0584),
-    Key("HistWinOpen", 0x0549),    Key("NextHistory", 0x0550),   Key("PrevHistory", 0x0548),
+    Key("AddFile", 0x0544),
+    Key("Backspace", 0x0208),
+    Key("BeginLine", 0x0347),
+    Key("CommandEscape", 0x04FF),
+    Key("Del", 0x0353),
+    Key("DelHistory", 0x0404),
+    Key("DelToBeginning", 0x0377),
+    Key("DelToEnd", 0x0375),
+    Key("DelWordLeft", 0x020C),
+    Key("DelWordRight", 0x0212),
+    Key("Down", 0x0350),
+    Key("EndHistory", 0x0405),
+    Key("EndLine", 0x034F),
+    Key("EraseLine", 0x021B),
+    Key("ExecLine", 0x020D),
+    Key("Help", 0x053B),
+    Key("HistWinBegin", 0x0984),
+    Key("HistWinDel", 0x0804),
+    Key("HistWinEdit", 0x080A),
+    Key("HistWinEnd", 0x0976),
+    Key("HistWinExec", 0x080D),
+    Key("Ins", 0x0352),
+    Key("Left", 0x034B),
+    Key("LineToEnd", 0x040A),
+    Key("ListExit", 0x101B),
+    Key("ListFind", 0x1046),
+    Key("ListHex", 0x1058),
+    Key("ListHighBit", 0x1048),
+    Key("ListInfo", 0x1049),
+    Key("ListNext", 0x104E),
+    Key("ListPrint", 0x1050),
+    Key("ListWrap", 0x1057),
+    Key("NextFile", 0x0543),
+    Key("NormalEditKey", 0x8400),
+    Key("NormalHWinKey", 0x8800),
+    Key("NormalKey", 0x8200),
+    Key("NormalListKey", 0x9000),
+    Key("PopFile", 0x0541),
+    Key("PrevFile", 0x0542),
+    Key("Right", 0x034D),
+    Key("SaveHistory", 0x040B),
+    Key("Up", 0x0348),
+    Key("WordLeft", 0x0373),
+    Key("WordRight", 0x0374),
+    Key("DirWinOpen", 0x0584),
+    Key("HistWinOpen", 0x0549),
+    Key("NextHistory", 0x0550),
+    Key("PrevHistory", 0x0548),
 }};
 
 constexpr bool EveryFieldMatchesItsKind() {
@@ -150,10 +182,14 @@ constexpr bool EveryFieldMatchesItsKind() {
     const bool ok = [&] {
       switch (d.kind) {
         case K::Character: return d.ch != nullptr;
-        case K::Signed: case K::Text: case K::Path: return d.i16 != nullptr;
-        case K::Unsigned: case K::Colour: return d.u16 != nullptr;
+        case K::Signed:
+        case K::Text:
+        case K::Path: return d.i16 != nullptr;
+        case K::Unsigned:
+        case K::Colour: return d.u16 != nullptr;
         case K::Choice: return d.u8 != nullptr && !d.choices.empty();
-        case K::Key: case K::Clear: return true;
+        case K::Key:
+        case K::Clear: return true;
       }
       return false;
     }();

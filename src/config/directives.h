@@ -10,7 +10,15 @@
 namespace kesh {
 
 enum class DirectiveKind : std::uint8_t {
-  Character, Signed, Unsigned, Choice, Colour, Key, Text, Path, Clear,
+  Character,
+  Signed,
+  Unsigned,
+  Choice,
+  Colour,
+  Key,
+  Text,
+  Path,
+  Clear,
 };
 
 // Path check word: bit 0x4000 skips the existence test, bit 0x8000 tests only
@@ -22,10 +30,10 @@ inline constexpr std::uint16_t kPathReserveMask = 0x0FFF;
 struct Directive {
   std::string_view name;
   DirectiveKind kind = DirectiveKind::Clear;
-  int value = 0;              // default; for a key directive the map value it stores
-  int low = 0, high = -1;     // inclusive range of a number (none when low > high)
-  std::string_view choices;   // choice words separated by "|"
-  std::uint16_t check = 0;    // path check word
+  int value = 0;             // default; for a key directive the map value it stores
+  int low = 0, high = -1;    // inclusive range of a number (none when low > high)
+  std::string_view choices;  // choice words separated by "|"
+  std::uint16_t check = 0;   // path check word
   // The field set, by kind: numbers and colours u16 or i16, choices u8,
   // characters ch, texts and paths the offset i16.
   std::uint16_t SessionOptions::*u16 = nullptr;
@@ -36,7 +44,7 @@ struct Directive {
   bool HasRange() const { return low <= high; }
 };
 
-inline constexpr std::size_t kDirectiveCount = 109;
+inline constexpr std::size_t kDirectiveCount = 110;
 std::span<const Directive> DirectiveTable();
 // The entry named name (compared without regard to case), or nullptr.
 const Directive* FindDirective(std::string_view name);

@@ -15,8 +15,7 @@ void SetDefaults(SessionOptions& options);
 int LoadIniFile(std::string_view name);
 // One directive line: 0 applied or ignored; 1 with message set; for a section
 // header the negated section bit (-kOtherSection for a name not known).
-int ApplyDirective(std::string_view line, SessionOptions& options, unsigned skipSections,
-                   std::string& message);
+int ApplyDirective(std::string_view line, SessionOptions& options, unsigned skipSections, std::string& message);
 // The directive name as cut from a line (for error reports).
 std::string_view DirectiveName(std::string_view line);
 // Default INI search at start-up: KESH.INI beside the program, in the boot

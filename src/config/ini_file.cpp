@@ -5,7 +5,7 @@
 
 #include "config/host_files.h"
 #include "config/ini.h"
-#include "config/text_compare.h"
+#include "text/ascii.h"
 #include "core/commands.h"
 #include "core/format.h"
 #include "core/messages.h"
@@ -48,7 +48,7 @@ Answer AskAboutLine(std::string& line) {
     const int key = ReadUpperKey();
     if (key < 0) {
       NewLine();
-      return Answer::Stop;   // no keyboard left to answer
+      return Answer::Stop;  // no keyboard left to answer
     }
     if (key == 'Y' || key == 'N' || key == 'Q' || key == 'R' || key == 'E') {
       Print("%c\n", static_cast<char>(key));
@@ -57,22 +57,15 @@ Answer AskAboutLine(std::string& line) {
       case 'Y': return Answer::Apply;
       case 'N': return Answer::Skip;
       case 'Q': return Answer::Stop;
-      case 'R':
-        Options().INIQuery = 0;
-        return Answer::Apply;
-      case 'E':
-        return EditLine(line, kIniLineMax, false) < 0 ? Answer::Skip : Answer::Apply;
-      default:
-        NewLine();
-        ErrorBeep();
+      case 'R': Options().INIQuery = 0; return Answer::Apply;
+      case 'E': return EditLine(line, kIniLineMax, false) < 0 ? Answer::Skip : Answer::Apply;
+      default: NewLine(); ErrorBeep();
     }
   }
 }
 
-void ReportLineError(int lineNumber, std::string_view file, const std::string& message,
-                     std::string_view line) {
-  PrintTo(os::kStdErr, "Error on line %d of %s:\n  %s \"%s\"\n", lineNumber, file, message,
-          DirectiveName(line));
+void ReportLineError(int lineNumber, std::string_view file, const std::string& message, std::string_view line) {
+  PrintTo(os::kStdErr, "Error on line %d of %s:\n  %s \"%s\"\n", lineNumber, file, message, DirectiveName(line));
   // Only a person at the keyboard is waited for: a key read from redirected
   // input would be taken from the commands that follow.
   if (Options().PauseOnError && os::IsConsole(os::kStdIn)) {
@@ -89,9 +82,12 @@ std::string UserIniFile() {
   std::string base;
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  if (xdg && *xdg) base = xdg;
-  else if (home && *home) base = std::string(home) + "/.config";
-  else return {};
+  if (xdg && *xdg)
+    base = xdg;
+  else if (home && *home)
+    base = std::string(home) + "/.config";
+  else
+    return {};
   return os::ShellName(base + "/kesh/KESH.INI");
 }
 
@@ -113,7 +109,7 @@ int LoadIniFile(std::string_view name) {
   if (name.empty()) return -1;
   const std::string file = os::FullName(name);
   os::Handle handle = -1;
-  if (os::OpenFile(file, os::OpenMode::Read, handle) != 0) return -1;   // a directory cannot be opened
+  if (os::OpenFile(file, os::OpenMode::Read, handle) != 0) return -1;  // a directory cannot be opened
 
   SessionOptions& options = Options();
   const unsigned skipMask = kOtherSection | (options.ShellNumber == 0 ? kSecondarySection : kPrimarySection);
@@ -163,8 +159,7 @@ void LoadDefaultIniFile() {
 int ApplyCommandLineDirective(std::string_view directive) {
   LoadDefaultIniFile();
   std::string message;
-  if (ApplyDirective(directive, Options(), 0, message) > 0)
-    return ReportError(kCommandLineDirective, directive);
+  if (ApplyDirective(directive, Options(), 0, message) > 0) return ReportError(kCommandLineDirective, directive);
   return 0;
 }
 

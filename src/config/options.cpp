@@ -9,9 +9,9 @@ namespace {
 
 // Every text setting of the record: these offsets move when a text is freed.
 constexpr std::int16_t SessionOptions::*kTextFields[] = {
-    &SessionOptions::KStartPath,  &SessionOptions::Printer,       &SessionOptions::HistLogName,
-    &SessionOptions::LogName,     &SessionOptions::DescriptionName, &SessionOptions::NextINIFile,
-    &SessionOptions::LoadedIniFile, &SessionOptions::ColorDir,    &SessionOptions::HelpBook,
+    &SessionOptions::KStartPath,    &SessionOptions::Printer,         &SessionOptions::HistLogName,
+    &SessionOptions::LogName,       &SessionOptions::DescriptionName, &SessionOptions::NextINIFile,
+    &SessionOptions::LoadedIniFile, &SessionOptions::ColorDir,        &SessionOptions::HelpBook,
     &SessionOptions::SwapFilePath,
 };
 
@@ -66,8 +66,7 @@ int StoreString(SessionOptions& options, std::int16_t SessionOptions::*field, st
   std::size_t end = used;
   if (freed > 0) {
     const auto start = static_cast<std::size_t>(old);
-    std::memmove(options.stringArea.data() + start, options.stringArea.data() + start + freed,
-                 used - start - freed);
+    std::memmove(options.stringArea.data() + start, options.stringArea.data() + start + freed, used - start - freed);
     end -= freed;
     for (auto member : kTextFields)
       if (options.*member > old) options.*member = static_cast<std::int16_t>(options.*member - freed);

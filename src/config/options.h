@@ -20,12 +20,16 @@ inline constexpr unsigned kPrimarySection = 0x80;
 inline constexpr unsigned kSecondarySection = 0x40;
 inline constexpr unsigned kOtherSection = 0x100;
 
+// LineEnds: the choice index of the directive.
+inline constexpr std::uint8_t kLineEndsLf = 0;
+inline constexpr std::uint8_t kLineEndsCrLf = 1;
+
 struct SessionOptions {
   std::uint16_t stringAreaCapacity = kStringAreaSize;
   std::uint16_t stringAreaUsed = 0;
   std::uint16_t keyMapCapacity = kKeyMapCapacity;
   std::uint16_t keyMapCount = kBuiltInKeys;
-  std::uint16_t IniSections = 0;        // 0x80 [Primary], 0x40 [Secondary]
+  std::uint16_t IniSections = 0;  // 0x80 [Primary], 0x40 [Secondary]
   // Text settings: offsets into stringArea, kNotSet when not set.
   std::int16_t KStartPath = kNotSet, Printer = kNotSet, HistLogName = kNotSet, LogName = kNotSet,
                DescriptionName = kNotSet, NextINIFile = kNotSet;
@@ -46,8 +50,8 @@ struct SessionOptions {
   std::uint16_t Debug = 0;
   std::uint16_t ShellNumber = 0;
   std::uint8_t AmPm = 2, BatchEcho = 1, Descriptions = 1, EditMode = 0, HistCopy = 0;
-  std::uint8_t INIQuery = 0, LocalAliases = 0, LocalDirHistory = 0, LocalHistory = 0,
-               NoClobber = 0, PauseOnError = 1, UpperCase = 0;
+  std::uint8_t INIQuery = 0, LocalAliases = 0, LocalDirHistory = 0, LocalHistory = 0, NoClobber = 0, PauseOnError = 1,
+               UpperCase = 0;
   char CommandSep = '&', EscapeChar = '^', ParameterChar = '$', SwitchChar = '/';
   char BootDrive = 'C';
   std::uint8_t LogOn = 0, HistLogOn = 0;
@@ -58,14 +62,14 @@ struct SessionOptions {
   std::uint16_t WindowX = 0, WindowY = 0, WindowWidth = 0, WindowHeight = 0;
   std::uint8_t ExecWait = 0;
   std::uint16_t ListStatBarColors = 0, SelectStatBarColors = 0;
+  std::uint8_t LineEnds = kLineEndsLf;   // what text written to standard output and error ends lines with
   std::uint16_t Signature = kOptionsSignature;
 
   std::array<char, kStringAreaSize> stringArea{};
   // The key map: keyMapCount keys followed directly by their values. It starts
   // with the built-in substitutions: Ctrl+Bksp, Tab, Shift+Tab and Ctrl+Tab as
   // DelWordRight, NextFile, PrevFile and PopFile.
-  std::array<std::uint16_t, 2 * kKeyMapCapacity> keyMap{
-      127, 9, 256 + 15, 256 + 148, 0x0212, 0x0543, 0x0542, 0x0541};
+  std::array<std::uint16_t, 2 * kKeyMapCapacity> keyMap{127, 9, 256 + 15, 256 + 148, 0x0212, 0x0543, 0x0542, 0x0541};
 };
 static_assert(std::is_trivially_copyable_v<SessionOptions>,
               "the options record is copied whole into the per-shell segment");
@@ -103,8 +107,14 @@ void SetDescriptionFileName(std::string_view name);
 
 // ExpansionFlags bits (SETDOS /X): a set bit switches the feature off.
 enum ExpansionBit : std::uint8_t {
-  kNoAliases = 0x01, kNoNestedAliases = 0x02, kNoVariables = 0x04, kNoNestedVariables = 0x08,
-  kNoCompound = 0x10, kNoRedirection = 0x20, kNoQuotes = 0x40, kNoEscapes = 0x80,
+  kNoAliases = 0x01,
+  kNoNestedAliases = 0x02,
+  kNoVariables = 0x04,
+  kNoNestedVariables = 0x08,
+  kNoCompound = 0x10,
+  kNoRedirection = 0x20,
+  kNoQuotes = 0x40,
+  kNoEscapes = 0x80,
 };
 
 }  // namespace kesh

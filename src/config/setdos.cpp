@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/colours.h"
+#include "config/directives.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/format.h"
@@ -14,9 +15,7 @@
 namespace kesh {
 namespace {
 
-bool IsLetterOrDigit(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // A decimal value: optional "-" and digits, nothing else.
 std::optional<long> Decimal(std::string_view text) {
@@ -45,13 +44,11 @@ int ShowSettings() {
   const int rows = o.ScreenRows != 0 ? o.ScreenRows : os::ScreenRows();
   // The cursor sizes are signed (-1 leaves the cursor alone) and are shown so.
   Print("BRIGHTBG=%d\nCOMPOUND=%c\nDESCRIPTIONS=%u  (%s)\nESCAPE=%c\nEVAL=%d.%d\nEXPANSION=%s\n",
-        static_cast<int>(o.BrightBG), o.CommandSep, static_cast<unsigned>(o.Descriptions),
-        DescriptionFileName(), o.EscapeChar, static_cast<int>(o.EvalMin), static_cast<int>(o.EvalMax),
-        ExpansionText(o.ExpansionFlags));
+        static_cast<int>(o.BrightBG), o.CommandSep, static_cast<unsigned>(o.Descriptions), DescriptionFileName(),
+        o.EscapeChar, static_cast<int>(o.EvalMin), static_cast<int>(o.EvalMax), ExpansionText(o.ExpansionFlags));
   Print("INPUT=%u\nMODE=%u\nNOCLOBBER=%u\nPARAMETERS=%c\nROWS=%u\nCURSOR OVERSTRIKE=%d\nCURSOR INSERT=%d\n",
-        static_cast<unsigned>(o.LineInput), static_cast<unsigned>(o.EditMode),
-        static_cast<unsigned>(o.NoClobber), o.ParameterChar, rows, static_cast<int>(o.CursorOver),
-        static_cast<int>(o.CursorIns));
+        static_cast<unsigned>(o.LineInput), static_cast<unsigned>(o.EditMode), static_cast<unsigned>(o.NoClobber),
+        o.ParameterChar, rows, static_cast<int>(o.CursorOver), static_cast<int>(o.CursorIns));
   Print("UPPER CASE=%u\nVERBOSE=%u\nSINGLESTEP=%u\n", static_cast<unsigned>(o.UpperCase),
         static_cast<unsigned>(o.BatchEcho), static_cast<unsigned>(o.SingleStep));
   return 0;
@@ -67,13 +64,17 @@ void ApplyCursorShape() {
 std::uint8_t ExpansionSwitch(std::uint8_t flags, std::string_view list) {
   bool setting = false;
   for (char c : list) {
-    if (c == '-') setting = true;
-    else if (c == '+') setting = false;
-    else if (c == '0') flags = 0;
+    if (c == '-')
+      setting = true;
+    else if (c == '+')
+      setting = false;
+    else if (c == '0')
+      flags = 0;
     else if (c >= '1' && c <= '8') {
       const auto bit = static_cast<std::uint8_t>(1u << (c - '1'));
       flags = setting ? (flags | bit) : (flags & ~bit);
-    } else if (c != '9') break;
+    } else if (c != '9')
+      break;
   }
   return flags;
 }
@@ -91,9 +92,7 @@ int EnableCommand(std::string_view value, const char* argument) {
   const std::string_view name = value.substr(1);
   const int index = FindCommandByName(name);
   if (index < 0) return ReportError(kUnknownCommand, name);
-  CommandEntry& entry = CommandTable()[index];
-  if (value.front() == '+') entry.flags = static_cast<std::uint8_t>(entry.flags & ~kDisabled);
-  else entry.flags = static_cast<std::uint8_t>(entry.flags | kDisabled);
+  SetCommandDisabled(index, value.front() == '-');
   return 0;
 }
 
@@ -156,11 +155,16 @@ int ApplySwitch(const char* argument) {
       ApplyCursorShape();
       return 0;
     }
+    case 'T': {
+      // Line ends of standard output and error: 0 or LF, 1 or CRLF.
+      const int choice = number ? static_cast<int>(*number) : ChoiceIndex("LF|CRLF", value);
+      if (choice != kLineEndsLf && choice != kLineEndsCrLf) return bad();
+      o.LineEnds = static_cast<std::uint8_t>(choice);
+      return 0;
+    }
     case 'U': return setByte(o.UpperCase);
     case 'V': return setByte(o.BatchEcho);
-    case 'X':
-      o.ExpansionFlags = ExpansionSwitch(o.ExpansionFlags, value);
-      return 0;
+    case 'X': o.ExpansionFlags = ExpansionSwitch(o.ExpansionFlags, value); return 0;
     case 'Y': return setByte(o.SingleStep);
     default: return bad();
   }

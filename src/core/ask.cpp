@@ -33,7 +33,7 @@ int AskYesNo(std::string_view text, bool withR) {
   for (;;) {
     key = os::ReadKey();
     if (key < 0) {
-      BreakCheck();   // a Ctrl+C ends the question and the command, not just the read
+      BreakCheck();  // a Ctrl+C ends the question and the command, not just the read
       break;
     }
     key = Upper(key);

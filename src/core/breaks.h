@@ -8,7 +8,7 @@
 
 namespace kesh {
 
-struct BreakUnwind {};   // thrown to the innermost RestartPoint
+struct BreakUnwind {};  // thrown to the innermost RestartPoint
 
 void HoldBreak();
 void ArmBreak();

@@ -2,6 +2,7 @@
 // command uses: argument splitting, switch parsing and running command lines.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,31 +11,35 @@ namespace kesh {
 using CommandHandler = int (*)(int argc, char** argv);
 
 enum CommandFlags : std::uint8_t {
-  kExpand = 0x01,        // E: variables expanded before the command runs
-  kRedirect = 0x02,      // R: redirection applied by the dispatcher
-  kEscapes = 0x04,       // S: escapes translated, back-quotes removed when splitting
-  kTerminate = 0x08,     // T: each argument cut off with a NUL
-  kGroups = 0x10,        // G: parentheses group; "(" at the end continues the line
-  kCloseBatch = 0x20,    // C: the batch file is closed before the command runs
-  kBatchOnly = 0x40,     // B: only valid in a batch file
-  kDisabled = 0x80,      // set at run time by SETDOS /I
+  kExpand = 0x01,      // E: variables expanded before the command runs
+  kRedirect = 0x02,    // R: redirection applied by the dispatcher
+  kEscapes = 0x04,     // S: escapes translated, back-quotes removed when splitting
+  kTerminate = 0x08,   // T: each argument cut off with a NUL
+  kGroups = 0x10,      // G: parentheses group; "(" at the end continues the line
+  kCloseBatch = 0x20,  // C: the batch file is closed before the command runs
+  kBatchOnly = 0x40,   // B: only valid in a batch file
 };
 enum CommandExtra : std::uint8_t {
-  kSetsErrorLevel = 0x02,   // L
-  kBackslashOk = 0x04,      // P: the name may be followed directly by a backslash
-  kWholeLine = 0x08,        // W: the rest of the line belongs to the command
+  kSetsErrorLevel = 0x02,  // L
+  kBackslashOk = 0x04,     // P: the name may be followed directly by a backslash
+  kWholeLine = 0x08,       // W: the rest of the line belongs to the command
 };
 
+// One row of the command table.
 struct CommandEntry {
-  const char* name;
+  const char* name;  // upper case
   CommandHandler handler;
-  std::uint8_t flags;
-  std::uint8_t extra;
+  std::uint8_t flags;      // CommandFlags
+  std::uint8_t extra;      // CommandExtra
+  std::string_view usage;  // the usage line after the name, "" when none
 };
 
-inline constexpr int kCommandCount = 88;
-// The table, sorted by name. Flags may change at run time (SETDOS /I).
-CommandEntry* CommandTable();
+// The table, sorted by name.
+std::span<const CommandEntry> Commands();
+inline const CommandEntry& CommandAt(int index) { return Commands()[static_cast<std::size_t>(index)]; }
+// SETDOS /I: a disabled command is found by LookupCommand only when asked for.
+bool CommandDisabled(int index);
+void SetCommandDisabled(int index, bool disabled);
 // Index in the table or -1.
 int LookupCommand(std::string_view text, bool includeDisabled);
 
@@ -62,7 +67,7 @@ int ShowCommandHelp(int index);
 int ProcessLine(std::string_view line, bool interactive);
 // Runs one command; rest is the remaining text of the line.
 int RunCommand(std::string_view command, std::string_view rest);
-int RunInternal(std::string_view command);   // -1 when not internal
+int RunInternal(std::string_view command);  // -1 when not internal
 // Table index of an exact name (case-insensitive), or -1.
 int FindCommandByName(std::string_view name);
 int RunExternal(std::string_view command, std::string_view name);
@@ -70,8 +75,7 @@ int RunExternal(std::string_view command, std::string_view name);
 // Position of the first stop outside quotes, the end of the text, or -1 after
 // reporting "No closing quote". Empty stops means the default stops (separators).
 // The text may be rewritten ("%=" becomes the escape character, "%+" CommandSep).
-long FindUnquoted(std::string& text, std::string_view stops, std::string_view quotes,
-                  std::size_t from = 0);
+long FindUnquoted(std::string& text, std::string_view stops, std::string_view quotes, std::size_t from = 0);
 // The n-th argument (from 0) of text, at most 511 characters; empty when none.
 // n < 0 counts from -n with "[" as an extra quote; -32767 is argument 0 with "[".
 std::string NthArg(std::string_view text, int n);
@@ -81,25 +85,91 @@ std::size_t LastArgPosition();
 std::string ArgumentDelimiters();
 // The next argument of text at or after from: its start and end; from moves
 // past it. false when there is none (or after "No closing quote").
-bool NextArgument(std::string& text, std::size_t& from, std::string_view quotes, std::size_t& start,
-                  std::size_t& end);
+bool NextArgument(std::string& text, std::size_t& from, std::string_view quotes, std::size_t& start, std::size_t& end);
 // Switch parsing: bit i of result is letter i of letters. 0, or 2 after an error.
 int ParseSwitches(std::string& text, std::string_view letters, std::uint32_t& result, bool leadingOnly);
 long ParseSwitchWord(std::string_view word, std::string_view letters);
 
 // Command handlers, each defined by its subsystem.
+// clang-format off
 #define KESH_COMMAND_HANDLERS(X) \
-  X(CmdAttrib) X(CmdBeep) X(CmdCall) X(CmdCd) X(CmdCdd) X(CmdChcp) X(CmdCls) X(CmdColor) \
-  X(CmdCopy) X(CmdDate) X(CmdDel) X(CmdDelay) X(CmdDescribe) X(CmdDetach) X(CmdDir) \
-  X(CmdDirs) X(CmdDo) X(CmdDpath) X(CmdDrawBox) X(CmdDrawLine) X(CmdEcho) X(CmdEchos) \
-  X(CmdEndLocal) X(CmdEset) X(CmdExcept) X(CmdExit) X(CmdFfind) X(CmdFor) X(CmdFree) \
-  X(CmdGlobal) X(CmdGosub) X(CmdGoto) X(CmdHelp) X(CmdHistory) X(CmdIf) X(CmdInput) \
-  X(CmdKeybd) X(CmdKeys) X(CmdList) X(CmdListCommands) X(CmdLoadBtm) X(CmdLog) X(CmdMd) \
-  X(CmdMemory) X(CmdMove) X(CmdOn) X(CmdPath) X(CmdPause) X(CmdPopd) X(CmdPrompt) \
-  X(CmdPushd) X(CmdQuit) X(CmdRd) X(CmdReboot) X(CmdRem) X(CmdRen) X(CmdReturn) \
-  X(CmdScreen) X(CmdScrPut) X(CmdSelect) X(CmdSet) X(CmdSetdos) X(CmdSetLocal) X(CmdShift) \
-  X(CmdStart) X(CmdTee) X(CmdText) X(CmdTime) X(CmdTimer) X(CmdType) X(CmdUnset) X(CmdVer) \
-  X(CmdVerify) X(CmdVol) X(CmdWindow) X(CmdY)
+  X(CmdAttrib) \
+  X(CmdBeep) \
+  X(CmdCall) \
+  X(CmdCd) \
+  X(CmdCdd) \
+  X(CmdChcp) \
+  X(CmdCls) \
+  X(CmdColor) \
+  X(CmdCopy) \
+  X(CmdDate) \
+  X(CmdDel) \
+  X(CmdDelay) \
+  X(CmdDescribe) \
+  X(CmdDetach) \
+  X(CmdDir) \
+  X(CmdDirs) \
+  X(CmdDo) \
+  X(CmdDpath) \
+  X(CmdDrawBox) \
+  X(CmdDrawLine) \
+  X(CmdEcho) \
+  X(CmdEchos) \
+  X(CmdEndLocal) \
+  X(CmdEset) \
+  X(CmdExcept) \
+  X(CmdExit) \
+  X(CmdFfind) \
+  X(CmdFor) \
+  X(CmdFree) \
+  X(CmdGlobal) \
+  X(CmdGosub) \
+  X(CmdGoto) \
+  X(CmdHelp) \
+  X(CmdHistory) \
+  X(CmdIf) \
+  X(CmdInput) \
+  X(CmdKeybd) \
+  X(CmdKeys) \
+  X(CmdList) \
+  X(CmdListCommands) \
+  X(CmdLoadBtm) \
+  X(CmdLog) \
+  X(CmdMd) \
+  X(CmdMemory) \
+  X(CmdMove) \
+  X(CmdOn) \
+  X(CmdPath) \
+  X(CmdPause) \
+  X(CmdPopd) \
+  X(CmdPrompt) \
+  X(CmdPushd) \
+  X(CmdQuit) \
+  X(CmdRd) \
+  X(CmdReboot) \
+  X(CmdRem) \
+  X(CmdRen) \
+  X(CmdReturn) \
+  X(CmdScreen) \
+  X(CmdScrPut) \
+  X(CmdSelect) \
+  X(CmdSet) \
+  X(CmdSetdos) \
+  X(CmdSetLocal) \
+  X(CmdShift) \
+  X(CmdStart) \
+  X(CmdTee) \
+  X(CmdText) \
+  X(CmdTime) \
+  X(CmdTimer) \
+  X(CmdType) \
+  X(CmdUnset) \
+  X(CmdVer) \
+  X(CmdVerify) \
+  X(CmdVol) \
+  X(CmdWindow) \
+  X(CmdY)
+// clang-format on
 
 #define KESH_DECLARE_HANDLER(name) int name(int argc, char** argv);
 KESH_COMMAND_HANDLERS(KESH_DECLARE_HANDLER)

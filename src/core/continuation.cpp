@@ -8,7 +8,7 @@
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/shell.h"
-#include "core/text.h"
+#include "text/ascii.h"
 #include "lists/history.h"
 
 namespace kesh {

@@ -8,15 +8,16 @@
 
 #include "core/format.h"
 #include "expand/dates.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
 
 struct Spec {
   char fill = ' ';
-  int width = 0;          // negative: left-justified
-  int precision = -1;     // -1: none
-  bool group = false;     // "L": thousands separators
+  int width = 0;       // negative: left-justified
+  int precision = -1;  // -1: none
+  bool group = false;  // "L": thousands separators
 };
 
 class ArgReader {
@@ -32,8 +33,6 @@ class ArgReader {
   std::span<const FormatArg> args_;
   std::size_t next_ = 0;
 };
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int ClampWidth(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, -kMaxFieldWidth, kMaxFieldWidth));
@@ -132,7 +131,7 @@ std::size_t FormatText(std::string& out, std::string_view format, std::span<cons
       if (literal == std::string_view::npos) break;
       i = literal;
     }
-    ++i;   // the "%"
+    ++i;  // the "%"
     Spec spec;
     if (i < format.size() && format[i] == '0') {
       spec.fill = '0';
@@ -147,7 +146,7 @@ std::size_t FormatText(std::string& out, std::string_view format, std::span<cons
       if (format[i] == 'L') spec.group = true;
       ++i;
     }
-    if (i >= format.size()) break;   // an unfinished conversion at the end writes nothing
+    if (i >= format.size()) break;  // an unfinished conversion at the end writes nothing
     const char conversion = format[i++];
     switch (conversion) {
       case 's': {
@@ -171,13 +170,13 @@ std::size_t FormatText(std::string& out, std::string_view format, std::span<cons
       case 'c': {
         const FormatArg* a = reader.Next();
         if (!a) break;
-        if (a->kind != FormatArg::Kind::String) out += static_cast<char>(a->number);
-        else if (!a->text.empty()) out += a->text[0];
+        if (a->kind != FormatArg::Kind::String)
+          out += static_cast<char>(a->number);
+        else if (!a->text.empty())
+          out += a->text[0];
         break;
       }
-      default:
-        out += conversion;
-        break;
+      default: out += conversion; break;
     }
   }
   return out.size() - start;

@@ -83,7 +83,7 @@ int Scan(std::string_view text, std::string_view format, A*... dest) {
 // Unformatted output. On a handle in text mode (the standard handles start in
 // it) a line feed not already preceded by a carriage return is written as CR LF.
 void PutString(os::Handle handle, std::string_view text);
-void PutString(std::string_view text);                       // to handle 1
+void PutString(std::string_view text);  // to handle 1
 void PutChar(os::Handle handle, char c);
 void NewLine();
 // Bytes exactly as given, in order with the formatted output of the handle.

@@ -2,11 +2,10 @@
 #pragma once
 #include <cstddef>
 
-
 namespace kesh {
 
 inline constexpr std::size_t kInheritSegmentSize = 1830;
-inline constexpr std::size_t kNamesOffset = 530;     // batch name and arguments; the handed-back text
+inline constexpr std::size_t kNamesOffset = 530;  // batch name and arguments; the handed-back text
 inline constexpr std::size_t kNamesSize = 1284;
 inline constexpr std::size_t kHandBackSize = 1024;
 // After the name area: set by the child when it has handed text back. Only

@@ -1,5 +1,6 @@
 // Running a found file by its kind: batch files, .CMD files, programs, and
 // files of other extensions through their executable-extension variables.
+#include "text/ascii.h"
 #include "core/launch.h"
 
 #include "core/launch_text.h"
@@ -25,7 +26,7 @@ std::string ExtensionOf(std::string_view path) {
   const std::string_view file = launch_text::FileNamePart(path);
   const auto dot = file.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return {};
-  return launch_text::UpperAscii(file.substr(dot));
+  return UpperCopy(file.substr(dot));
 }
 
 }  // namespace
@@ -43,8 +44,7 @@ int LaunchProgram(std::string_view found, std::string_view arguments, std::strin
   const std::string ext = ExtensionOf(found);
   if (ext == ".CMD") return RunCmdFile(found, arguments, commandText);
   if (ext == ".BTM") return RunBatchFile(found, NthArg(commandText, 0), arguments, 0);
-  if (ext.empty() || ext == ".COM" || ext == ".EXE" || ext == ".BAT")
-    return RunProgram(found, arguments, commandText);
+  if (ext.empty() || ext == ".COM" || ext == ".EXE" || ext == ".BAT") return RunProgram(found, arguments, commandText);
   const auto command = FindEnvVar(ext);
   if (!command || command->empty()) return RunProgram(found, arguments, commandText);
 

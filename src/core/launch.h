@@ -19,8 +19,11 @@ inline constexpr std::string_view kExecutableExtensions[] = {".com", ".exe", ".b
 
 // Application type bits of a program file.
 enum AppKind : int {
-  kAppNotWindowCompatible = 1, kAppWindowCompatible = 2, kAppPresentationManager = 3,
-  kAppDos = 0x20, kAppWindows = 0x200 | 0x400 | 0x1000,
+  kAppNotWindowCompatible = 1,
+  kAppWindowCompatible = 2,
+  kAppPresentationManager = 3,
+  kAppDos = 0x20,
+  kAppWindows = 0x200 | 0x400 | 0x1000,
 };
 // Kind bits of the file at path (a shell name), or a negative system error.
 int AppType(std::string_view path);
@@ -30,8 +33,7 @@ int RunCmdFile(std::string_view path, std::string_view arguments, std::string_vi
 // Starts a batch file with the argument text split as internal commands do
 // (escapes translated, back-quotes removed). typed: the name as the user
 // wrote it (%0).
-int RunBatchFile(std::string_view path, std::string_view typed, std::string_view arguments,
-                 std::uint16_t startMode);
+int RunBatchFile(std::string_view path, std::string_view typed, std::string_view arguments, std::uint16_t startMode);
 // Splits an argument text into words the way the batch processor wants them.
 std::vector<std::string> SplitBatchArguments(std::string_view text);
 
@@ -73,12 +75,12 @@ void SetRexxArguments(std::string_view text);
 
 // A separate session (START, DETACH, programs that cannot share the console).
 struct SessionStart {
-  bool related = true;       // the shell waits for it
+  bool related = true;  // the shell waits for it
   bool background = false;
   std::string title;
-  std::string program;       // shell name; empty: this shell itself
-  std::string inputs;        // argument text
-  std::vector<std::string> environment;   // empty: the shell's
+  std::string program;                   // shell name; empty: this shell itself
+  std::string inputs;                    // argument text
+  std::vector<std::string> environment;  // empty: the shell's
   int sessionType = 0;
 };
 // 0 or the child's result code when waited for; 2 after a report, 3 when

@@ -39,7 +39,7 @@ std::vector<std::string> SplitBatchArguments(std::string_view text) {
       if (!quote && (c == ' ' || c == '\t' || c == ',')) break;
       if (!noQuotes && (c == '"' || c == '`') && (!quote || quote == c)) {
         quote = quote ? 0 : c;
-        if (c == '"') word += c;   // double quotes stay, back-quotes go
+        if (c == '"') word += c;  // double quotes stay, back-quotes go
         ++i;
         continue;
       }
@@ -58,8 +58,7 @@ std::vector<std::string> SplitBatchArguments(std::string_view text) {
   return words;
 }
 
-int RunBatchFile(std::string_view path, std::string_view typed, std::string_view arguments,
-                 std::uint16_t startMode) {
+int RunBatchFile(std::string_view path, std::string_view typed, std::string_view arguments, std::uint16_t startMode) {
   if (startMode) Batch().startMode |= startMode;
   return StartBatch(path, typed.empty() ? path : typed, SplitBatchArguments(arguments));
 }

@@ -2,6 +2,7 @@
 // made ErrorLevel; the terminal handed over and taken back around it.
 #include <optional>
 
+#include "text/ascii.h"
 #include "batch/batch.h"
 #include "core/breaks.h"
 #include "core/commands.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr std::size_t kArgumentBlockMax = 1024;
 constexpr int kBrokenPipeSignal = 13;
 
-using launch_text::EqualsIgnoringCase;
 using launch_text::FileNamePart;
 using launch_text::SkipBlanks;
 
@@ -50,7 +50,7 @@ int BecomeInteractive(std::string_view arguments) {
 class ComspecSwap {
  public:
   ComspecSwap(std::string_view found) {
-    if (!EqualsIgnoringCase(FileNamePart(found), "CMD.EXE")) return;
+    if (!EqualNoCase(FileNamePart(found), "CMD.EXE")) return;
     saved_ = FindEnvVar("COMSPEC").value_or("");
     active_ = true;
     SetEnvVar("COMSPEC", found);
@@ -95,7 +95,7 @@ int WaitForProgram(os::ProcessId pid, std::string_view found) {
   for (;;) {
     const os::WaitResult r = os::WaitProcess(pid, true, interruptible);
     if (r.outcome == os::WaitOutcome::Interrupted) {
-      BreakCheck();   // unwinds unless breaks are held
+      BreakCheck();  // unwinds unless breaks are held
       interruptible = false;
       continue;
     }
@@ -120,8 +120,8 @@ int WaitForProgram(os::ProcessId pid, std::string_view found) {
 bool IsShellProgram(std::string_view found) {
   const std::string& own = TheShell().shellName;
   const std::string_view name = FileNamePart(found);
-  if (!own.empty()) return EqualsIgnoringCase(name, own);
-  return EqualsIgnoringCase(name, FileNamePart(os::ProgramPath()));
+  if (!own.empty()) return EqualNoCase(name, own);
+  return EqualNoCase(name, FileNamePart(os::ProgramPath()));
 }
 
 std::vector<std::string> ProgramArgv(std::string_view host, std::string_view typed, std::string_view arguments) {
@@ -130,7 +130,9 @@ std::vector<std::string> ProgramArgv(std::string_view host, std::string_view typ
   // from any shell.
   const bool plain = !typed.empty() && typed.find_first_of("\\/:") == std::string::npos;
   std::vector<std::string> argv{plain ? std::string(FileNamePart(host)) : std::string(host)};
-  for (std::string& a : os::ProgramArguments(arguments, [](std::string_view p, std::string_view n) { return WildcardMatch(p, n); })) argv.push_back(std::move(a));
+  for (std::string& a :
+       os::ProgramArguments(arguments, [](std::string_view p, std::string_view n) { return WildcardMatch(p, n); }))
+    argv.push_back(std::move(a));
   return argv;
 }
 
@@ -150,12 +152,10 @@ std::vector<std::string> OwnCopyArguments(std::string_view programPath, std::str
   return argv;
 }
 
-
 int RunProgram(std::string_view found, std::string_view arguments, std::string_view commandText) {
   Shell& shell = TheShell();
   const bool own = IsShellProgram(found);
-  if (own && !BatchRunning() && shell.transient && !BeginsWithSlashC(arguments))
-    return BecomeInteractive(arguments);
+  if (own && !BatchRunning() && shell.transient && !BeginsWithSlashC(arguments)) return BecomeInteractive(arguments);
 
   const int kind = AppType(found);
   if (kind < 0) {

@@ -8,20 +8,54 @@ namespace kesh {
 
 // 0x2000 + n is entry n of the shell's error table; lower numbers are system errors.
 enum ShellError : int {
-  kSyntaxError = 0x2000, kUnknownCommand, kCommandLineTooLong, kNoClosingQuote,
-  kCantOpen, kCantCreate, kCantDelete, kErrorReading, kErrorWriting, kCopyToItself,
-  kInsufficientDiskSpace, kContentsLost, kInfiniteCopyLoop, kNotAnAlias, kNoAliasesDefined,
-  kAliasLoop, kVariableLoop, kUnknownCmdLoop, kInvalidDate, kInvalidTime,
-  kDirectoryStackEmpty, kCantGetDirectory, kLabelNotFound, kOutOfEnvironmentSpace,
-  kOutOfAliasSpace, kNotInEnvironment, kStackOverflow, kOnlyInBatch, kBatchFileMissing,
-  kBatchNestingLimit, kMissingEndtext, kMissingGosub, kEnvironmentAlreadySaved,
-  kMissingSetlocal, kUnbalancedParentheses, kNoExpression, kOverflow, kFileIsEmpty,
-  kNotADirectory, kCommandLineDirective, kWindowTitleNotFound, kClipboardInUse,
+  kSyntaxError = 0x2000,
+  kUnknownCommand,
+  kCommandLineTooLong,
+  kNoClosingQuote,
+  kCantOpen,
+  kCantCreate,
+  kCantDelete,
+  kErrorReading,
+  kErrorWriting,
+  kCopyToItself,
+  kInsufficientDiskSpace,
+  kContentsLost,
+  kInfiniteCopyLoop,
+  kNotAnAlias,
+  kNoAliasesDefined,
+  kAliasLoop,
+  kVariableLoop,
+  kUnknownCmdLoop,
+  kInvalidDate,
+  kInvalidTime,
+  kDirectoryStackEmpty,
+  kCantGetDirectory,
+  kLabelNotFound,
+  kOutOfEnvironmentSpace,
+  kOutOfAliasSpace,
+  kNotInEnvironment,
+  kStackOverflow,
+  kOnlyInBatch,
+  kBatchFileMissing,
+  kBatchNestingLimit,
+  kMissingEndtext,
+  kMissingGosub,
+  kEnvironmentAlreadySaved,
+  kMissingSetlocal,
+  kUnbalancedParentheses,
+  kNoExpression,
+  kOverflow,
+  kFileIsEmpty,
+  kNotADirectory,
+  kCommandLineDirective,
+  kWindowTitleNotFound,
+  kClipboardInUse,
   kNotWindowedSession,
+  kShellErrorEnd,  // one past the last
 };
 
 inline constexpr int kShellErrorBase = 0x2000;
-inline constexpr int kShellErrorCount = 43;
+inline constexpr int kShellErrorCount = kShellErrorEnd - kShellErrorBase;
 // The texts of the shell's own errors, entry n for number 0x2000 + n.
 extern const std::array<std::string_view, kShellErrorCount> ErrorTable;
 // The message text of an error number: the table entry, or the system

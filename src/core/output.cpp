@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/options.h"
 #include "core/format.h"
 #include "core/messages.h"
 #include "os/console.h"
@@ -13,7 +14,7 @@ namespace kesh {
 namespace {
 
 constexpr std::size_t kFlushThreshold = 8192;
-constexpr os::Handle kTrackedHandles = 1024;   // handles with a text-mode flag and a cached kind
+constexpr os::Handle kTrackedHandles = 1024;  // handles with a text-mode flag and a cached kind
 
 struct OutputState {
   os::Handle pendingHandle = -1;
@@ -25,7 +26,7 @@ struct OutputState {
   // Per handle: text mode, the last byte written (for CR LF), the cached console check.
   std::vector<char> textMode = std::vector<char>(3, 1);
   std::vector<char> lastByte;
-  std::vector<signed char> console;   // -1 unknown, 0 no, 1 yes
+  std::vector<signed char> console;  // -1 unknown, 0 no, 1 yes
 };
 
 OutputState& State() {
@@ -115,13 +116,15 @@ void AppendTranslated(std::string& dst, os::Handle handle, std::string_view text
 }
 
 // Outside a scope, and for the console, text is written at once; otherwise it
-// is collected.
-void Emit(os::Handle handle, std::string_view text, bool translate) {
+// is collected. A text-mode handle ends lines with CR LF on the console (the
+// terminal needs the CR) and, elsewhere, as the LineEnds setting says.
+void Emit(os::Handle handle, std::string_view text, bool textMode) {
   OutputState& s = State();
   if (!s.pending.empty() && s.pendingHandle != handle) FlushPending(true);
   const bool collecting = s.scopeDepth > 0;
   s.pendingToConsole = collecting ? IsConsoleCached(handle) : os::IsConsole(handle);
   s.pendingHandle = handle;
+  const bool translate = textMode && (s.pendingToConsole || Options().LineEnds == kLineEndsCrLf);
   AppendTranslated(s.pending, handle, text, translate);
   if (!collecting || s.pendingToConsole || s.pending.size() >= kFlushThreshold) {
     FlushPending(true);

@@ -13,7 +13,7 @@ constexpr int kEsc = 27;
 constexpr std::string_view kPagePrompt = "Press ESC to quit or another key to continue...";
 
 struct Paging {
-  int length = 0;    // 0: no paging
+  int length = 0;  // 0: no paging
   int counter = 0;
 };
 
@@ -41,7 +41,7 @@ void PageLine() {
   const int key = os::ReadKey();
   // The prompt is wiped so that the next page starts on its line.
   PutString(os::kStdOut, "\r" + std::string(kPagePrompt.size(), ' ') + "\r");
-  if (key < 0) BreakCheck();   // a Ctrl+C at the pause cancels the listing
+  if (key < 0) BreakCheck();  // a Ctrl+C at the pause cancels the listing
   if (key == kEsc) {
     FlushOutput();
     CancelChild();

@@ -94,6 +94,10 @@ class PipeWait {
 
 bool PipeChildrenRunning() { return !PipeChildren().empty(); }
 
+void ReleasePipeSegments() {
+  for (PipeChild& child : PipeChildren()) os::CloseSharedMemory(child.segment);
+}
+
 int StartPipe(std::string& rest, bool withErrors, RedirectSave& save) {
   if (!rest.empty() && rest.front() == '&') {
     rest.erase(0, 1);
@@ -157,7 +161,7 @@ void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
   for (bool interruptible = true;; interruptible = false) {
     r = os::WaitProcess(pid, true, interruptible);
     if (r.outcome != os::WaitOutcome::Interrupted) break;
-    BreakCheck();   // unwinds unless breaks are held
+    BreakCheck();  // unwinds unless breaks are held
   }
   Shell& shell = TheShell();
   shell.errorLevel = shell.lastResult = r.exitCode;
@@ -172,8 +176,7 @@ void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
   // Not when this shell is already cancelling the line for that break (the
   // left side's program died of it first): the child then ended of the same one.
   const bool breakHandled = (Batch().interrupts & kBreakPending) != 0;
-  if (!breakHandled && os::JobControlEnabled() && os::PassOnBreak(r.signal ? r.signal : r.exitCode - 128))
-    BreakCheck();
+  if (!breakHandled && os::JobControlEnabled() && os::PassOnBreak(r.signal ? r.signal : r.exitCode - 128)) BreakCheck();
   os::ReapProcess(pid);
   guard.Reaped();
 }

@@ -11,7 +11,7 @@
 #include "core/messages.h"
 #include "core/redirect.h"
 #include "core/shell.h"
-#include "core/text.h"
+#include "text/ascii.h"
 #include "expand/dates.h"
 #include "expand/expand.h"
 #include "os/files.h"
@@ -95,7 +95,7 @@ bool SkipConditional(std::string& text, Condition& condition, int result) {
         break;
       }
       if (text[at] == '|') {
-        from = at + 1;   // a pipe belongs to the skipped command
+        from = at + 1;  // a pipe belongs to the skipped command
         continue;
       }
       text.erase(0, at + 1);
@@ -194,7 +194,7 @@ int ProcessLine(std::string_view line, bool interactive) {
       }
 
       const int index = LookupCommand(buffer, false);
-      const CommandEntry* entry = index >= 0 ? &CommandTable()[index] : nullptr;
+      const CommandEntry* entry = index >= 0 ? &CommandAt(index) : nullptr;
       if (!entry || (entry->flags & kExpand)) {
         if (const int r = ExpandVariables(buffer, 0, kLineBufferMax)) {
           result = r;
@@ -212,8 +212,7 @@ int ProcessLine(std::string_view line, bool interactive) {
       const bool groups = entry && (entry->flags & kGroups);
       std::string quotes = "`\"";
       if (buffer[0] == '(' || groups) quotes += '(';
-      if (groups && buffer.back() == '(' &&
-          (buffer.size() == 1 || std::strchr(" \t,", buffer[buffer.size() - 2]))) {
+      if (groups && buffer.back() == '(' && (buffer.size() == 1 || std::strchr(" \t,", buffer[buffer.size() - 2]))) {
         if (ContinueGroup(buffer, buffer.size() - 1, false) == BlockExit) {
           result = BlockExit;
           break;
@@ -225,8 +224,8 @@ int ProcessLine(std::string_view line, bool interactive) {
         if (answer == 'R' || answer == 27) options.SingleStep = 0;
       }
 
-      const long split = entry && (entry->extra & kWholeLine) ? static_cast<long>(buffer.size())
-                                                               : FindUnquoted(buffer, "", quotes);
+      const long split =
+          entry && (entry->extra & kWholeLine) ? static_cast<long>(buffer.size()) : FindUnquoted(buffer, "", quotes);
       if (split < 0) break;
       result = 0;
       const auto at = static_cast<std::size_t>(split);
@@ -265,7 +264,7 @@ int ProcessLine(std::string_view line, bool interactive) {
       StripTrailing(command, " \t\r\n");
 
       result = RunCommand(command, rest);
-      BreakCheck();   // a break that arrived while the command ran ends the line
+      BreakCheck();  // a break that arrived while the command ran ends the line
       if (InterruptPending()) {
         result = 3;
         break;

@@ -4,7 +4,7 @@
 #include "config/options.h"
 #include "core/format.h"
 #include "core/shell.h"
-#include "core/text.h"
+#include "text/ascii.h"
 #include "core/startup.h"
 #include "expand/dates.h"
 #include "expand/expand.h"
@@ -49,7 +49,9 @@ std::string PromptText(std::string_view tmpl) {
     }
     const char code = tmpl[++i];
     switch (code) {
-      case 'd': out += FormatLongDate(0).substr(0, 4); {
+      case 'd':
+        out += FormatLongDate(0).substr(0, 4);
+        {
           const os::DateTime now = os::Now();
           out += FormatShortDate(now.month, now.day, now.year);
         }
@@ -65,7 +67,8 @@ std::string PromptText(std::string_view tmpl) {
         continue;
       }
       case 'p': out += LowerCopy(DriveAndDirectory(drive)); continue;
-      case 'X': case 'x': {
+      case 'X':
+      case 'x': {
         char which = drive;
         if (i + 1 < tmpl.size() && std::isalpha(static_cast<unsigned char>(tmpl[i + 1]))) {
           which = static_cast<char>(std::toupper(static_cast<unsigned char>(tmpl[++i])));
@@ -90,7 +93,9 @@ std::string PromptText(std::string_view tmpl) {
       case 'E': out += '\x1b'; break;
       case 'H': out += "\b \b"; break;
       case '_': out += '\n'; break;
-      case 'N': if (os::DriveExists(drive)) out += drive; break;
+      case 'N':
+        if (os::DriveExists(drive)) out += drive;
+        break;
       case 'R': out += std::to_string(TheShell().errorLevel); break;
       case 'V': out += TheShell().osVersionText; break;
       case 'Z': out += std::to_string(Options().ShellNumber); break;

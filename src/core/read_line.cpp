@@ -4,7 +4,7 @@
 #include <array>
 
 #include "batch/batch.h"
-#include "config/byte_set.h"
+#include "text/byte_set.h"
 #include "config/options.h"
 #include "core/breaks.h"
 #include "core/commands.h"
@@ -16,7 +16,6 @@
 
 namespace kesh {
 namespace {
-
 
 // A read that a break interrupted: act on the break (this unwinds).
 void CheckInterrupted(int error) {

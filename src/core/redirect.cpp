@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "batch/batch.h"
-#include "config/byte_set.h"
+#include "text/byte_set.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/format.h"
@@ -17,13 +17,14 @@
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
+#include "text/ascii.h"
 
 namespace kesh {
 
 namespace {
 
 constexpr std::size_t kMaxFileName = 259;
-constexpr int kHandleWasClosed = -1;   // saved[] marker: the handle was not open
+constexpr int kHandleWasClosed = -1;  // saved[] marker: the handle was not open
 
 // How many active redirections hold each handle (nested command lines).
 std::array<int, 10>& RedirectCounts() {
@@ -31,11 +32,9 @@ std::array<int, 10>& RedirectCounts() {
   return counts;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool PrefixDelimiter(char c) {
-  return c == ' ' || c == '\t' || c == ',' || c == ':' || c == '=' || c == '"' || c == '|' ||
-         c == '(' || c == ')' || c == Options().CommandSep;
+  return c == ' ' || c == '\t' || c == ',' || c == ':' || c == '=' || c == '"' || c == '|' || c == '(' || c == ')' ||
+         c == Options().CommandSep;
 }
 
 bool NameEnd(char c) {
@@ -45,7 +44,7 @@ bool NameEnd(char c) {
 
 // NUL, CON, ... with or without the trailing ":", also as "\DEV\name".
 bool IsDevice(std::string_view name, std::string& device) {
-  std::string upper = launch_text::UpperAscii(name);
+  std::string upper = UpperCopy(name);
   if (!upper.empty() && upper.back() == ':') upper.pop_back();
   if (upper.rfind("\\DEV\\", 0) == 0) upper.erase(0, 5);
   static constexpr std::string_view fixed[] = {"NUL", "CON", "CLOCK$", "KBD$", "SCREEN$", "PRN", "AUX"};
@@ -58,14 +57,14 @@ bool IsDevice(std::string_view name, std::string& device) {
 }
 
 struct Operator {
-  std::size_t start = 0;   // first character, the n prefix included
-  std::size_t end = 0;     // after the operator (and "!")
+  std::size_t start = 0;  // first character, the n prefix included
+  std::size_t end = 0;    // after the operator (and "!")
   bool input = false;
   bool append = false;
-  bool ampersand = false;  // ">&", "<&"
-  bool errorsOnly = false; // ">&>"
-  bool force = false;      // "!"
-  int prefix = -1;         // n before the operator
+  bool ampersand = false;   // ">&", "<&"
+  bool errorsOnly = false;  // ">&>"
+  bool force = false;       // "!"
+  int prefix = -1;          // n before the operator
 };
 
 Operator ParseOperator(const std::string& text, std::size_t pos) {
@@ -79,16 +78,28 @@ Operator ParseOperator(const std::string& text, std::size_t pos) {
   if (text[i] == '<') {
     op.input = true;
     while (i < text.size() && text[i] == '<') ++i;
-    if (i < text.size() && text[i] == '&') { op.ampersand = true; ++i; }
-  } else {
-    ++i;
-    if (i < text.size() && text[i] == '>') { op.append = true; ++i; }
     if (i < text.size() && text[i] == '&') {
       op.ampersand = true;
       ++i;
-      if (i < text.size() && text[i] == '>') { op.errorsOnly = true; ++i; }
     }
-    if (i < text.size() && text[i] == '!') { op.force = true; ++i; }
+  } else {
+    ++i;
+    if (i < text.size() && text[i] == '>') {
+      op.append = true;
+      ++i;
+    }
+    if (i < text.size() && text[i] == '&') {
+      op.ampersand = true;
+      ++i;
+      if (i < text.size() && text[i] == '>') {
+        op.errorsOnly = true;
+        ++i;
+      }
+    }
+    if (i < text.size() && text[i] == '!') {
+      op.force = true;
+      ++i;
+    }
   }
   op.end = i;
   return op;
@@ -102,11 +113,16 @@ std::size_t ReadFileName(const std::string& text, std::size_t from, std::string&
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (quote) {
-      if (c == quote) quote = 0;
-      else name += c;
+      if (c == quote)
+        quote = 0;
+      else
+        name += c;
       continue;
     }
-    if (c == '"' || c == '`') { quote = c; continue; }
+    if (c == '"' || c == '`') {
+      quote = c;
+      continue;
+    }
     if (NameEnd(c)) break;
     name += c;
   }
@@ -148,8 +164,8 @@ int OpenOutput(const std::string& name, bool append, bool noClobber, os::Handle&
       std::int64_t size = 0, pos = 0;
       char last = 0;
       std::size_t got = 0;
-      if (os::SeekHandle(out, -1, 2, pos) == 0 && os::ReadHandle(out, &last, 1, got) == 0 && got == 1 &&
-          last == 26 && os::SeekHandle(out, 0, 2, size) == 0)
+      if (os::SeekHandle(out, -1, 2, pos) == 0 && os::ReadHandle(out, &last, 1, got) == 0 && got == 1 && last == 26 &&
+          os::SeekHandle(out, 0, 2, size) == 0)
         os::TruncateHandle(out, size - 1);
       os::CloseHandle(out);
       err = os::OpenFile(full, os::OpenMode::Append, out);
@@ -239,10 +255,14 @@ int Redirect(std::string& command, RedirectSave& save) {
           os::SeekHandle(source, 0, 2, ignored);
         }
       } else {
-        if (op.prefix >= 0) targets = {op.prefix};
-        else if (op.errorsOnly) targets = {2};
-        else if (op.ampersand) targets = {1, 2};
-        else targets = {1};
+        if (op.prefix >= 0)
+          targets = {op.prefix};
+        else if (op.errorsOnly)
+          targets = {2};
+        else if (op.ampersand)
+          targets = {1, 2};
+        else
+          targets = {1};
         if (const int r = OpenOutput(name, op.append, noClobber, source)) return r;
       }
     } else {

@@ -8,9 +8,9 @@
 namespace kesh {
 
 struct RedirectSave {
-  std::array<int, 10> saved{};   // duplicate of handle i before redirection, 0 = none
-  std::int64_t childProcess = 0; // the pipe's child shell
-  std::string handedBack;        // text the child shell handed back
+  std::array<int, 10> saved{};    // duplicate of handle i before redirection, 0 = none
+  std::int64_t childProcess = 0;  // the pipe's child shell
+  std::string handedBack;         // text the child shell handed back
 };
 
 // Takes the redirections out of command and applies them. 0, or 2 after a report.
@@ -40,5 +40,8 @@ void RedirectHandle(RedirectSave& save, int handle, int source);
 void RestoreHandles(RedirectSave& save);
 // True while a pipe's child shell started by this shell has not been waited for.
 bool PipeChildrenRunning();
+// Ending at once: lets go of the segments of pipes not yet waited for (their
+// children are gone or going), so none outlives this shell.
+void ReleasePipeSegments();
 
 }  // namespace kesh

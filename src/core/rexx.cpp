@@ -19,9 +19,12 @@ namespace {
 
 struct RexxHost {
   bool registered = false;
-  std::string arguments;   // the argument text of the script being started
+  std::string arguments;  // the argument text of the script being started
 };
-RexxHost& Host() { static RexxHost host; return host; }
+RexxHost& Host() {
+  static RexxHost host;
+  return host;
+}
 
 // Entered from the interpreter: must never let an exception out.
 unsigned long HostCommand(os::RexxString* command, unsigned short* flags, os::RexxString* result) {
@@ -106,19 +109,20 @@ int RunRexxText(std::string_view text, std::string& result) {
   std::string_view body = text;
   while (!body.empty() && (body.front() == ' ' || body.front() == '\t')) body.remove_prefix(1);
   const bool expression = !body.empty() && body.front() == '=';
-  const std::string source =
-      (expression ? "return " + std::string(body.substr(1)) : std::string(body)) + "\r\n\x1a";
+  const std::string source = (expression ? "return " + std::string(body.substr(1)) : std::string(body)) + "\r\n\x1a";
   const std::string name = NthArg(body, 0);
   const BatchState saved = Batch();
   short rc = 0;
   bool hasResult = false;
   std::string value;
-  const long err = os::RunRexxText(source, name.empty() ? "REXX" : name, std::string(body), "CMD", rc, value,
-                                   hasResult);
+  const long err =
+      os::RunRexxText(source, name.empty() ? "REXX" : name, std::string(body), "CMD", rc, value, hasResult);
   Batch() = saved;
   if (err != 0) return 2;
-  if (hasResult) result = value;
-  else if (expression) result = std::to_string(rc);
+  if (hasResult)
+    result = value;
+  else if (expression)
+    result = std::to_string(rc);
   return 0;
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "batch/batch.h"
-#include "config/byte_set.h"
+#include "text/byte_set.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/format.h"
@@ -20,7 +20,7 @@ namespace kesh {
 namespace {
 
 constexpr std::size_t kMaxCommandName = 9;
-constexpr int kMaxArguments = 255;   // the name and 254 arguments
+constexpr int kMaxArguments = 255;  // the name and 254 arguments
 
 bool IsNameStop(char c, bool colonIsName, char separator, char switchChar) {
   static constexpr ByteSet kStops(" \t;,.\"`\\+=<>|");
@@ -57,10 +57,9 @@ bool AsksForHelp(std::string_view arguments) {
 // ("/usr/bin/x", "./configure", "../tool", "d:/bin/x") runs to the first
 // blank: read as a switch, its "/" would cut it into a name no program has.
 std::string CommandWord(std::string_view command) {
-  const bool drive = command.size() > 2 && std::isalpha(static_cast<unsigned char>(command[0])) &&
-                     command[1] == ':' && command[2] == '/';
-  const bool hostPath =
-      drive || command.starts_with('/') || command.starts_with("./") || command.starts_with("../");
+  const bool drive = command.size() > 2 && std::isalpha(static_cast<unsigned char>(command[0])) && command[1] == ':' &&
+                     command[2] == '/';
+  const bool hostPath = drive || command.starts_with('/') || command.starts_with("./") || command.starts_with("../");
   if (!hostPath) return NthArg(command, 0);
   return std::string(command.substr(0, command.find_first_of(" \t")));
 }
@@ -76,9 +75,9 @@ int LookupCommand(std::string_view text, bool includeDisabled) {
   if (n == 0 || n > kMaxCommandName) return -1;
   const int index = FindCommandOfWord(text.substr(0, n));
   if (index < 0) return -1;
-  const CommandEntry& entry = CommandTable()[index];
+  const CommandEntry& entry = CommandAt(index);
   if (!(entry.extra & kBackslashOk) && n < text.size() && text[n] == '\\') return -1;
-  if ((entry.flags & kDisabled) && !includeDisabled) return -1;
+  if (!includeDisabled && CommandDisabled(index)) return -1;
   return index;
 }
 
@@ -100,15 +99,19 @@ int BuildArgs(std::string_view name, std::string_view text, CommandHandler handl
     while (i < buffer.size() && !IsBlankOrComma(buffer[i])) {
       const char c = buffer[i];
       if (grouping && (c == '`' || c == '"')) {
-        if (escapes && c == '`') buffer.erase(i, 1);
-        else ++i;
+        if (escapes && c == '`')
+          buffer.erase(i, 1);
+        else
+          ++i;
         while (i < buffer.size() && buffer[i] != c) {
           if (escapes && c == '`' && buffer[i] == escape) TranslateEscapeAt(buffer, i);
           ++i;
         }
         if (i < buffer.size()) {
-          if (escapes && c == '`') buffer.erase(i, 1);
-          else ++i;
+          if (escapes && c == '`')
+            buffer.erase(i, 1);
+          else
+            ++i;
         }
         continue;
       }
@@ -120,7 +123,8 @@ int BuildArgs(std::string_view name, std::string_view text, CommandHandler handl
   }
   TheShell().argumentText = buffer;
   if (flags & kTerminate)
-    for (std::size_t k = 0; k < count; ++k) if (ends[k] < buffer.size()) buffer[ends[k]] = '\0';
+    for (std::size_t k = 0; k < count; ++k)
+      if (ends[k] < buffer.size()) buffer[ends[k]] = '\0';
 
   std::string argv0(name);
   std::array<char*, kMaxArguments + 1> argv;
@@ -135,15 +139,15 @@ int BuildArgs(std::string_view name, std::string_view text, CommandHandler handl
 }
 
 int ShowCommandHelp(int index) {
-  const CommandEntry& entry = CommandTable()[index];
+  const CommandEntry& entry = CommandAt(index);
   TheShell().currentCommandName = entry.name;
-  return ShowUsage(UsageText(entry.name));
+  return ShowUsage(entry.usage);
 }
 
 int RunInternal(std::string_view command) {
   const int index = LookupCommand(command, false);
   if (index < 0) return -1;
-  const CommandEntry& entry = CommandTable()[index];
+  const CommandEntry& entry = CommandAt(index);
   Shell& sh = TheShell();
   sh.currentCommandName = entry.name;
   const std::size_t nameLength = std::strlen(entry.name);
@@ -154,8 +158,10 @@ int RunInternal(std::string_view command) {
     return 1;
   }
   int result = BuildArgs(command.substr(0, nameLength), after, entry.handler, entry.flags);
-  if (result == 3 && (Batch().interrupts & kErrorHandlerPending)) result = sh.lastResult;
-  else sh.lastResult = IsReservedResult(result) ? 0 : result;
+  if (result == 3 && (Batch().interrupts & kErrorHandlerPending))
+    result = sh.lastResult;
+  else
+    sh.lastResult = IsReservedResult(result) ? 0 : result;
   if ((entry.extra & kSetsErrorLevel) && !IsReservedResult(result)) sh.errorLevel = result;
   return result;
 }
@@ -181,8 +187,7 @@ int RunCommand(std::string_view command, std::string_view rest) {
       result = ProcessLine(inside, false);
       RestorePipeState(hidden);
     }
-  } else if (command.size() >= 2 && command[1] == ':' &&
-             (command.size() == 2 || std::strchr(" \t,", command[2]))) {
+  } else if (command.size() >= 2 && command[1] == ':' && (command.size() == 2 || std::strchr(" \t,", command[2]))) {
     result = ChangeDirectory(command.substr(0, 2), true);
   } else {
     result = RunInternal(command);

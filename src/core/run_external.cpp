@@ -7,7 +7,7 @@
 #include "core/launch.h"
 #include "core/messages.h"
 #include "core/shell.h"
-#include "core/text.h"
+#include "text/ascii.h"
 #include "expand/expand.h"
 #include "lists/lists.h"
 
@@ -58,8 +58,10 @@ int RunExternal(std::string_view command, std::string_view name) {
   std::erase(unquoted, '"');
   const std::string found = SearchProgram(unquoted);
   if (found.empty()) return RunUnknownCommand(command, upper);
-  if (TheShell().atState) SetEnvVar("CMDLINE", "");
-  else SetEnvVar("CMDLINE", command);
+  if (TheShell().atState)
+    SetEnvVar("CMDLINE", "");
+  else
+    SetEnvVar("CMDLINE", command);
   // The arguments follow the name as it was written.
   std::size_t start = command.find_first_not_of(" \t");
   if (start == std::string_view::npos) start = 0;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/format.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
@@ -12,11 +13,10 @@ namespace {
 constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int HexValue(char c) {
   if (IsDigit(c)) return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;   // lower-case letters end a number
+  return -1;  // lower-case letters end a number
 }
 
 class Scanner {
@@ -53,8 +53,10 @@ class Scanner {
     while (!AtEnd() && used < width) {
       const int d = base == 16 ? HexValue(Peek()) : (IsDigit(Peek()) ? Peek() - '0' : -1);
       if (d < 0) break;
-      if (magnitude > (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(d)) / base) overflow = true;
-      else magnitude = magnitude * base + static_cast<unsigned>(d);
+      if (magnitude > (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(d)) / base)
+        overflow = true;
+      else
+        magnitude = magnitude * base + static_cast<unsigned>(d);
       digits = true;
       ++pos_;
       ++used;
@@ -90,8 +92,10 @@ class Scanner {
 // A number may go to a string (as decimal text); text never goes to a number.
 int StoreNumber(const ScanArg* arg, std::int64_t value) {
   if (!arg) return 0;
-  if (arg->kind == ScanArg::Kind::Number && arg->number) *arg->number = value;
-  else if (arg->kind == ScanArg::Kind::String && arg->text) *arg->text = std::to_string(value);
+  if (arg->kind == ScanArg::Kind::Number && arg->number)
+    *arg->number = value;
+  else if (arg->kind == ScanArg::Kind::String && arg->text)
+    *arg->text = std::to_string(value);
   return 1;
 }
 
@@ -167,9 +171,8 @@ int ScanText(std::string_view text, std::string_view format, std::span<const Sca
         const bool negate = i < format.size() && format[i] == '^';
         if (negate) ++i;
         const std::string_view set = ReadSet(format, i);
-        const std::string_view run = in.Take(width, [&](char c) {
-          return (set.find(c) != std::string_view::npos) != negate;
-        });
+        const std::string_view run =
+            in.Take(width, [&](char c) { return (set.find(c) != std::string_view::npos) != negate; });
         if (!suppress) assigned += StoreText(in.NextArg(), run);
         break;
       }

@@ -43,15 +43,14 @@ std::vector<std::string> ExtensionVariables() {
   std::vector<std::string> exts;
   for (const std::string& entry : EnvironmentStrings()) {
     const auto eq = entry.find('=');
-    if (entry.size() > 1 && entry[0] == '.' && eq != std::string::npos && eq > 1)
-      exts.push_back(entry.substr(0, eq));
+    if (entry.size() > 1 && entry[0] == '.' && eq != std::string::npos && eq > 1) exts.push_back(entry.substr(0, eq));
   }
   return exts;
 }
 
 struct Candidate {
-  std::string shell;   // the shell name tried
-  std::string host;    // its host path, case as on disk
+  std::string shell;  // the shell name tried
+  std::string host;   // its host path, case as on disk
 };
 
 std::optional<Candidate> ExistingFile(std::string shell) {

@@ -18,8 +18,8 @@ inline constexpr int LineReplaced = 0x10003;
 inline bool IsReservedResult(int r) { return r == LineAbandoned || r == BlockExit || r == LineReplaced; }
 
 // Size limits of the line buffers.
-inline constexpr std::size_t kLineBufferMax = 2046;   // expanded, split and run here
-inline constexpr std::size_t kTypedLineMax = 1023;    // a typed or batch line
+inline constexpr std::size_t kLineBufferMax = 2046;  // expanded, split and run here
+inline constexpr std::size_t kTypedLineMax = 1023;   // a typed or batch line
 inline constexpr std::size_t kExpansionBufferMax = 1022;
 
 struct Shell {
@@ -33,22 +33,22 @@ struct Shell {
   int errorLevel = 0;
   int lastResult = 0;
   int lastSystemError = 0;
-  bool transient = false;      // /C: run the command and exit
-  bool exitFileRan = false;    // KEXIT runs once
-  std::string windowTitle;     // title buffer, at most 60 characters
+  bool transient = false;    // /C: run the command and exit
+  bool exitFileRan = false;  // KEXIT runs once
+  std::string windowTitle;   // title buffer, at most 60 characters
 
   // The line buffer of the command-line processor: at most kLineBufferMax characters.
   std::string line;
-  std::string currentCommandName;   // name the running internal command was invoked by
-  bool atState = false;             // "@" prefix on the current command
+  std::string currentCommandName;  // name the running internal command was invoked by
+  bool atState = false;            // "@" prefix on the current command
   int unknownCmdDepth = 0;
-  bool commaDelimits = true;        // comma splits arguments (off while reading a condition)
-  bool isPipeChild = false;         // this shell runs the right side of a pipe
+  bool commaDelimits = true;  // comma splits arguments (off while reading a condition)
+  bool isPipeChild = false;   // this shell runs the right side of a pipe
 
   // The text after the command name as the running internal command received
   // it (escapes translated), separator included: ECHO writes it unchanged.
   std::string argumentText;
-  bool inheritedBatch = false;      // batch state came from a parent shell (pipe)
+  bool inheritedBatch = false;  // batch state came from a parent shell (pipe)
 };
 
 Shell& TheShell();

@@ -13,7 +13,8 @@
 #include "core/messages.h"
 #include "core/redirect.h"
 #include "core/shell.h"
-#include "core/text.h"
+#include "text/ascii.h"
+#include "text/path_parts.h"
 #include "expand/dates.h"
 #include "lists/lists.h"
 #include "os/console.h"
@@ -27,10 +28,10 @@ namespace kesh {
 namespace {
 
 struct StartupSwitches {
-  std::string command;      // the start-up command, if any
+  std::string command;  // the start-up command, if any
   bool hasCommand = false;
-  bool ignoreBreaks = false;   // /S
-  std::vector<std::string> directives;   // //directive, applied after the INI file
+  bool ignoreBreaks = false;            // /S
+  std::vector<std::string> directives;  // //directive, applied after the INI file
 };
 
 // The OS/2 command tail from argv: arguments joined by blanks, an argument
@@ -40,8 +41,10 @@ std::string CommandTail(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
     if (!tail.empty()) tail += ' ';
-    if (arg.find_first_of(" \t") != std::string_view::npos) tail += "\"" + std::string(arg) + "\"";
-    else tail += arg;
+    if (arg.find_first_of(" \t") != std::string_view::npos)
+      tail += "\"" + std::string(arg) + "\"";
+    else
+      tail += arg;
   }
   return tail;
 }
@@ -63,7 +66,6 @@ void UnquoteWhole(std::string& text) {
   const std::string inner = first.size() >= 2 ? first.substr(1, first.size() - 2) : first;
   if (!os::PathExists(inner)) text = text.substr(1, text.size() - 2);
 }
-
 
 // Reads the shell's own switches from the command tail (word by word).
 StartupSwitches ReadSwitches(Shell& sh) {
@@ -125,11 +127,16 @@ StartupSwitches ReadSwitches(Shell& sh) {
     if (letter == 'L') {
       LoadDefaultIniFile();
       SessionOptions& o = Options();
-      const char which = end > start + 2 ? static_cast<char>(std::toupper(static_cast<unsigned char>(tail[start + 2]))) : '\0';
-      if (which == 'A') o.LocalAliases = 1;
-      else if (which == 'H') o.LocalHistory = 1;
-      else if (which == 'D') o.LocalDirHistory = 1;
-      else o.LocalAliases = o.LocalHistory = o.LocalDirHistory = 1;
+      const char which =
+          end > start + 2 ? static_cast<char>(std::toupper(static_cast<unsigned char>(tail[start + 2]))) : '\0';
+      if (which == 'A')
+        o.LocalAliases = 1;
+      else if (which == 'H')
+        o.LocalHistory = 1;
+      else if (which == 'D')
+        o.LocalDirHistory = 1;
+      else
+        o.LocalAliases = o.LocalHistory = o.LocalDirHistory = 1;
       continue;
     }
     if (letter == 'S') {
@@ -147,10 +154,11 @@ StartupSwitches ReadSwitches(Shell& sh) {
 }
 
 void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches& switches) {
+  os::IgnoreWriteSignals();
   // Batch state and country information first: everything after may use them.
   Batch() = BatchState{};
   Batch().level = -1;
-  Batch().interactiveEcho = 0;   // cleared with the rest: ECHO at the prompt starts OFF
+  Batch().interactiveEcho = 0;  // cleared with the rest: ECHO at the prompt starts OFF
   RefreshCountryInfo();
   // Process facts, command tail, program file and a pipe parent's state.
   sh.process = os::ReadProcessInfo();
@@ -191,7 +199,7 @@ void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches
   if (o.Printer != kNotSet) os::SetPrinter(OptionText(o.Printer));
   os::SetCursorShape(o.EditMode ? o.CursorIns : o.CursorOver);
   RefreshCountryInfo();
-  AttachLists();   // sets COMSPEC too
+  AttachLists();  // sets COMSPEC too
   // The signal handlers; /S keeps Ctrl+C and Ctrl+Break off until the first command.
   os::InstallSignalHandlers();
   os::IgnoreBreakSignals(true);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "editor/editor.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
@@ -13,19 +14,9 @@ constexpr int kInvalid = -1;
 constexpr int kExtended = 256;
 constexpr std::size_t kMaxNameLength = 10;
 
-constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-constexpr char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 struct NamedKey {
   std::string_view name;
-  std::array<int, 4> codes;   // plain, Ctrl, Shift, Alt
+  std::array<int, 4> codes;  // plain, Ctrl, Shift, Alt
 };
 constexpr int X = kInvalid;
 constexpr std::array<NamedKey, 14> kNamedKeys = {{
@@ -50,7 +41,6 @@ constexpr std::array<int, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23,
                                              49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 bool IsSeparator(char c) { return c == ' ' || c == '-' || c == ';' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A decimal number that makes up the whole of digits, at most max.
 std::optional<int> Number(std::string_view digits, int max) {
@@ -73,14 +63,14 @@ std::string_view NextToken(std::string_view text, std::size_t& pos) {
 }
 
 int FunctionKey(int n, Modifier modifier) {
-  static constexpr std::array<int, 4> kLowBase = {59, 94, 84, 104};     // F1..F10
+  static constexpr std::array<int, 4> kLowBase = {59, 94, 84, 104};      // F1..F10
   static constexpr std::array<int, 4> kHighBase = {123, 127, 125, 129};  // F11..F13
   return kExtended + (n <= 10 ? kLowBase[modifier] : kHighBase[modifier]) + (n - 1);
 }
 
 int SingleCharacterKey(char c, Modifier modifier) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-    const char letter = Upper(c);
+    const char letter = UpperAscii(c);
     switch (modifier) {
       case kNone: return letter;
       case kCtrl: return letter - 64;
@@ -98,17 +88,17 @@ int SingleCharacterKey(char c, Modifier modifier) {
 
 int KeyToken(std::string_view token, Modifier modifier) {
   if (token.size() == 1) return SingleCharacterKey(token[0], modifier);
-  if (Lower(token[0]) == 'f')
+  if (LowerAscii(token[0]) == 'f')
     if (const auto n = Number(token.substr(1), 13); n && *n >= 1) return FunctionKey(*n, modifier);
   for (const NamedKey& key : kNamedKeys)
-    if (SameWord(key.name, token)) return key.codes[modifier];
+    if (EqualNoCase(key.name, token)) return key.codes[modifier];
   return kInvalid;
 }
 
 std::optional<Modifier> ModifierNamed(std::string_view token) {
-  if (SameWord(token, "Alt")) return kAlt;
-  if (SameWord(token, "Ctrl")) return kCtrl;
-  if (SameWord(token, "Shift")) return kShift;
+  if (EqualNoCase(token, "Alt")) return kAlt;
+  if (EqualNoCase(token, "Ctrl")) return kCtrl;
+  if (EqualNoCase(token, "Shift")) return kShift;
   if (token == "@") return kNone;
   return std::nullopt;
 }

@@ -3,23 +3,23 @@
 #include <charconv>
 #include <optional>
 
-#include "config/byte_set.h"
+#include "text/byte_set.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/messages.h"
 #include "expand/expand.h"
 #include "expand/expand_words.h"
 #include "lists/lists.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
 
 constexpr int kMaxAliasExpansions = 17;
-constexpr std::size_t kAliasBufferMax = 2046;   // value and work buffer: 2046 characters
+constexpr std::size_t kAliasBufferMax = 2046;  // value and work buffer: 2046 characters
 constexpr int kAllArguments = 255;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$';
 }
@@ -75,13 +75,12 @@ class CommandArguments {
 
 // Fills the parameters of value into work. highest: the highest argument
 // used, -1 when no parameter form appeared. 0, or 2 after a report.
-int SubstituteParameters(std::string_view value, const CommandArguments& args, std::string& work,
-                         int& highest) {
+int SubstituteParameters(std::string_view value, const CommandArguments& args, std::string& work, int& highest) {
   const char parameterChar = Options().ParameterChar;
   highest = -1;
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
-    if (c == '`' && !(Options().ExpansionFlags & kNoQuotes)) {   // back-quoted text is copied as it is
+    if (c == '`' && !(Options().ExpansionFlags & kNoQuotes)) {  // back-quoted text is copied as it is
       const std::size_t close = value.find('`', i + 1);
       const std::size_t stop = close == std::string_view::npos ? value.size() : close + 1;
       work.append(value.substr(i, stop - i));
@@ -130,8 +129,7 @@ int SubstituteParameters(std::string_view value, const CommandArguments& args, s
 }
 
 // What of the command stays after the alias name and the arguments it used.
-std::string RemainingText(const std::string& line, const CommandArguments& args, std::size_t nameEnd,
-                          int highest) {
+std::string RemainingText(const std::string& line, const CommandArguments& args, std::size_t nameEnd, int highest) {
   if (highest < 0) return line.substr(nameEnd);
   if (highest + 1 < kAllArguments) {
     if (const std::optional<std::size_t> pos = args.Position(highest + 1)) {
@@ -158,21 +156,20 @@ int ExpandAliases(std::string& line, std::size_t limit) {
       wordEnd = *start + plain->second;
     } else {
       const std::string first = NthArg(command, 0);
-      if (first.empty()) return *start > 0 ? 0 : 1;   // a "?" prompt with no command after it goes on
+      if (first.empty()) return *start > 0 ? 0 : 1;  // a "?" prompt with no command after it goes on
       wordStart = *start + LastArgPosition();
       wordEnd = wordStart + first.size();
     }
     std::size_t nameStart = wordStart;
-    while (nameStart < wordEnd && line[nameStart] == '@') ++nameStart;   // the "@"s stay
+    while (nameStart < wordEnd && line[nameStart] == '@') ++nameStart;  // the "@"s stay
     if (nameStart == wordEnd) return 0;
-    if (line[nameStart] == '*') {   // "*name": never an alias
+    if (line[nameStart] == '*') {  // "*name": never an alias
       line.erase(nameStart, 1);
       return 0;
     }
     std::size_t nameEnd = nameStart;
     static constexpr ByteSet kNameStops("<>=+|");
-    while (nameEnd < wordEnd && line[nameEnd] != options.CommandSep && !kNameStops.Has(line[nameEnd]))
-      ++nameEnd;
+    while (nameEnd < wordEnd && line[nameEnd] != options.CommandSep && !kNameStops.Has(line[nameEnd])) ++nameEnd;
     if (nameEnd == nameStart) return 0;
     const std::optional<std::string> value = FindAlias(std::string_view(line).substr(nameStart, nameEnd - nameStart));
     if (!value) return 0;

@@ -21,11 +21,10 @@ bool TwelveHourClock();
 int CurrentCodePage();
 void SetCurrentCodePage(int codePage);
 
-inline constexpr std::array<std::string_view, 7> kWeekdayNames = {"Sun", "Mon", "Tue", "Wed",
-                                                                  "Thu", "Fri", "Sat"};
+inline constexpr std::array<std::string_view, 7> kWeekdayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 // Index 1 to 12; index 0 is empty.
-inline constexpr std::array<std::string_view, 13> kMonthNames = {
-    "", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+inline constexpr std::array<std::string_view, 13> kMonthNames = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 // Prompt texts of the date orders: "mm-dd-yy", "dd-mm-yy", "yy-mm-dd".
 std::string_view DateOrderName(int dateOrder);
 
@@ -51,7 +50,7 @@ int DayNumberToDate(long days, int& year, int& month, int& day);
 int ParseTimeOfDay(std::string& text, int& hours, int& minutes);
 
 // Day arithmetic for the supported years 1980 to 2099 (every fourth year leaps).
-inline constexpr long kLastDayNumber = 43829;   // 31 December 2099
+inline constexpr long kLastDayNumber = 43829;  // 31 December 2099
 constexpr bool IsLeapYear(int year) { return year % 4 == 0; }
 constexpr int DaysInMonth(int year, int month) {
   if (month == 2) return IsLeapYear(year) ? 29 : 28;

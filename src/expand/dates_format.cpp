@@ -7,11 +7,9 @@ namespace kesh {
 namespace {
 
 // "%2u%c%02u%c%02u": the first field blank-padded, the others zero-padded.
-std::string ThreeFields(unsigned first, char separator1, unsigned second, char separator2,
-                        unsigned third) {
+std::string ThreeFields(unsigned first, char separator1, unsigned second, char separator2, unsigned third) {
   char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%2u%c%02u%c%02u", first, separator1, second, separator2,
-                third);
+  std::snprintf(buffer, sizeof buffer, "%2u%c%02u%c%02u", first, separator1, second, separator2, third);
   return buffer;
 }
 
@@ -31,9 +29,8 @@ std::string FormatShortDate(int month, int day, int year) {
 
 std::string FormatLongDate(const os::DateTime& when) {
   // The weekday follows from the date itself wherever day numbers reach.
-  const int weekdayIndex = when.year >= 1980 && when.year <= 2099
-                               ? WeekdayOf(DayNumberOf(when.year, when.month, when.day))
-                               : when.weekday;
+  const int weekdayIndex =
+      when.year >= 1980 && when.year <= 2099 ? WeekdayOf(DayNumberOf(when.year, when.month, when.day)) : when.weekday;
   const std::string_view weekday = kWeekdayNames[static_cast<std::size_t>(weekdayIndex) % 7];
   const std::string_view month = kMonthNames[static_cast<std::size_t>(when.month) % 13];
   std::string out(weekday);

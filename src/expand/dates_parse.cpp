@@ -4,13 +4,13 @@
 
 #include "core/messages.h"
 #include "expand/dates.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
 
 constexpr int kInvalidParameter = 87;
 
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // A small reader with the scanf rules the date fields use: numbers skip
@@ -120,11 +120,12 @@ int DateToDayNumber(std::string& text, long& days) {
   if (ReadCount(text, days)) return 0;
   int month = 0, day = 0, year = 0;
   if (ParseDateFields(text, month, day, year) < 3) return kInvalidDate;
-  if (year < 80) year += 2000;
-  else if (year < 100) year += 1900;
+  if (year < 80)
+    year += 2000;
+  else if (year < 100)
+    year += 1900;
   // Month 0 and day 0 are refused too: they would silently name another date.
-  if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1980 || year > 2080)
-    return kInvalidDate;
+  if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1980 || year > 2080) return kInvalidDate;
   days = DayNumberOf(year, month, day);
   return 0;
 }
@@ -164,8 +165,10 @@ int ParseTimeOfDay(std::string& text, int& hours, int& minutes) {
     reader.Unsigned(ignored);
   }
   const char marker = upperNext();
-  if (marker == 'A' && h == 12) h = 0;
-  else if (marker == 'P' && h < 12) h += 12;
+  if (marker == 'A' && h == 12)
+    h = 0;
+  else if (marker == 'P' && h < 12)
+    h += 12;
   hours = static_cast<int>(h);
   minutes = static_cast<int>(m);
   return 0;

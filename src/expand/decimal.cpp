@@ -10,7 +10,7 @@ namespace kesh {
 
 namespace {
 
-constexpr int kUnits = kIntegerDigits - 1;   // index of the units digit
+constexpr int kUnits = kIntegerDigits - 1;  // index of the units digit
 
 // Adds one at index from, carrying leftwards; returns the carry out of index 0.
 template <typename Digits>
@@ -97,9 +97,7 @@ bool DecimalValue::IsZero() const {
   return std::ranges::all_of(digits, [](std::uint8_t d) { return d == 0; });
 }
 
-void DecimalValue::ClearFraction() {
-  std::fill(digits.begin() + kIntegerDigits, digits.end(), std::uint8_t{0});
-}
+void DecimalValue::ClearFraction() { std::fill(digits.begin() + kIntegerDigits, digits.end(), std::uint8_t{0}); }
 
 int Add(DecimalValue& acc, DecimalValue right) {
   if (acc.negative == right.negative) return AddMagnitudes(acc, right) ? kOverflow : 0;
@@ -195,7 +193,7 @@ int Power(DecimalValue& acc, const DecimalValue& exponent) {
   const DecimalValue base = acc;
   for (int n = 1; n < count; ++n) {
     if (const int error = Multiply(acc, base)) return error;
-    if (acc.IsZero()) break;   // stays zero (its sign is never shown)
+    if (acc.IsZero()) break;  // stays zero (its sign is never shown)
   }
   return 0;
 }
@@ -211,15 +209,14 @@ int ParseDecimal(std::string_view token, char decimalSeparator, DecimalValue& va
   return 0;
 }
 
-int FormatDecimal(DecimalValue value, int minDecimals, int maxDecimals, char decimalSeparator,
-                  std::string& text) {
+int FormatDecimal(DecimalValue value, int minDecimals, int maxDecimals, char decimalSeparator, std::string& text) {
   maxDecimals = std::clamp(maxDecimals, 0, kFractionDigits);
   minDecimals = std::clamp(minDecimals, 0, maxDecimals);
   // Rounding from the right: a dropped digit above 5 raises its left
   // neighbour; a kept digit that went past 9 carries.
   std::array<int, kTotalDigits + 1> work{};
   std::copy(value.digits.begin(), value.digits.end(), work.begin());
-  const int kept = kIntegerDigits + maxDecimals;   // digits 0 .. kept-1 are shown
+  const int kept = kIntegerDigits + maxDecimals;  // digits 0 .. kept-1 are shown
   for (int k = kTotalDigits - 1; k >= 0; --k) {
     int& next = work[static_cast<std::size_t>(k + 1)];
     if (k + 1 >= kept) {

@@ -45,7 +45,6 @@ int ParseDecimal(std::string_view token, char decimalSeparator, DecimalValue& va
 // The value as text with at most maxDecimals decimals (a dropped digit rounds
 // its neighbour up only when it is greater than 5) and trailing zeros removed
 // down to minDecimals. A rounding carry past the 16th integer digit is an overflow.
-int FormatDecimal(DecimalValue value, int minDecimals, int maxDecimals, char decimalSeparator,
-                  std::string& text);
+int FormatDecimal(DecimalValue value, int minDecimals, int maxDecimals, char decimalSeparator, std::string& text);
 
 }  // namespace kesh

@@ -8,14 +8,22 @@ namespace kesh {
 // character, capitals included, stands for itself.
 char EscapeTranslation(char c) {
   switch (c) {
-    case 'b': case 'B': return '\b';
-    case 'c': case 'C': return ',';
-    case 'e': case 'E': return '\x1b';
-    case 'f': case 'F': return '\f';
-    case 'n': case 'N': return '\n';
-    case 'r': case 'R': return '\r';
-    case 's': case 'S': return ' ';
-    case 't': case 'T': return '\t';
+    case 'b':
+    case 'B': return '\b';
+    case 'c':
+    case 'C': return ',';
+    case 'e':
+    case 'E': return '\x1b';
+    case 'f':
+    case 'F': return '\f';
+    case 'n':
+    case 'N': return '\n';
+    case 'r':
+    case 'R': return '\r';
+    case 's':
+    case 'S': return ' ';
+    case 't':
+    case 'T': return '\t';
     default: return c;
   }
 }
@@ -36,8 +44,10 @@ void TranslateEscapes(std::string& text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     // The translated character is not looked at again, so "^^" gives one "^".
-    if (text[i] == escape && i + 1 < text.size()) out += EscapeTranslation(text[++i]);
-    else out += text[i];
+    if (text[i] == escape && i + 1 < text.size())
+      out += EscapeTranslation(text[++i]);
+    else
+      out += text[i];
   }
   text = std::move(out);
 }

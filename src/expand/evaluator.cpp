@@ -16,8 +16,17 @@ namespace {
 
 // Operators by index: the position of their first match in this text.
 constexpr std::string_view kOperators = "+-**/\\%()";
-enum Operator { kPlus = 0, kMinus = 1, kTimes = 2, kPower = 3, kDivide = 4, kIntDivide = 5,
-                kModulo = 6, kOpen = 7, kClose = 8 };
+enum Operator {
+  kPlus = 0,
+  kMinus = 1,
+  kTimes = 2,
+  kPower = 3,
+  kDivide = 4,
+  kIntDivide = 5,
+  kModulo = 6,
+  kOpen = 7,
+  kClose = 8
+};
 
 constexpr std::size_t kMaxTokenLength = 25;
 // Nesting of parentheses; deeper than any expression that fits a line.
@@ -52,7 +61,7 @@ class Evaluator {
       if (c >= '0' && c <= '9') {
         digit = true;
       } else if (c == decimal_) {
-        if (point) return;   // a second separator: kind none, text remains
+        if (point) return;  // a second separator: kind none, text remains
         point = true;
       } else if (c == thousands_) {
         ++pos_;
@@ -127,7 +136,7 @@ class Evaluator {
   }
 
   DecimalValue Operand() {
-    DecimalValue value;   // a missing operand counts as zero
+    DecimalValue value;  // a missing operand counts as zero
     if (IsOperator(kOpen, kOpen)) {
       if (++depth_ > kMaxNesting) throw EvaluationError{kStackOverflow};
       Next();

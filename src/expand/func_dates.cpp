@@ -10,7 +10,7 @@
 namespace kesh::functions {
 namespace {
 
-constexpr std::int64_t kLastDay = 43829;          // 31 December 2099
+constexpr std::int64_t kLastDay = 43829;  // 31 December 2099
 constexpr std::int64_t kSecondsPerDay = 86400;
 
 // "%u%*c%u%*c%u": hours, minutes and seconds, missing parts 0. False when

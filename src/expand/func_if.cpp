@@ -17,8 +17,10 @@ int If(Call& call) {
   // switch character back as it found it.
   const int holds = EvaluateCondition(condition, 2);
   if (holds < 0) return kSyntaxError;
-  if (holds) call.result = choices.substr(0, split);
-  else if (split != std::string_view::npos) call.result = choices.substr(split + 1);
+  if (holds)
+    call.result = choices.substr(0, split);
+  else if (split != std::string_view::npos)
+    call.result = choices.substr(split + 1);
   return 0;
 }
 

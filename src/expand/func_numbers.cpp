@@ -18,12 +18,11 @@ std::uint32_t& RandomState() {
 namespace functions {
 namespace {
 
-int Evaluate(Call& call, std::string expression) {
-  return EvaluateExpression(expression, call.result) == 0 ? 0 : -1;
-}
+int Evaluate(Call& call, std::string expression) { return EvaluateExpression(expression, call.result) == 0 ? 0 : -1; }
 
 std::int64_t ClampToLong(std::int64_t v) {
-  return std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+  return std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                  std::numeric_limits<std::int32_t>::max());
 }
 
 }  // namespace

@@ -9,13 +9,13 @@
 #include "expand/expand.h"
 #include "expand/functions.h"
 #include "lists/lists.h"
+#include "text/ascii.h"
 
 namespace kesh::functions {
 namespace {
 
 constexpr std::int64_t kDefaultLength = 32767;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }

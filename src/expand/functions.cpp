@@ -1,4 +1,5 @@
 // The variable function table and its dispatcher.
+#include "text/ascii.h"
 #include "expand/functions.h"
 
 #include <array>
@@ -19,36 +20,95 @@ constexpr Handler kNotYet = nullptr;
 
 // Every name in its fixed order.
 constexpr std::array<Entry, 82> kFunctions = {{
-    {"alias", Alias},     {"altname", kReserved},  {"ascii", Ascii},       {"attrib", kNotYet},
-    {"cdrom", kNotYet},   {"char", Char},        {"comma", Comma},       {"date", Date},
-    {"dec", Dec},         {"descript", kNotYet}, {"device", kNotYet},    {"diskfree", kNotYet},
-    {"disktotal", kNotYet}, {"diskused", kNotYet}, {"dosmem", kNotYet},  {"ems", kReserved},
-    {"eval", Eval},       {"exec", kNotYet},     {"ext", kNotYet},       {"extended", kReserved},
-    {"fileage", kNotYet}, {"fileclose", kNotYet}, {"filedate", kNotYet}, {"filename", kNotYet},
-    {"fileopen", kNotYet}, {"fileread", kNotYet}, {"files", kNotYet},    {"fileseek", kNotYet},
-    {"fileseekl", kNotYet}, {"filesize", kNotYet}, {"filetime", kNotYet}, {"filewrite", kNotYet},
-    {"filewriteb", kNotYet}, {"findclose", kNotYet}, {"findfirst", kNotYet}, {"findnext", kNotYet},
-    {"format", FormatField}, {"full", kNotYet},  {"getdir", kReserved},    {"getfile", kReserved},
-    {"if", If},               {"inc", Inc},          {"index", Index},       {"iniread", kReserved},
-    {"iniwrite", kReserved}, {"instr", Instr},     {"int", Int},           {"label", kNotYet},
-    {"len", Len},         {"line", kNotYet},     {"lines", kNotYet},     {"lower", Lower},
-    {"lpt", kReserved},     {"makeage", MakeAge},  {"makedate", MakeDate}, {"maketime", MakeTime},
-    {"master", kReserved},  {"name", kNotYet},     {"numeric", Numeric},   {"path", kNotYet},
-    {"random", Random},   {"readscr", kNotYet},  {"ready", kNotYet},     {"remote", kNotYet},
-    {"removable", kNotYet}, {"repeat", Repeat},  {"replace", kReserved},   {"rexx", kNotYet},
-    {"search", kNotYet},  {"select", kNotYet},   {"substr", Substr},     {"time", Time},
-    {"timer", Timer},     {"trim", Trim},        {"truename", kReserved},  {"unique", kNotYet},
-    {"upper", Upper},     {"word", Word},        {"words", Words},       {"xms", kReserved},
-    {"exetype", kNotYet}, {"fstype", kNotYet},
+    {"alias", Alias},
+    {"altname", kReserved},
+    {"ascii", Ascii},
+    {"attrib", kNotYet},
+    {"cdrom", kNotYet},
+    {"char", Char},
+    {"comma", Comma},
+    {"date", Date},
+    {"dec", Dec},
+    {"descript", kNotYet},
+    {"device", kNotYet},
+    {"diskfree", kNotYet},
+    {"disktotal", kNotYet},
+    {"diskused", kNotYet},
+    {"dosmem", kNotYet},
+    {"ems", kReserved},
+    {"eval", Eval},
+    {"exec", kNotYet},
+    {"ext", kNotYet},
+    {"extended", kReserved},
+    {"fileage", kNotYet},
+    {"fileclose", kNotYet},
+    {"filedate", kNotYet},
+    {"filename", kNotYet},
+    {"fileopen", kNotYet},
+    {"fileread", kNotYet},
+    {"files", kNotYet},
+    {"fileseek", kNotYet},
+    {"fileseekl", kNotYet},
+    {"filesize", kNotYet},
+    {"filetime", kNotYet},
+    {"filewrite", kNotYet},
+    {"filewriteb", kNotYet},
+    {"findclose", kNotYet},
+    {"findfirst", kNotYet},
+    {"findnext", kNotYet},
+    {"format", FormatField},
+    {"full", kNotYet},
+    {"getdir", kReserved},
+    {"getfile", kReserved},
+    {"if", If},
+    {"inc", Inc},
+    {"index", Index},
+    {"iniread", kReserved},
+    {"iniwrite", kReserved},
+    {"instr", Instr},
+    {"int", Int},
+    {"label", kNotYet},
+    {"len", Len},
+    {"line", kNotYet},
+    {"lines", kNotYet},
+    {"lower", Lower},
+    {"lpt", kReserved},
+    {"makeage", MakeAge},
+    {"makedate", MakeDate},
+    {"maketime", MakeTime},
+    {"master", kReserved},
+    {"name", kNotYet},
+    {"numeric", Numeric},
+    {"path", kNotYet},
+    {"random", Random},
+    {"readscr", kNotYet},
+    {"ready", kNotYet},
+    {"remote", kNotYet},
+    {"removable", kNotYet},
+    {"repeat", Repeat},
+    {"replace", kReserved},
+    {"rexx", kNotYet},
+    {"search", kNotYet},
+    {"select", kNotYet},
+    {"substr", Substr},
+    {"time", Time},
+    {"timer", Timer},
+    {"trim", Trim},
+    {"truename", kReserved},
+    {"unique", kNotYet},
+    {"upper", Upper},
+    {"word", Word},
+    {"words", Words},
+    {"xms", kReserved},
+    {"exetype", kNotYet},
+    {"fstype", kNotYet},
 }};
 static_assert(!kFunctions.back().name.empty(), "every entry is filled in");
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != b[i]) return false;
+    if (LowerAscii(a[i]) != b[i]) return false;
   return true;
 }
 
@@ -59,7 +119,6 @@ const Entry* FindFunction(std::string_view name) {
 }
 
 }  // namespace
-
 
 std::size_t FindArgumentComma(std::string_view text) {
   char quote = 0;

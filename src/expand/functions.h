@@ -19,8 +19,8 @@ std::uint32_t& RandomState();
 namespace functions {
 
 inline constexpr std::size_t kResultMax = 1023;
-inline constexpr int kInvalidParameter = 87;    // the system's invalid-parameter error
-inline constexpr int kInvalidFunction = 1;      // the system's invalid-function error
+inline constexpr int kInvalidParameter = 87;  // the system's invalid-parameter error
+inline constexpr int kInvalidFunction = 1;    // the system's invalid-function error
 
 // One call: the argument text and the result the function leaves.
 struct Call {
@@ -32,7 +32,7 @@ using Handler = int (*)(Call& call);
 
 struct Entry {
   std::string_view name;
-  Handler handler;   // nullptr: reserved or not provided; answers as an unknown name
+  Handler handler;  // nullptr: reserved or not provided; answers as an unknown name
 };
 
 // Position of the first comma outside back-quotes and double quotes, or npos.

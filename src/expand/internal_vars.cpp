@@ -4,6 +4,7 @@
 
 #include "core/shell.h"
 #include "expand/internal_vars_impl.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
@@ -14,7 +15,7 @@ using Getter = Value (*)();
 enum class Kind { Computed, Constant, Reserved };
 
 struct InternalVariable {
-  std::string_view name;   // without the leading "_"
+  std::string_view name;  // without the leading "_"
   Kind kind;
   Getter get;
   std::string_view constant;
@@ -27,42 +28,75 @@ constexpr InternalVariable Constant(std::string_view name, std::string_view valu
 constexpr InternalVariable Reserved(std::string_view name) { return {name, Kind::Reserved, nullptr, {}}; }
 
 constexpr std::array<InternalVariable, 63> kInternalVariables = {{
-    Computed("kver", Version), Computed("?", LastResult), Reserved("alias"),
-    Constant("ansi", "1"), Reserved("apmac"), Reserved("apmbatt"),
-    Reserved("apmlife"), Computed("batch", BatchLevel), Computed("batchline", BatchLine),
-    Computed("batchname", BatchName), Computed("bg", Background), Computed("boot", BootDrive),
-    Computed("ci", CursorInsert), Computed("co", CursorOverstrike), Computed("codepage", CodePage),
-    Computed("column", CursorColumn), Computed("columns", ScreenColumnCount), Computed("country", CountryCode),
-    Computed("cpu", Processor), Computed("cwd", WorkingDirectory), Computed("cwds", WorkingDirectorySlash),
-    Computed("cwp", WorkingPath), Computed("cwps", WorkingPathSlash), Computed("date", Date),
-    Computed("day", Day), Computed("disk", CurrentDisk), Computed("dname", DescriptionFile),
-    Computed("dos", OsName), Computed("dosver", OsVersion), Computed("dow", DayOfWeek),
-    Computed("doy", DayOfYearValue), Reserved("dpmi"), Reserved("dv"),
-    Reserved("env"), Computed("fg", Foreground), Computed("hlogfile", HistoryLogFile),
-    Computed("hour", Hour), Computed("kbhit", KeyWaiting), Reserved("kstack"),
-    Computed("lastdisk", LastDisk), Computed("logfile", CommandLogFile), Computed("minute", Minute),
-    Computed("monitor", Monitor), Computed("month", Month), Constant("mouse", "1"),
-    Computed("ndp", Coprocessor), Computed("pid", ProcessId), Computed("pipe", OutputIsPipe),
-    Computed("row", CursorRow), Computed("rows", ScreenRowCount), Computed("second", Second),
-    Computed("shell", ShellLevel), Reserved("swapping"), Computed("syserr", SystemError),
-    Computed("time", Time), Computed("transient", Transient), Computed("video", Video),
-    Constant("win", "0"), Computed("wintitle", WindowTitle), Computed("year", Year),
-    Computed("ppid", ParentProcessId), Computed("sid", SessionId), Computed("ptype", ProcessType),
+    Computed("kver", Version),
+    Computed("?", LastResult),
+    Reserved("alias"),
+    Constant("ansi", "1"),
+    Reserved("apmac"),
+    Reserved("apmbatt"),
+    Reserved("apmlife"),
+    Computed("batch", BatchLevel),
+    Computed("batchline", BatchLine),
+    Computed("batchname", BatchName),
+    Computed("bg", Background),
+    Computed("boot", BootDrive),
+    Computed("ci", CursorInsert),
+    Computed("co", CursorOverstrike),
+    Computed("codepage", CodePage),
+    Computed("column", CursorColumn),
+    Computed("columns", ScreenColumnCount),
+    Computed("country", CountryCode),
+    Computed("cpu", Processor),
+    Computed("cwd", WorkingDirectory),
+    Computed("cwds", WorkingDirectorySlash),
+    Computed("cwp", WorkingPath),
+    Computed("cwps", WorkingPathSlash),
+    Computed("date", Date),
+    Computed("day", Day),
+    Computed("disk", CurrentDisk),
+    Computed("dname", DescriptionFile),
+    Computed("dos", OsName),
+    Computed("dosver", OsVersion),
+    Computed("dow", DayOfWeek),
+    Computed("doy", DayOfYearValue),
+    Reserved("dpmi"),
+    Reserved("dv"),
+    Reserved("env"),
+    Computed("fg", Foreground),
+    Computed("hlogfile", HistoryLogFile),
+    Computed("hour", Hour),
+    Computed("kbhit", KeyWaiting),
+    Reserved("kstack"),
+    Computed("lastdisk", LastDisk),
+    Computed("logfile", CommandLogFile),
+    Computed("minute", Minute),
+    Computed("monitor", Monitor),
+    Computed("month", Month),
+    Constant("mouse", "1"),
+    Computed("ndp", Coprocessor),
+    Computed("pid", ProcessId),
+    Computed("pipe", OutputIsPipe),
+    Computed("row", CursorRow),
+    Computed("rows", ScreenRowCount),
+    Computed("second", Second),
+    Computed("shell", ShellLevel),
+    Reserved("swapping"),
+    Computed("syserr", SystemError),
+    Computed("time", Time),
+    Computed("transient", Transient),
+    Computed("video", Video),
+    Constant("win", "0"),
+    Computed("wintitle", WindowTitle),
+    Computed("year", Year),
+    Computed("ppid", ParentProcessId),
+    Computed("sid", SessionId),
+    Computed("ptype", ProcessType),
 }};
-
-constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-constexpr bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 constexpr bool NamesAreDistinct() {
   for (std::size_t i = 0; i < kInternalVariables.size(); ++i)
     for (std::size_t j = i + 1; j < kInternalVariables.size(); ++j)
-      if (SameName(kInternalVariables[i].name, kInternalVariables[j].name)) return false;
+      if (EqualNoCase(kInternalVariables[i].name, kInternalVariables[j].name)) return false;
   return true;
 }
 
@@ -85,7 +119,7 @@ std::optional<std::string> GetInternalVariable(std::string_view name) {
   if (name.empty() || name.front() != '_') return std::nullopt;
   name.remove_prefix(1);
   for (const InternalVariable& variable : kInternalVariables) {
-    if (!SameName(variable.name, name)) continue;
+    if (!EqualNoCase(variable.name, name)) continue;
     switch (variable.kind) {
       case Kind::Computed: return variable.get();
       case Kind::Constant: return std::string(variable.constant);

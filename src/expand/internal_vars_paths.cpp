@@ -10,7 +10,7 @@ namespace {
 // The current directory of the current drive, with or without the drive.
 Value Directory(bool withDrive, bool trailingSlash) {
   std::optional<std::string> path = MakeFullPath(std::string(1, os::CurrentDrive()) + ":", false);
-  if (!path) return std::nullopt;   // reported for the drive
+  if (!path) return std::nullopt;  // reported for the drive
   if (trailingSlash && path->back() != '\\' && path->back() != '/' && path->back() != ':') *path += '\\';
   if (!withDrive) path->erase(0, 2);
   return path;

@@ -32,9 +32,7 @@ std::uint8_t AttributeAtCursor() {
   return os::ReadCell(row, column).attribute;
 }
 
-bool FourBitColours() {
-  return Options().BrightBG != 0 || TheShell().process.processType == kWindowedSession;
-}
+bool FourBitColours() { return Options().BrightBG != 0 || TheShell().process.processType == kWindowedSession; }
 
 Value Number(int n) { return std::to_string(n); }
 
@@ -60,8 +58,7 @@ Value ScreenRowCount() { return Number(Options().ScreenRows ? Options().ScreenRo
 Value Monitor() { return std::string(os::MonochromeDisplay() ? "mono" : "color"); }
 
 Value Video() {
-  static constexpr std::string_view kAdapters[] = {"mono", "cga", "ega", "vga", "", "",
-                                                   "",     "8514", "IA/A", "xga"};
+  static constexpr std::string_view kAdapters[] = {"mono", "cga", "ega", "vga", "", "", "", "8514", "IA/A", "xga"};
   int type = os::VideoAdapterType();
   if (type < 0 || type > 9) type = 3;
   return std::string(kAdapters[type]);

@@ -8,11 +8,10 @@
 #include "core/shell.h"
 #include "expand/internal_vars.h"
 #include "lists/lists.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsParameterName(std::string_view name, char parameterChar) {
   if (name.empty()) return false;

@@ -6,18 +6,20 @@
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/messages.h"
+#include "core/scanner.h"
 #include "core/shell.h"
 #include "expand/expand.h"
 #include "expand/expand_words.h"
 #include "expand/functions.h"
 #include "expand/variable_values.h"
 #include "lists/lists.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
 
-constexpr int kMaxRepeats = 16;         // scans arriving at one place in a row
-constexpr int kMaxNesting = 10;         // %@f[%@f[...]] argument levels
+constexpr int kMaxRepeats = 16;  // scans arriving at one place in a row
+constexpr int kMaxNesting = 10;  // %@f[%@f[...]] argument levels
 constexpr std::size_t kMaxNameLength = 80;
 constexpr std::size_t kMaxFunctionName = 10;
 constexpr std::size_t kArgumentMax = 1022;
@@ -25,29 +27,8 @@ constexpr std::size_t kArgumentMax = 1022;
 // One counter for all levels of argument expansion.
 int nestingDepth = 0;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$';
-}
-
-// Position of the bracket closing the one at open: nested brackets balance and
-// quoted text does not count. npos when it is never closed.
-std::size_t MatchingClose(std::string_view text, std::size_t open, char opener, char closer,
-                          std::string_view quotes) {
-  int depth = 0;
-  for (std::size_t i = open; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == opener) {
-      ++depth;
-    } else if (c == closer) {
-      if (--depth == 0) return i;
-    } else if (quotes.find(c) != std::string_view::npos) {
-      const std::size_t close = text.find(c, i + 1);
-      if (close == std::string_view::npos) return std::string_view::npos;
-      i = close;
-    }
-  }
-  return std::string_view::npos;
 }
 
 class VariableExpander {
@@ -109,9 +90,9 @@ int VariableExpander::Run() {
       repeats = 0;
     }
     text_.erase(percent, 1);
-    if (percent + 1 == end) return 0;   // a "%" at the end of the command just goes
+    if (percent + 1 == end) return 0;  // a "%" at the end of the command just goes
     const char c = text_[percent];
-    if (c == '%') {                      // "%%" leaves one "%"
+    if (c == '%') {  // "%%" leaves one "%"
       scan = percent + 1;
       end = CommandEnd(found);
       continue;
@@ -121,7 +102,7 @@ int VariableExpander::Run() {
     const bool bracketed = c == '@' || c == '[';
     const int r = bracketed ? Bracketed(percent, end - 1, length, value) : Plain(percent, length, value);
     if (r != 0) return r;
-    if (length == 0) {                   // no name: the "%" stays as text
+    if (length == 0) {  // no name: the "%" stays as text
       text_.insert(percent, 1, '%');
       scan = percent + 1;
       continue;
@@ -179,7 +160,7 @@ std::size_t VariableExpander::CommandEnd(long& found) {
 std::size_t VariableExpander::NextPercent(std::size_t from, std::size_t end) const {
   std::size_t i = from;
   if (!nested_ && i < end && text_[i] == '(') {
-    const std::size_t close = MatchingClose(text_, i, '(', ')', quotes_);
+    const std::size_t close = MatchGroup(text_, i);
     i = close == std::string::npos ? end : close + 1;
   }
   for (; i < end; ++i) {
@@ -201,11 +182,10 @@ int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& l
   if (text_[ref] == '@') {
     open = ref + 1;
     while (open < text_.size() && open - ref - 1 < kMaxFunctionName && text_[open] != '[') ++open;
-    if (open == ref + 1 || open >= text_.size() || text_[open] != '[')
-      return ReportError(kSyntaxError, From(ref, end));
+    if (open == ref + 1 || open >= text_.size() || text_[open] != '[') return ReportError(kSyntaxError, From(ref, end));
     name = text_.substr(ref + 1, open - ref - 1);
   }
-  const std::size_t close = MatchingClose(text_, open, '[', ']', quotes_);
+  const std::size_t close = MatchGroup(text_, open, {.escapes = false});
   if (close == std::string::npos) return ReportError(kSyntaxError, From(ref, end));
   std::string argument = text_.substr(open + 1, close - open - 1);
   if (argument.size() > kArgumentMax) return ReportError(kCommandLineTooLong);
@@ -259,7 +239,7 @@ int VariableExpander::Plain(std::size_t ref, std::size_t& length, std::optional<
   } else {
     while (stop < text_.size() && IsNameChar(text_[stop])) ++stop;
     length = stop - ref;
-    if (length > 0 && at(stop) == '%') ++length;   // the closing "%" goes with the name
+    if (length > 0 && at(stop) == '%') ++length;  // the closing "%" goes with the name
   }
   if (stop == ref) return 0;
   const std::size_t nameLength = std::min(stop - ref, kMaxNameLength);

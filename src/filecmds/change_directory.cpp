@@ -28,8 +28,7 @@ std::string CurrentFullDirectory() {
 // around them skipped), at most 255 characters; empty when none is left.
 std::string NextCdPathElement(std::string_view& list) {
   std::size_t i = 0;
-  while (i < list.size() && (list[i] == ';' || list[i] == ',' || list[i] == '=' || list[i] == ' ' ||
-                             list[i] == '\t'))
+  while (i < list.size() && (list[i] == ';' || list[i] == ',' || list[i] == '=' || list[i] == ' ' || list[i] == '\t'))
     ++i;
   std::size_t j = i;
   while (j < list.size() && list[j] != ';' && list[j] != ',' && list[j] != '=') ++j;
@@ -63,8 +62,7 @@ int ChangeDirectory(std::string_view path, bool changeDrive, bool remember) {
     const int rc = os::SetCurrentDirectory(*full);
     if (rc == 0) {
       if (remember) PreviousDirectory() = old;
-      if (changeDrive && os::SetCurrentDrive((*full)[0]) != 0)
-        return ReportError(os::kErrorInvalidDrive, candidate);
+      if (changeDrive && os::SetCurrentDrive((*full)[0]) != 0) return ReportError(os::kErrorInvalidDrive, candidate);
       return 0;
     }
     const std::string element = searchable ? NextCdPathElement(cdpath) : std::string();

@@ -75,8 +75,10 @@ Value TakeValue(std::string_view& text, std::string_view stops) {
 bool ParseDate(const std::string& text, long& day) {
   int m = 0, d = 0, y = 0;
   if (ParseDateFields(text, m, d, y) != 3) return false;
-  if (y < 80) y += 2000;
-  else if (y < 100) y += 1900;
+  if (y < 80)
+    y += 2000;
+  else if (y < 100)
+    y += 1900;
   if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1980 || y > 2107) return false;
   day = DayNumber(y, m, d);
   return true;
@@ -106,9 +108,12 @@ int DateRange(std::string_view text, RangeFilter& f, const std::string& args) {
   long low = today, high = today;
   int lowTime = 0, highTime = 0xFFFF;
   Value start = TakeValue(text, "@,");
-  if (start.sign == -1) low = today - start.number;
-  else if (start.sign >= 0 && start.sign <= 1) high = today + start.number;
-  else if (!ParseDate(start.text, low)) return ReportError(kInvalidDate, args);
+  if (start.sign == -1)
+    low = today - start.number;
+  else if (start.sign >= 0 && start.sign <= 1)
+    high = today + start.number;
+  else if (!ParseDate(start.text, low))
+    return ReportError(kInvalidDate, args);
   if (!text.empty() && text[0] == '@') {
     text.remove_prefix(1);
     const Value t = TakeValue(text, ",");
@@ -150,9 +155,12 @@ int TimeRange(std::string_view text, RangeFilter& f, const std::string& args) {
   const int current = now.hour * 60 + now.minute;
   int low = current, high = current;
   Value start = TakeValue(text, ",");
-  if (start.sign == -1) low = current - static_cast<int>(start.number);
-  else if (start.sign >= 0 && start.sign <= 1) high = current + static_cast<int>(start.number);
-  else if (!ParseMinutes(start.text, low)) return ReportError(kInvalidTime, args);
+  if (start.sign == -1)
+    low = current - static_cast<int>(start.number);
+  else if (start.sign >= 0 && start.sign <= 1)
+    high = current + static_cast<int>(start.number);
+  else if (!ParseMinutes(start.text, low))
+    return ReportError(kInvalidTime, args);
   if (!text.empty() && text[0] == ',') {
     text.remove_prefix(1);
     const int base = low;
@@ -276,9 +284,12 @@ int ParseRanges(std::string& text, RangeFilter& filter, bool leadingOnly) {
     const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(range[0])));
     const std::string_view body = std::string_view(range).substr(1);
     int rc = 0;
-    if (kind == 'D') rc = DateRange(body, filter, args);
-    else if (kind == 'T') rc = TimeRange(body, filter, args);
-    else if (kind == 'S') rc = SizeRange(body, filter, args);
+    if (kind == 'D')
+      rc = DateRange(body, filter, args);
+    else if (kind == 'T')
+      rc = TimeRange(body, filter, args);
+    else if (kind == 'S')
+      rc = SizeRange(body, filter, args);
     if (rc != 0) return rc;
   }
   return 0;

@@ -35,7 +35,7 @@ std::size_t ParseAttributeSpec(std::string_view text);
 // Date, time and size ranges (/[d...], /[t...], /[s...]); defaults pass all.
 struct RangeFilter {
   std::uint16_t dateLowTime = 0, dateLowDate = 0, dateHighTime = 0xFFFF, dateHighDate = 0xFFFF;
-  std::uint16_t dateStamp = 0;   // 0 last write, 1 last access, 2 creation
+  std::uint16_t dateStamp = 0;  // 0 last write, 1 last access, 2 creation
   std::uint16_t timeLow = 0, timeHigh = 0xFFFF;
   std::uint16_t timeStamp = 0;
   std::uint32_t sizeLow = 0, sizeHigh = 0xFFFFFFFF;
@@ -48,21 +48,28 @@ std::uint16_t PackedDate(std::int64_t seconds);
 std::uint16_t PackedTime(std::int64_t seconds);
 
 enum FindFlags : std::uint16_t {
-  kFindHidden = 0x0002, kFindSystem = 0x0004, kFindKeepCase = 0x0008,
-  kFindDirectories = 0x0010, kFindQuiet = 0x0100, kFindOnlyDirectories = 0x0200,
-  kFindApplyAttributes = 0x0400, kFindApplyRanges = 0x0800, kFindPrivate = 0x1000,
-  kFindNoName = 0x4000, kFindSkipDots = 0x8000,
+  kFindHidden = 0x0002,
+  kFindSystem = 0x0004,
+  kFindKeepCase = 0x0008,
+  kFindDirectories = 0x0010,
+  kFindQuiet = 0x0100,
+  kFindOnlyDirectories = 0x0200,
+  kFindApplyAttributes = 0x0400,
+  kFindApplyRanges = 0x0800,
+  kFindPrivate = 0x1000,
+  kFindNoName = 0x4000,
+  kFindSkipDots = 0x8000,
 };
 
 struct FindContext {
-  os::DirectoryEntry entry;                 // the entry found last
-  RangeFilter ranges;                       // the filter in force (flag 0x0800)
+  os::DirectoryEntry entry;  // the entry found last
+  RangeFilter ranges;        // the filter in force (flag 0x0800)
   bool longNames = false;
   // Search state.
   std::vector<os::DirectoryEntry> listing;
   std::size_t next = 0;
-  std::string pathPart;                     // path of the current element, as written
-  std::string pattern;                      // name part of the current element
+  std::string pathPart;  // path of the current element, as written
+  std::string pattern;   // name part of the current element
   bool wildcards = false;
 };
 
@@ -71,13 +78,12 @@ struct FindContext {
 // name (path as written plus the found name) is stored there. Returns false
 // when the search is over (after reporting a find-first that found nothing,
 // unless kFindQuiet).
-bool FindFile(bool first, std::string& spec, std::uint16_t flags, FindContext& context,
-              std::string* result);
+bool FindFile(bool first, std::string& spec, std::uint16_t flags, FindContext& context, std::string* result);
 
 // Path utilities on shell names.
-std::string PathPart(std::string_view name);        // up to the last "\", "/" or ":"
+std::string PathPart(std::string_view name);  // up to the last "\", "/" or ":"
 std::string NamePart(std::string_view name);
-std::string ExtensionPart(std::string_view name);   // from the last ".", at most 4 characters
+std::string ExtensionPart(std::string_view name);  // from the last ".", at most 4 characters
 std::string AppendName(std::string_view path, std::string_view name);
 bool HasWildcards(std::string_view name);
 // Full name ("..." expanded, "." and ".." applied); nothing after a report

@@ -30,10 +30,14 @@ std::string TakeElement(std::string& spec) {
   std::size_t i = 0;
   for (; i < spec.size(); ++i) {
     const char c = spec[i];
-    if (c == '"') quoted = !quoted;
-    else if (!quoted && c == '[') ++brackets;
-    else if (!quoted && c == ']' && brackets > 0) --brackets;
-    else if (!quoted && brackets == 0 && c == ';') break;
+    if (c == '"')
+      quoted = !quoted;
+    else if (!quoted && c == '[')
+      ++brackets;
+    else if (!quoted && c == ']' && brackets > 0)
+      --brackets;
+    else if (!quoted && brackets == 0 && c == ';')
+      break;
   }
   std::string element = spec.substr(0, i);
   spec.erase(0, i < spec.size() ? i + 1 : i);
@@ -63,8 +67,7 @@ bool StartElement(const std::string& element, FindContext& ctx, int& code) {
   code = 0;
   if (!ctx.wildcards) {
     std::string name = element;
-    while (name.size() > 1 && (name.back() == '\\' || name.back() == '/') &&
-           !(name.size() == 3 && name[1] == ':'))
+    while (name.size() > 1 && (name.back() == '\\' || name.back() == '/') && !(name.size() == 3 && name[1] == ':'))
       name.pop_back();
     os::DirectoryEntry e;
     code = os::ReadEntry(name, e);
@@ -140,7 +143,8 @@ std::size_t ParseAttributeSpec(std::string_view text) {
       case 'S': bit = os::kAttrSystem; break;
       case 'D': bit = os::kAttrDirectory; break;
       case 'A': bit = os::kAttrArchive; break;
-      case 'N': case '_': break;
+      case 'N':
+      case '_': break;
       default: return exclude ? i - 1 : i;
     }
     if (exclude) {
@@ -155,8 +159,7 @@ std::size_t ParseAttributeSpec(std::string_view text) {
   return i;
 }
 
-bool FindFile(bool first, std::string& spec, std::uint16_t flags, FindContext& ctx,
-              std::string* result) {
+bool FindFile(bool first, std::string& spec, std::uint16_t flags, FindContext& ctx, std::string* result) {
   bool freshElement = first;
   if (first) {
     const std::string element = CleanElement(TakeElement(spec));
@@ -164,8 +167,7 @@ bool FindFile(bool first, std::string& spec, std::uint16_t flags, FindContext& c
     int code = 0;
     if (!StartElement(element, ctx, code)) {
       ctx.listing.clear();
-      if (!(flags & kFindQuiet))
-        ReportError(code == os::kErrorPathNotFound ? code : os::kErrorFileNotFound, element);
+      if (!(flags & kFindQuiet)) ReportError(code == os::kErrorPathNotFound ? code : os::kErrorFileNotFound, element);
       if (spec.empty()) return false;
       freshElement = true;
     }

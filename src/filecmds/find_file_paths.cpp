@@ -6,13 +6,12 @@
 #include "filecmds/files.h"
 #include "os/errors.h"
 #include "os/paths.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool HasDrive(std::string_view name) {
   return name.size() >= 2 && name[1] == ':' &&
@@ -31,8 +30,8 @@ std::string ExpandDotRuns(std::string_view name, bool wholeComponentsOnly) {
     std::size_t j = i;
     while (j < name.size() && name[j] == '.') ++j;
     const std::size_t run = j - i;
-    const bool whole = (i == 0 || IsSeparator(name[i - 1]) || name[i - 1] == ':') &&
-                       (j == name.size() || IsSeparator(name[j]));
+    const bool whole =
+        (i == 0 || IsSeparator(name[i - 1]) || name[i - 1] == ':') && (j == name.size() || IsSeparator(name[j]));
     if (run < 3 || (wholeComponentsOnly && !whole)) {
       out.append(name.substr(i, run));
     } else {
@@ -76,7 +75,7 @@ std::string AppendName(std::string_view path, std::string_view name) {
 
 bool UsesLongNames(std::string_view name) {
   if (name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1])) return true;
-  const char drive = HasDrive(name) ? Upper(name[0]) : os::CurrentDrive();
+  const char drive = HasDrive(name) ? UpperAscii(name[0]) : os::CurrentDrive();
   return !os::IsFatDrive(drive);
 }
 
@@ -88,18 +87,18 @@ std::optional<std::string> MakeFullPath(std::string_view input, bool quiet) {
   const auto applyCase = [&](std::string s) {
     if (longNames) return s;
     const bool upper = Options().UpperCase != 0;
-    for (char& c : s) c = upper ? Upper(c) : static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+    for (char& c : s) c = upper ? UpperAscii(c) : static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
     return s;
   };
   if ((name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1])) ||
-      (name.size() >= 6 && IsSeparator(name[0]) && Upper(name[1]) == 'P' && Upper(name[2]) == 'I' &&
-       Upper(name[3]) == 'P' && Upper(name[4]) == 'E' && IsSeparator(name[5])))
+      (name.size() >= 6 && IsSeparator(name[0]) && UpperAscii(name[1]) == 'P' && UpperAscii(name[2]) == 'I' &&
+       UpperAscii(name[3]) == 'P' && UpperAscii(name[4]) == 'E' && IsSeparator(name[5])))
     return applyCase(name);
 
   char drive = os::CurrentDrive();
   std::string_view rest = name;
   if (HasDrive(name)) {
-    drive = Upper(name[0]);
+    drive = UpperAscii(name[0]);
     rest.remove_prefix(2);
   }
   if (!os::DriveExists(drive)) {
@@ -146,11 +145,13 @@ std::optional<std::string> MakeFullPath(std::string_view input, bool quiet) {
 }
 
 bool IsDirectory(std::string_view name) {
-  if (HasDrive(name) && !os::DriveExists(Upper(name[0]))) return false;
+  if (HasDrive(name) && !os::DriveExists(UpperAscii(name[0]))) return false;
   bool quoted = false;
   for (char c : name) {
-    if (c == '"') quoted = !quoted;
-    else if (!quoted && (c == '*' || c == '?' || c == '[' || c == ';')) return false;
+    if (c == '"')
+      quoted = !quoted;
+    else if (!quoted && (c == '*' || c == '?' || c == '[' || c == ';'))
+      return false;
   }
   std::optional<std::string> full = MakeFullPath(name, true);
   if (!full) return false;

@@ -13,10 +13,8 @@ int Up(char c) {
 
 class Matcher {
  public:
-  Matcher(std::string_view pattern, std::string_view name, bool fat)
-      : pat_(pattern), name_(name), fat_(fat) {
-    if (fat_ && (name_ == "." || name_ == "..") && !(pat_.size() && pat_[0] == '['))
-      name_ = std::string_view();
+  Matcher(std::string_view pattern, std::string_view name, bool fat) : pat_(pattern), name_(name), fat_(fat) {
+    if (fat_ && (name_ == "." || name_ == "..") && !(pat_.size() && pat_[0] == '[')) name_ = std::string_view();
   }
 
   int Run() {
@@ -42,8 +40,7 @@ class Matcher {
           // The run of wildcards stops at the name's dot; a dot in the pattern after
           // the run pairs with it.
           bool sawStar = false;
-          while (p < pat_.size() && (pat_[p] == '?' || pat_[p] == '*' || pat_[p] == '"'))
-            sawStar |= pat_[p++] == '*';
+          while (p < pat_.size() && (pat_[p] == '?' || pat_[p] == '*' || pat_[p] == '"')) sawStar |= pat_[p++] == '*';
           if (!AtEnd(p) && pat_[p] == '.') {
             ++p;
             ++n;
@@ -72,9 +69,7 @@ class Matcher {
   }
 
  private:
-  bool AtEnd(std::size_t p) const {
-    return p >= pat_.size() || pat_[p] == '\0' || pat_[p] == ';' || pat_[p] == '=';
-  }
+  bool AtEnd(std::size_t p) const { return p >= pat_.size() || pat_[p] == '\0' || pat_[p] == ';' || pat_[p] == '='; }
   void SkipQuotes(std::size_t& p) const {
     while (p < pat_.size() && pat_[p] == '"') ++p;
   }
@@ -130,8 +125,7 @@ class Matcher {
           ++p;
           continue;
         }
-        if (c == '.' && p + 1 < pat_.size() &&
-            (pat_[p + 1] == '[' || pat_[p + 1] == '*' || pat_[p + 1] == '?'))
+        if (c == '.' && p + 1 < pat_.size() && (pat_[p + 1] == '[' || pat_[p + 1] == '*' || pat_[p + 1] == '?'))
           return 0;
       }
       if (c < 0) return Up(pc);
@@ -166,8 +160,6 @@ int WildcardMatch(std::string_view pattern, std::string_view name, bool fatRules
   return Matcher(pattern, name, fatRules).Run();
 }
 
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  return WildcardMatch(pattern, name, true) == 0;
-}
+bool WildcardMatch(std::string_view pattern, std::string_view name) { return WildcardMatch(pattern, name, true) == 0; }
 
 }  // namespace kesh

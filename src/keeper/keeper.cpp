@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "os/detached.h"
+#include "os/line_ends.h"
 #include "os/shared_memory.h"
 
 #ifndef KEEPER_BITS
@@ -21,28 +22,34 @@ struct Build {
   const char* version;
   const char* residentSemaphore;
   const char* launchSemaphore;
-  const char* segments[3];   // history, alias, directory history
+  const char* segments[3];  // history, alias, directory history
   bool needsAliasOrHistory;
 };
 
 #if KEEPER_BITS == 32
-constexpr Build kBuild{"2.51 for KESH/32", "\\SEM32\\KEEPLIST\\SENTINEL", "\\SEM32\\KEEPLIST\\LAUNCH",
-                       {"\\SHAREMEM\\HKESH-32", "\\SHAREMEM\\AKESH-32", "\\SHAREMEM\\DKESH-32"}, false};
+constexpr Build kBuild{"2.51 for KESH/32",
+                       "\\SEM32\\KEEPLIST\\SENTINEL",
+                       "\\SEM32\\KEEPLIST\\LAUNCH",
+                       {"\\SHAREMEM\\HKESH-32", "\\SHAREMEM\\AKESH-32", "\\SHAREMEM\\DKESH-32"},
+                       false};
 #else
-constexpr Build kBuild{"2.51 for KESH/16", "\\SEM\\KESHMEM", "\\SEM\\KESHMEML",
-                       {"\\SHAREMEM\\HKESH-16", "\\SHAREMEM\\AKESH-16", "\\SHAREMEM\\DKESH-16"}, true};
+constexpr Build kBuild{"2.51 for KESH/16",
+                       "\\SEM\\KESHMEM",
+                       "\\SEM\\KESHMEML",
+                       {"\\SHAREMEM\\HKESH-16", "\\SHAREMEM\\AKESH-16", "\\SHAREMEM\\DKESH-16"},
+                       true};
 #endif
 
 constexpr int kLaunchFailed = 16;
 constexpr int kAlreadyLoaded = 255;
 constexpr int kLaunchWaitMs = 10000;
-constexpr std::size_t kProgramPathMax = 127;   // the 16-bit build's buffer
-constexpr int kSemaphoreTimeout16 = 121;       // what the 16-bit timed wait reports
+constexpr std::size_t kProgramPathMax = 127;  // the 16-bit build's buffer
+constexpr int kSemaphoreTimeout16 = 121;      // what the 16-bit timed wait reports
 
 void Say(std::string_view text) {
   std::string line = "KEEPLIST ";
   line += text;
-  line += "\r\n";
+  line += os::StartWithCrLf() ? "\r\n" : "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
 }
@@ -88,8 +95,10 @@ int Launch() {
     const bool fits = KEEPER_BITS == 32 || program.size() <= kProgramPathMax;
     if (fits && !program.empty() && os::StartDetached(program, {program}, pid) == 0) {
       const int waited = os::WaitEvent(launch, kLaunchWaitMs);
-      if (waited == 0) result = 0;
-      else if (KEEPER_BITS == 16) result = waited == os::kErrorTimeout ? kSemaphoreTimeout16 : waited;
+      if (waited == 0)
+        result = 0;
+      else if (KEEPER_BITS == 16)
+        result = waited == os::kErrorTimeout ? kSemaphoreTimeout16 : waited;
     }
     os::CloseEvent(launch);
   }

@@ -2,8 +2,8 @@
 #pragma once
 #include <string_view>
 
-#include "config/command_text.h"
-#include "config/text_compare.h"
+#include "text/command_text.h"
+#include "text/ascii.h"
 
 namespace kesh {
 

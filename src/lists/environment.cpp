@@ -22,7 +22,7 @@ std::span<char> StaticBlock() {
 
 struct Environment {
   std::span<char> storage = StaticBlock();
-  std::vector<char> large;   // only for an inherited environment above 64 KB
+  std::vector<char> large;  // only for an inherited environment above 64 KB
   std::uint32_t size = kListGrowth;
   ListIndex index;
   StringList list{std::span<char>(storage), &size, ListKind::Environment, nullptr, &index};

@@ -22,7 +22,7 @@ int EditEntry(StringList& list, std::string_view entry) {
   if (prefix.size() + value.size() > kEditBuffer) value.resize(kEditBuffer - prefix.size());
   PutString(prefix);
   FlushOutput();
-  if (EditLine(value, kEditBuffer - prefix.size(), true) < 0) return 0;   // nothing read: unchanged
+  if (EditLine(value, kEditBuffer - prefix.size(), true) < 0) return 0;  // nothing read: unchanged
   return ListSet(list, prefix + value) == 0 ? 0 : 2;
 }
 

@@ -51,12 +51,11 @@ int ReadLines(os::Handle handle, std::size_t maxLength, const std::function<int(
 
 }  // namespace
 
-int ReadListFile(std::string_view fileName, std::size_t maxLength,
-                 const std::function<int(std::string)>& apply) {
+int ReadListFile(std::string_view fileName, std::size_t maxLength, const std::function<int(std::string)>& apply) {
   const std::string full = os::FullName(fileName);
   os::Handle handle = -1;
   if (int error = os::OpenFile(full, os::OpenMode::Read, handle)) return ReportError(error, full);
-  SetOpenFileSlot(handle);   // a break while reading closes it
+  SetOpenFileSlot(handle);  // a break while reading closes it
   const int result = ReadLines(handle, maxLength, apply);
   SetOpenFileSlot(-1);
   os::CloseHandle(handle);

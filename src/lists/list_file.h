@@ -11,7 +11,6 @@ namespace kesh {
 // Calls apply for every logical line of the file (at most maxLength
 // characters each) until apply returns non-zero; returns that result, 0 at the
 // end of the file, or the error reported when the file cannot be opened.
-int ReadListFile(std::string_view fileName, std::size_t maxLength,
-                 const std::function<int(std::string)>& apply);
+int ReadListFile(std::string_view fileName, std::size_t maxLength, const std::function<int(std::string)>& apply);
 
 }  // namespace kesh

@@ -60,13 +60,13 @@ void ListIndex::Rebuild(const StringList& list) {
   // the table keeps, as a walk of the list would find it.
   while (entry < limit && data[entry] != '\0') {
     const void* nul = std::memchr(data + entry, '\0', limit - entry);
-    if (!nul) break;   // unterminated: the list ends before it
+    if (!nul) break;  // unterminated: the list ends before it
     const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nul) - data);
     if (const void* eq = std::memchr(data + entry, '=', end - entry)) {
       const std::size_t nameLength = static_cast<std::size_t>(static_cast<const char*>(eq) - data) - entry;
       if (!Insert(data, limit, NameHash(data + entry, nameLength), entry, nameLength)) duplicates_ = true;
     }
-    if (end + 1 >= limit) break;   // no room for the final empty entry: the list ends before it
+    if (end + 1 >= limit) break;  // no room for the final empty entry: the list ends before it
     entry = end + 1;
   }
   end_ = entry < limit ? entry : 0;
@@ -116,7 +116,7 @@ void ListIndex::Resized(std::size_t entry, long long growth) {
 
 void ListIndex::Removed(std::size_t entry, std::size_t length) {
   if (!valid_) return;
-  if (duplicates_) {   // a later entry of the same name comes into view
+  if (duplicates_) {  // a later entry of the same name comes into view
     valid_ = false;
     return;
   }

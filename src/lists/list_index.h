@@ -45,19 +45,18 @@ class ListIndex {
 
   void Rebuild(const StringList& list);
   // Puts an entry into the table; false when its name is already there.
-  bool Insert(const char* data, std::size_t limit, std::uint32_t hash, std::size_t entry,
-              std::size_t nameLength);
+  bool Insert(const char* data, std::size_t limit, std::uint32_t hash, std::size_t entry, std::size_t nameLength);
   void Grow();
   // Shifts every position after entry by delta.
   void Shift(std::size_t entry, long long delta);
   bool Plausible(const StringList& list) const;
 
-  std::vector<Slot> slots_;     // a power of two in size, at most half full
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
   std::size_t used_ = 0;
   std::size_t end_ = 0;
   bool valid_ = false;
-  bool duplicates_ = false;     // a name occurs twice: a removal uncovers the next one
-  bool codePage437_ = false;    // the case rules the table was built under
+  bool duplicates_ = false;   // a name occurs twice: a removal uncovers the next one
+  bool codePage437_ = false;  // the case rules the table was built under
 };
 
 // Tells the list's index (if it has one) that its bytes were written directly.

@@ -29,7 +29,8 @@ std::optional<std::string> FindAlias(std::string_view name);
 // private FOR variables excluded).
 std::vector<std::string> EnvironmentStrings();
 
-enum class ListKind : std::uint8_t { Environment, Alias, Plain };
+// Directories: a directory history, where each directory stands once.
+enum class ListKind : std::uint8_t { Environment, Alias, Plain, Directories };
 
 inline constexpr std::size_t kListGrowth = 2048;
 inline constexpr std::size_t kAliasSegmentSize = 2048;
@@ -41,7 +42,7 @@ struct StringList {
   std::span<char> bytes;
   std::uint32_t* size = nullptr;
   ListKind kind = ListKind::Plain;
-  std::uint16_t* sizeOption = nullptr;   // the option that follows growth
+  std::uint16_t* sizeOption = nullptr;  // the option that follows growth
   // A name index for a list no other process writes (the environment), or
   // none: lookups then walk the list.
   ListIndex* index = nullptr;
@@ -125,7 +126,7 @@ class ListLockGuard {
 
  private:
   os::NamedMutex mutex_;
-  std::optional<os::SharedObjectsLock> fallback_;   // when the mutex's name is not ours
+  std::optional<os::SharedObjectsLock> fallback_;  // when the mutex's name is not ours
 };
 
 }  // namespace kesh

@@ -51,7 +51,7 @@ SegmentList& History() {
   return history;
 }
 SegmentList& DirHistory() {
-  static SegmentList dirHistory(ListKind::Plain, 256);
+  static SegmentList dirHistory(ListKind::Directories, 256);
   return dirHistory;
 }
 
@@ -59,7 +59,7 @@ SegmentList& DirHistory() {
 // a session, and creating it cost every start-up (every pipe) a FIFO.
 struct TerminationQueueState {
   os::NamedQueue queue;
-  std::string name;   // set while the lists are attached
+  std::string name;  // set while the lists are attached
 };
 
 TerminationQueueState& Queue() {
@@ -73,7 +73,7 @@ int OpenOrCreate(const std::string& name, std::size_t size, os::SharedMemory& se
     int error = os::OpenSharedMemory(name, segment);
     if (error != os::kErrorFileNotFound) return error;
     error = os::CreateSharedMemory(name, segment, size);
-    if (error != os::kErrorAlreadyExists) return error;   // another shell created it meanwhile
+    if (error != os::kErrorAlreadyExists) return error;  // another shell created it meanwhile
   }
   return os::kErrorNotEnoughMemory;
 }

@@ -1,5 +1,5 @@
 // SET and ALIAS: one handler, told apart by the name it was invoked by.
-#include "config/byte_set.h"
+#include "text/byte_set.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/format.h"
@@ -22,7 +22,8 @@ int ReadFiles(StringList& list, std::string_view args) {
   for (int i = 0;; ++i) {
     const std::string name = NthArg(args, i);
     if (name.empty()) return 0;
-    if (int result = ReadListFile(name, kListFileLine, [&](std::string line) { return ListSet(list, std::move(line)); }))
+    if (int result =
+            ReadListFile(name, kListFileLine, [&](std::string line) { return ListSet(list, std::move(line)); }))
       return result;
   }
 }

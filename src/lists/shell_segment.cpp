@@ -63,9 +63,9 @@ void AttachShellSegment() {
   int created = os::kErrorAlreadyExists;
   for (; number < 1000; ++number) {
     created = os::CreateSharedMemory(ShellSegmentName(session, number), own, sizeof(SessionOptions));
-    if (created != os::kErrorAlreadyExists) break;   // held by a running shell: the next number
+    if (created != os::kErrorAlreadyExists) break;  // held by a running shell: the next number
   }
-  if (created != 0) own = os::SharedMemory{};   // goes on without one; nothing is saved later
+  if (created != 0) own = os::SharedMemory{};  // goes on without one; nothing is saved later
 
   if (number == 0 || !Inherit(session, number - 1)) StartWithDefaults();
   Options().ShellNumber = static_cast<std::uint16_t>(number);

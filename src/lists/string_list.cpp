@@ -34,8 +34,7 @@ std::size_t NulFrom(const char* data, std::size_t from, std::size_t limit) {
 bool SameUpper(char a, char b) { return a == b || ListUpper(a) == ListUpper(b); }
 
 // Alias entries may be abbreviable ("di*r"); the full rules of the lookup.
-std::optional<Located> LocateAlias(const char* data, std::size_t limit, std::string_view name,
-                                   std::size_t nameLength) {
+std::optional<Located> LocateAlias(const char* data, std::size_t limit, std::string_view name, std::size_t nameLength) {
   std::size_t entry = 0;
   while (entry < limit && data[entry] != '\0') {
     std::size_t e = entry, n = 0;
@@ -69,8 +68,7 @@ std::optional<Located> LocateAlias(const char* data, std::size_t limit, std::str
 // Other lists: the name and "=" must match exactly (without regard to case).
 // The compare of an entry stops at its first differing character; since a NUL
 // differs from every name character, it never runs past the entry.
-std::optional<Located> LocateExact(const char* data, std::size_t limit, std::string_view name,
-                                   std::size_t nameLength) {
+std::optional<Located> LocateExact(const char* data, std::size_t limit, std::string_view name, std::size_t nameLength) {
   const char* want = name.data();
   std::size_t entry = 0;
   while (entry < limit && data[entry] != '\0') {
@@ -148,7 +146,7 @@ int Apply(StringList& list, const std::string& text, std::size_t valueStart) {
     return 0;
   }
   const std::size_t end = ListEnd(list);
-  if (data[end] != '\0') {   // cuts an entry a crashed writer left unterminated
+  if (data[end] != '\0') {  // cuts an entry a crashed writer left unterminated
     data[end] = '\0';
     ListChanged(list);
   }
@@ -159,9 +157,9 @@ int Apply(StringList& list, const std::string& text, std::size_t valueStart) {
     }
     return 0;
   }
-  const long long growth = found ? static_cast<long long>(value.size()) -
-                                       static_cast<long long>(found->end - found->value)
-                                 : static_cast<long long>(text.size()) + 1;
+  const long long growth =
+      found ? static_cast<long long>(value.size()) - static_cast<long long>(found->end - found->value)
+            : static_cast<long long>(text.size()) + 1;
   std::size_t size = list.Size();
   while (static_cast<long long>(end) + growth >= static_cast<long long>(size) - 4) {
     if (size + kListGrowth > list.bytes.size())
@@ -188,14 +186,14 @@ int Apply(StringList& list, const std::string& text, std::size_t valueStart) {
 char UpperHighCharacter(char c) {
   if (!os::CodePage437()) return c;
   switch (static_cast<unsigned char>(c)) {
-    case 0x81: return '\x9A';   // u umlaut
-    case 0x82: return '\x90';   // e acute
-    case 0x84: return '\x8E';   // a umlaut
-    case 0x86: return '\x8F';   // a ring
-    case 0x87: return '\x80';   // c cedilla
-    case 0x91: return '\x92';   // ae
-    case 0x94: return '\x99';   // o umlaut
-    case 0xA4: return '\xA5';   // n tilde
+    case 0x81: return '\x9A';  // u umlaut
+    case 0x82: return '\x90';  // e acute
+    case 0x84: return '\x8E';  // a umlaut
+    case 0x86: return '\x8F';  // a ring
+    case 0x87: return '\x80';  // c cedilla
+    case 0x91: return '\x92';  // ae
+    case 0x94: return '\x99';  // o umlaut
+    case 0xA4: return '\xA5';  // n tilde
     default: return c;
   }
 }
@@ -227,7 +225,7 @@ std::size_t ListEnd(const StringList& list) {
   std::size_t entry = 0;
   while (entry < limit && list.Data()[entry] != '\0') {
     const std::size_t next = ListNext(list, entry);
-    if (next >= limit) return entry;   // unterminated: the list ends before it
+    if (next >= limit) return entry;  // unterminated: the list ends before it
     entry = next;
   }
   return entry < limit ? entry : 0;

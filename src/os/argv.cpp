@@ -20,12 +20,18 @@ std::vector<RawWord> SplitRuntimeWords(std::string_view text) {
     while (i < n && (inQuotes || (text[i] != ' ' && text[i] != '\t'))) {
       if (text[i] == '\\') {
         std::size_t slashes = 0;
-        while (i < n && text[i] == '\\') { ++slashes; ++i; }
+        while (i < n && text[i] == '\\') {
+          ++slashes;
+          ++i;
+        }
         if (i < n && text[i] == '"') {
           // 2n backslashes and a quote: n backslashes, the quote groups;
           // 2n+1: n backslashes and a literal quote.
           word.text.append(slashes / 2, '\\');
-          if (slashes % 2) { word.text += '"'; ++i; }
+          if (slashes % 2) {
+            word.text += '"';
+            ++i;
+          }
         } else {
           word.text.append(slashes, '\\');
         }
@@ -33,7 +39,7 @@ std::vector<RawWord> SplitRuntimeWords(std::string_view text) {
       }
       if (text[i] == '"') {
         word.quoted = true;
-        if (inQuotes && i + 1 < n && text[i + 1] == '"') {   // "" inside quotes: one quote
+        if (inQuotes && i + 1 < n && text[i + 1] == '"') {  // "" inside quotes: one quote
           word.text += '"';
           i += 2;
           continue;
@@ -52,7 +58,7 @@ std::vector<RawWord> SplitRuntimeWords(std::string_view text) {
 namespace {
 
 bool IsDirectory(const std::string& host) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -79,7 +85,10 @@ std::string Slashed(std::string text) {
 // The directory part of a word converted for the host (kept relative when it
 // was relative), or nullopt when it does not name an existing directory.
 bool HostDirectoryPart(std::string_view dir, std::string& host) {
-  if (dir.empty()) { host.clear(); return true; }
+  if (dir.empty()) {
+    host.clear();
+    return true;
+  }
   const bool absolute = StartsWithDrive(dir) || dir[0] == '\\' || dir[0] == '/';
   host = absolute ? HostPath(dir) : Slashed(std::string(dir));
   const std::string probe = host.empty() ? "." : host;
@@ -99,13 +108,16 @@ void ExpandWildcard(const std::string& word, const NameMatcher& match, std::vect
       while (dirent* e = ::readdir(d)) {
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
-        if (name[0] == '.' && pattern[0] != '.') continue;   // hidden unless asked for
+        if (name[0] == '.' && pattern[0] != '.') continue;  // hidden unless asked for
         if (match(pattern, name)) names.emplace_back(hostDir + std::string(name));
       }
       ::closedir(d);
     }
   }
-  if (names.empty()) { out.push_back(word); return; }
+  if (names.empty()) {
+    out.push_back(word);
+    return;
+  }
   std::sort(names.begin(), names.end());
   out.insert(out.end(), names.begin(), names.end());
 }

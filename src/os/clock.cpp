@@ -16,12 +16,12 @@ namespace {
 
 struct ClockSetting {
   bool isPrivate = false;
-  bool refused = false;            // KESH_CLOCK set to something unknown
-  long long offsetCentis = 0;      // added to the real time, in hundredths
+  bool refused = false;        // KESH_CLOCK set to something unknown
+  long long offsetCentis = 0;  // added to the real time, in hundredths
 };
 
 long long RealCentis() {
-  struct timespec ts{};
+  struct timespec ts {};
   ::clock_gettime(CLOCK_REALTIME, &ts);
   return static_cast<long long>(ts.tv_sec) * 100 + ts.tv_nsec / 10000000;
 }
@@ -46,7 +46,7 @@ ClockSetting LoadSetting() {
   const char* setting = std::getenv("KESH_CLOCK");
   if (!setting || !*setting) return s;
   if (std::strncmp(setting, "private", 7) != 0 || (setting[7] != '\0' && setting[7] != '@')) {
-    s.refused = true;   // never fall through to the real clock on a typo
+    s.refused = true;  // never fall through to the real clock on a typo
     s.isPrivate = true;
     return s;
   }
@@ -84,7 +84,7 @@ DateTime Now() {
 }
 
 std::uint64_t Milliseconds() {
-  struct timespec ts{};
+  struct timespec ts {};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::uint64_t>(ts.tv_sec) * 1000 + static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
 }
@@ -107,14 +107,16 @@ int SetDateTime(const DateTime& when) {
     s.offsetCentis = centis - RealCentis();
     return 0;
   }
-  struct timespec ts{};
+  struct timespec ts {};
   ts.tv_sec = static_cast<std::time_t>(centis / 100);
   ts.tv_nsec = static_cast<long>(centis % 100) * 10000000;
   return ::clock_settime(CLOCK_REALTIME, &ts) == 0 ? 0 : ErrorFromErrno(errno);
 }
 
 void SleepMilliseconds(std::uint32_t ms) {
-  struct timespec left{static_cast<std::time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+  struct timespec left {
+    static_cast<std::time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000
+  };
   // A break cuts the wait short; any other signal does not.
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
     if (SignalPending()) return;

@@ -9,7 +9,7 @@ namespace kesh::os {
 struct DateTime {
   int year = 1980, month = 1, day = 1;
   int hour = 0, minute = 0, second = 0, hundredths = 0;
-  int weekday = 2;   // 0 Sunday
+  int weekday = 2;  // 0 Sunday
 };
 
 DateTime Now();

@@ -21,12 +21,12 @@ constexpr int kIbmToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct Screen {
   int rows = 25, columns = 80;
-  std::vector<Cell> cells;   // made when the size is first asked for
+  std::vector<Cell> cells;  // made when the size is first asked for
   int row = 0, column = 0;
   std::uint8_t attribute = 7;
   bool sized = false;
   bool cp437 = false;
-  std::string pending;    // an incomplete escape sequence or UTF-8 character
+  std::string pending;  // an incomplete escape sequence or UTF-8 character
 };
 
 Screen& TheScreen() {
@@ -35,7 +35,7 @@ Screen& TheScreen() {
 }
 
 void QuerySize(Screen& s) {
-  struct winsize ws{};
+  struct winsize ws {};
   int rows = 25, columns = 80;
   if (::ioctl(ConsoleOutputFd(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     rows = ws.ws_row;
@@ -65,8 +65,7 @@ Cell& At(Screen& s, int r, int c) { return s.cells[static_cast<std::size_t>(r * 
 
 void ScrollShadow(Screen& s, int top, int left, int bottom, int right, int lines, std::uint8_t attribute) {
   for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c)
-      At(s, r, c) = r + lines <= bottom ? At(s, r + lines, c) : Cell{" ", attribute};
+    for (int c = left; c <= right; ++c) At(s, r, c) = r + lines <= bottom ? At(s, r + lines, c) : Cell{" ", attribute};
 }
 
 void LineFeed(Screen& s) {
@@ -90,24 +89,45 @@ void ApplySgr(Screen& s, std::string_view params) {
   int v = 0;
   bool any = false;
   for (char c : params) {
-    if (c >= '0' && c <= '9') { v = v * 10 + (c - '0'); any = true; }
-    else if (c == ';') { values.push_back(any ? v : 0); v = 0; any = false; }
+    if (c >= '0' && c <= '9') {
+      v = v * 10 + (c - '0');
+      any = true;
+    } else if (c == ';') {
+      values.push_back(any ? v : 0);
+      v = 0;
+      any = false;
+    }
   }
   values.push_back(any ? v : 0);
-  auto ansiToIbm = [](int a) { for (int i = 0; i < 8; ++i) if (kIbmToAnsi[i] == a) return i; return 7; };
+  auto ansiToIbm = [](int a) {
+    for (int i = 0; i < 8; ++i)
+      if (kIbmToAnsi[i] == a) return i;
+    return 7;
+  };
   for (int p : values) {
     std::uint8_t& a = s.attribute;
-    if (p == 0) a = 7;
-    else if (p == 1) a |= 0x08;
-    else if (p == 22) a &= static_cast<std::uint8_t>(~0x08);
-    else if (p == 5) a |= 0x80;
-    else if (p == 25) a &= 0x7F;
-    else if (p == 7) a = static_cast<std::uint8_t>((a & 0x88) | ((a & 0x07) << 4) | ((a >> 4) & 0x07));
-    else if (p >= 30 && p <= 37) a = static_cast<std::uint8_t>((a & 0xF8) | ansiToIbm(p - 30));
-    else if (p == 39) a = static_cast<std::uint8_t>((a & 0xF8) | 7);
-    else if (p >= 40 && p <= 47) a = static_cast<std::uint8_t>((a & 0x8F) | (ansiToIbm(p - 40) << 4));
-    else if (p == 49) a &= 0x8F;
-    else if (p >= 90 && p <= 97) a = static_cast<std::uint8_t>((a & 0xF0) | 0x08 | ansiToIbm(p - 90));
+    if (p == 0)
+      a = 7;
+    else if (p == 1)
+      a |= 0x08;
+    else if (p == 22)
+      a &= static_cast<std::uint8_t>(~0x08);
+    else if (p == 5)
+      a |= 0x80;
+    else if (p == 25)
+      a &= 0x7F;
+    else if (p == 7)
+      a = static_cast<std::uint8_t>((a & 0x88) | ((a & 0x07) << 4) | ((a >> 4) & 0x07));
+    else if (p >= 30 && p <= 37)
+      a = static_cast<std::uint8_t>((a & 0xF8) | ansiToIbm(p - 30));
+    else if (p == 39)
+      a = static_cast<std::uint8_t>((a & 0xF8) | 7);
+    else if (p >= 40 && p <= 47)
+      a = static_cast<std::uint8_t>((a & 0x8F) | (ansiToIbm(p - 40) << 4));
+    else if (p == 49)
+      a &= 0x8F;
+    else if (p >= 90 && p <= 97)
+      a = static_cast<std::uint8_t>((a & 0xF0) | 0x08 | ansiToIbm(p - 90));
   }
 }
 
@@ -115,7 +135,8 @@ void ApplyCsi(Screen& s, std::string_view params, char final) {
   const int n = CsiParameter(params, 0, 1);
   switch (final) {
     case 'm': ApplySgr(s, params); break;
-    case 'H': case 'f':
+    case 'H':
+    case 'f':
       s.row = std::clamp(CsiParameter(params, 0, 1) - 1, 0, s.rows - 1);
       s.column = std::clamp(CsiParameter(params, 1, 1) - 1, 0, s.columns - 1);
       break;
@@ -165,7 +186,8 @@ std::size_t Interpret(Screen& s, std::string_view text) {
         i = j + 1;
       } else if (kind == ']') {
         std::size_t j = i + 2;
-        while (j < text.size() && text[j] != '\a' && !(text[j] == '\x1b' && j + 1 < text.size() && text[j + 1] == '\\')) ++j;
+        while (j < text.size() && text[j] != '\a' && !(text[j] == '\x1b' && j + 1 < text.size() && text[j + 1] == '\\'))
+          ++j;
         if (j >= text.size()) return i;
         i = j + (text[j] == '\a' ? 1 : 2);
       } else {
@@ -173,9 +195,21 @@ std::size_t Interpret(Screen& s, std::string_view text) {
       }
       continue;
     }
-    if (c == '\r') { s.column = 0; ++i; continue; }
-    if (c == '\n') { LineFeed(s); ++i; continue; }
-    if (c == '\b') { if (s.column > 0) --s.column; ++i; continue; }
+    if (c == '\r') {
+      s.column = 0;
+      ++i;
+      continue;
+    }
+    if (c == '\n') {
+      LineFeed(s);
+      ++i;
+      continue;
+    }
+    if (c == '\b') {
+      if (s.column > 0) --s.column;
+      ++i;
+      continue;
+    }
     if (c == '\a' || c < 0x20 || c == 0x7F) {
       if (c == '\t') s.column = std::min(s.columns, (s.column / 8 + 1) * 8);
       ++i;
@@ -207,11 +241,15 @@ std::string CursorTo(int row, int column) {
 int CsiParameter(std::string_view params, int index, int fallback) {
   int n = 0;
   std::size_t i = 0;
-  for (; n < index && i < params.size(); ++i) if (params[i] == ';') ++n;
+  for (; n < index && i < params.size(); ++i)
+    if (params[i] == ';') ++n;
   if (n < index) return fallback;
   int v = 0;
   bool any = false;
-  for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i) { v = v * 10 + (params[i] - '0'); any = true; }
+  for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i) {
+    v = v * 10 + (params[i] - '0');
+    any = true;
+  }
   return any ? v : fallback;
 }
 
@@ -249,22 +287,27 @@ void ConsoleWrite(std::string_view text) {
   std::string translated;
   if (s.cp437) {
     for (unsigned char c : text) {
-      if (c >= 0x80) translated += Cp437Glyph(c);
-      else translated += static_cast<char>(c);
+      if (c >= 0x80)
+        translated += Cp437Glyph(c);
+      else
+        translated += static_cast<char>(c);
     }
     text = translated;
   }
   std::string work = s.pending + std::string(text);
   const std::size_t used = Interpret(s, work);
   s.pending = work.substr(used);
-  if (s.pending.size() > 64) s.pending.clear();   // never hold back runaway garbage
+  if (s.pending.size() > 64) s.pending.clear();  // never hold back runaway garbage
   TerminalWrite(text);
 }
 
 void WriteCells(int row, int column, std::string_view text, std::uint8_t attribute, bool translate) {
   Screen& s = Sized();
   if (row < 0 || row >= s.rows || column < 0 || column >= s.columns) return;
-  std::string out = "\x1b" "7" + CursorTo(row, column) + SgrFor(attribute);
+  std::string out =
+      "\x1b"
+      "7" +
+      CursorTo(row, column) + SgrFor(attribute);
   int r = row, c = column;
   std::size_t i = 0;
   while (i < text.size() && r < s.rows) {
@@ -286,7 +329,9 @@ void WriteCells(int row, int column, std::string_view text, std::uint8_t attribu
       if (++r < s.rows) out += CursorTo(r, c);
     }
   }
-  out += SgrFor(s.attribute) + "\x1b" "8";
+  out += SgrFor(s.attribute) +
+         "\x1b"
+         "8";
   TerminalWrite(out);
 }
 
@@ -307,7 +352,9 @@ void ScrollUp(int top, int left, int bottom, int right, int lines, std::uint8_t 
   if (lines <= 0 || lines > height) lines = height;
   ScrollShadow(s, top, left, bottom, right, lines, attribute);
   // Redraw the region from the shadow, cell by cell, keeping the cursor.
-  std::string out = "\x1b" "7";
+  std::string out =
+      "\x1b"
+      "7";
   for (int r = top; r <= bottom; ++r) {
     out += CursorTo(r, left);
     std::uint8_t current = 0xFF;
@@ -317,7 +364,9 @@ void ScrollUp(int top, int left, int bottom, int right, int lines, std::uint8_t 
       out += cell.ch;
     }
   }
-  out += SgrFor(s.attribute) + "\x1b" "8";
+  out += SgrFor(s.attribute) +
+         "\x1b"
+         "8";
   TerminalWrite(out);
 }
 

@@ -9,12 +9,12 @@
 namespace kesh::os {
 
 struct Cell {
-  std::string ch = " ";      // one character (UTF-8 bytes)
+  std::string ch = " ";  // one character (UTF-8 bytes)
   std::uint8_t attribute = 7;
 };
 
-int ScreenRows();            // 25 without a terminal
-int ScreenColumns();         // 80 without a terminal
+int ScreenRows();     // 25 without a terminal
+int ScreenColumns();  // 80 without a terminal
 void GetCursor(int& row, int& column);
 void SetCursor(int row, int column);
 // Cursor shape as percentages of the cell height (-1 hidden? see the editor).
@@ -27,11 +27,10 @@ void ConsoleWrite(std::string_view text);
 // Write text directly at a position with an attribute (no ANSI processing);
 // with translate every byte below 0x20 or above 0x7F is taken as a code page
 // 437 character (boxes, shades, arrows, marks) and drawn as its glyph.
-void WriteCells(int row, int column, std::string_view text, std::uint8_t attribute,
-                bool translate = false);
+void WriteCells(int row, int column, std::string_view text, std::uint8_t attribute, bool translate = false);
 Cell ReadCell(int row, int column);
 void ScrollUp(int top, int left, int bottom, int right, int lines, std::uint8_t attribute);
-std::uint8_t CurrentAttribute();   // attribute the next written text gets
+std::uint8_t CurrentAttribute();  // attribute the next written text gets
 
 // Keys: a character 0..255 or 256 + scan code for extended keys.
 // Returns -1 on end of input or when interrupted by a break (the caller then

@@ -22,14 +22,22 @@ void ApplyOverride(CountryInfo& info, std::string_view spec) {
     const std::size_t eq = pair.find('=');
     if (eq == std::string_view::npos) continue;
     const std::string_view key = pair.substr(0, eq), value = pair.substr(eq + 1);
-    if (key == "country") info.country = std::atoi(std::string(value).c_str());
-    else if (key == "order") info.dateOrder = value == "dmy" ? 1 : value == "ymd" ? 2 : 0;
-    else if (value.empty()) continue;
-    else if (key == "date") info.dateSeparator = value[0];
-    else if (key == "time") info.timeSeparator = value[0];
-    else if (key == "decimal") info.decimalSeparator = value[0];
-    else if (key == "thousands") info.thousandsSeparator = value[0];
-    else if (key == "clock") info.clock24 = value == "24";
+    if (key == "country")
+      info.country = std::atoi(std::string(value).c_str());
+    else if (key == "order")
+      info.dateOrder = value == "dmy" ? 1 : value == "ymd" ? 2 : 0;
+    else if (value.empty())
+      continue;
+    else if (key == "date")
+      info.dateSeparator = value[0];
+    else if (key == "time")
+      info.timeSeparator = value[0];
+    else if (key == "decimal")
+      info.decimalSeparator = value[0];
+    else if (key == "thousands")
+      info.thousandsSeparator = value[0];
+    else if (key == "clock")
+      info.clock24 = value == "24";
   }
 }
 
@@ -73,7 +81,10 @@ std::vector<Conversion> Conversions(std::string_view format) {
       case 'T': plain += "%H:%M:%S"; break;
       case 'R': plain += "%H:%M"; break;
       case 'r': plain += "%I:%M:%S %p"; break;
-      default: plain += '%'; plain += format[j]; break;
+      default:
+        plain += '%';
+        plain += format[j];
+        break;
     }
     i = j;
   }
@@ -115,12 +126,11 @@ void ApplyTimeFormats(CountryInfo& info, std::string_view dateFormat, std::strin
 
 int CountryCodeOfLocale(std::string_view localeName) {
   static constexpr std::pair<std::string_view, int> kCodes[] = {
-      {"US", 1},   {"CA", 2},   {"RU", 7},   {"ZA", 27},  {"GR", 30},  {"NL", 31},  {"BE", 32},
-      {"FR", 33},  {"ES", 34},  {"HU", 36},  {"IT", 39},  {"RO", 40},  {"CH", 41},  {"AT", 43},
-      {"GB", 44},  {"DK", 45},  {"SE", 46},  {"NO", 47},  {"PL", 48},  {"DE", 49},  {"MX", 52},
-      {"AR", 54},  {"BR", 55},  {"AU", 61},  {"NZ", 64},  {"JP", 81},  {"KR", 82},  {"CN", 86},
-      {"TR", 90},  {"IN", 91},  {"PT", 351}, {"IE", 353}, {"IS", 354}, {"FI", 358}, {"CZ", 420},
-      {"SK", 421}, {"TW", 886}, {"IL", 972},
+      {"US", 1},   {"CA", 2},   {"RU", 7},   {"ZA", 27},  {"GR", 30},  {"NL", 31},  {"BE", 32},  {"FR", 33},
+      {"ES", 34},  {"HU", 36},  {"IT", 39},  {"RO", 40},  {"CH", 41},  {"AT", 43},  {"GB", 44},  {"DK", 45},
+      {"SE", 46},  {"NO", 47},  {"PL", 48},  {"DE", 49},  {"MX", 52},  {"AR", 54},  {"BR", 55},  {"AU", 61},
+      {"NZ", 64},  {"JP", 81},  {"KR", 82},  {"CN", 86},  {"TR", 90},  {"IN", 91},  {"PT", 351}, {"IE", 353},
+      {"IS", 354}, {"FI", 358}, {"CZ", 420}, {"SK", 421}, {"TW", 886}, {"IL", 972},
   };
   const std::size_t underscore = localeName.find('_');
   if (underscore == std::string_view::npos) return 0;

@@ -48,7 +48,7 @@ const std::string& CpuInfoText() {
 
 int ProcessorTypeFrom(std::string_view cpuinfo) {
   const std::string_view family = Field(cpuinfo, "cpu family");
-  if (family.empty()) return 586;   // not an x86: a 32-bit processor with identification
+  if (family.empty()) return 586;  // not an x86: a 32-bit processor with identification
   int value = 0;
   std::from_chars(family.data(), family.data() + family.size(), value);
   if (value <= 3) return 386;
@@ -57,8 +57,7 @@ int ProcessorTypeFrom(std::string_view cpuinfo) {
 
 int CoprocessorTypeFrom(std::string_view cpuinfo) {
   // Every coprocessor Linux runs on has affine infinity, as the 387 has.
-  if (const std::string_view fpu = Field(cpuinfo, "fpu"); !fpu.empty())
-    return fpu.substr(0, 3) == "yes" ? 387 : 0;
+  if (const std::string_view fpu = Field(cpuinfo, "fpu"); !fpu.empty()) return fpu.substr(0, 3) == "yes" ? 387 : 0;
   const std::string_view features = Field(cpuinfo, "Features");
   return HasWord(features, "fp") || HasWord(features, "vfp") ? 387 : 0;
 }

@@ -1,3 +1,4 @@
+#include "text/ascii.h"
 #include "os/dir_cache.h"
 
 #include <algorithm>
@@ -16,10 +17,10 @@ namespace {
 // lower case: building it for a directory of thousands of programs costs one
 // pass and an integer sort, and a lookup one binary search.
 struct Listing {
-  struct timespec modified{};
-  std::uint64_t checkedInScope = 0;   // the scope that last checked it against the disk
-  ListingData read;       // from the directory
-  StoredListing stored;   // or from the store
+  struct timespec modified {};
+  std::uint64_t checkedInScope = 0;  // the scope that last checked it against the disk
+  ListingData read;                  // from the directory
+  StoredListing stored;              // or from the store
 
   std::string_view Names() const { return stored.Mapped() ? stored.names : std::string_view(read.names); }
   std::span<const ListingIndexEntry> Index() const {
@@ -30,18 +31,16 @@ struct Listing {
 constexpr std::size_t kCacheLimit = 256;
 
 int gScopeDepth = 0;
-std::uint64_t gScopeSerial = 0;   // the scope in effect while gScopeDepth > 0
+std::uint64_t gScopeSerial = 0;  // the scope in effect while gScopeDepth > 0
 
 std::unordered_map<std::string, Listing>& Cache() {
   static std::unordered_map<std::string, Listing> cache;
   return cache;
 }
 
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 std::uint64_t FoldedHash(std::string_view name) {
-  std::uint64_t h = 14695981039346656037ull;   // FNV-1a
-  for (char c : name) h = (h ^ static_cast<unsigned char>(FoldAscii(c))) * 1099511628211ull;
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (char c : name) h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
   return h;
 }
 
@@ -99,7 +98,7 @@ std::optional<std::string> Search(const Listing& listing, std::string_view name,
     if (it->offset >= names.size()) continue;
     const std::string_view rest = names.substr(it->offset);
     const std::string_view candidate = rest.substr(0, rest.find('\0'));
-    if (!EqualsIgnoringCase(candidate, name)) continue;
+    if (!EqualNoCase(candidate, name)) continue;
     if (exactOk && candidate == name) return std::string(candidate);
     if (!best || candidate < *best) best = candidate;
   }
@@ -108,13 +107,6 @@ std::optional<std::string> Search(const Listing& listing, std::string_view name,
 }
 
 }  // namespace
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
 
 ListingScope::ListingScope() {
   if (gScopeDepth++ == 0) ++gScopeSerial;

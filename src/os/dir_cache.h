@@ -6,12 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "text/ascii.h"
+
 namespace kesh::os {
 
 // The entry of directory dir whose name equals name without regard to (ASCII)
 // case: the exact name first, else the first such entry in byte order.
 std::optional<std::string> FindNameIgnoringCase(const std::string& dir, std::string_view name);
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 // The entry of dir that equals name only without regard to case (the exact
 // name is not looked at); directoryExists is false when dir is no directory.
@@ -40,7 +41,7 @@ std::uint64_t ActiveListingScope();
 // there, spelled exactly or in another case (the exact spelling first).
 // Nothing when the scope cannot answer without the disk.
 struct ScopedAnswer {
-  std::optional<std::string> name;   // as on disk, when the entry exists
+  std::optional<std::string> name;  // as on disk, when the entry exists
 };
 std::optional<ScopedAnswer> LookUpInScope(const std::string& dir, std::string_view name);
 

@@ -77,8 +77,8 @@ void FillEntry(const std::string& host, const struct stat& st, DirectoryEntry& e
   if (stored.hidden || (!e.name.empty() && e.name[0] == '.' && e.name != "." && e.name != ".."))
     e.attributes |= kAttrHidden;
   if (stored.system) e.attributes |= kAttrSystem;
-  const bool archived = !stored.archiveCleared || stored.clearedSec != st.st_mtim.tv_sec ||
-                        stored.clearedNsec != st.st_mtim.tv_nsec;
+  const bool archived =
+      !stored.archiveCleared || stored.clearedSec != st.st_mtim.tv_sec || stored.clearedNsec != st.st_mtim.tv_nsec;
   if (archived && !dir) e.attributes |= kAttrArchive;
   e.eaSize = OtherEaSize(host);
 }
@@ -98,7 +98,7 @@ int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& o
     DirectoryEntry e;
     e.name = de->d_name;
     const std::string full = host + e.name;
-    struct stat st{};
+    struct stat st {};
     if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;
     FillEntry(full, st, e);
     out.push_back(std::move(e));
@@ -109,7 +109,7 @@ int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& o
 
 int ReadEntry(std::string_view name, DirectoryEntry& out) {
   const std::string host = HostPath(name);
-  struct stat st{};
+  struct stat st {};
   if (host.empty() || ::stat(host.c_str(), &st) != 0) return ErrorFromErrno(errno ? errno : ENOENT);
   const std::size_t slash = host.find_last_of('/');
   out.name = slash == std::string::npos ? host : host.substr(slash + 1);
@@ -119,7 +119,7 @@ int ReadEntry(std::string_view name, DirectoryEntry& out) {
 
 int WriteAttributes(std::string_view name, std::uint8_t attributes) {
   const std::string host = HostPath(name);
-  struct stat st{};
+  struct stat st {};
   if (::stat(host.c_str(), &st) != 0) return ErrorFromErrno(errno);
   std::string text;
   if (attributes & kAttrHidden) text += 'H';

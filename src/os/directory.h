@@ -13,18 +13,21 @@
 namespace kesh::os {
 
 enum FileAttribute : std::uint8_t {
-  kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04,
-  kAttrDirectory = 0x10, kAttrArchive = 0x20,
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
 };
 
 struct DirectoryEntry {
-  std::string name;               // as it is on disk
-  std::uint64_t size = 0;         // 0 for directories
-  std::int64_t writeTime = 0;     // seconds since the epoch
+  std::string name;            // as it is on disk
+  std::uint64_t size = 0;      // 0 for directories
+  std::int64_t writeTime = 0;  // seconds since the epoch
   std::int64_t accessTime = 0;
-  std::int64_t createTime = 0;    // the status-change time where no birth time is known
+  std::int64_t createTime = 0;  // the status-change time where no birth time is known
   std::uint8_t attributes = 0;
-  std::uint64_t eaSize = 0;       // size of the other user.* extended attributes
+  std::uint64_t eaSize = 0;  // size of the other user.* extended attributes
 };
 
 // Every entry of a directory (a shell name), "." and ".." included, in the

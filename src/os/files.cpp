@@ -1,4 +1,5 @@
 // Files and handles over file descriptors, with the shell's device names.
+#include "text/ascii.h"
 #include "os/files.h"
 
 #include <array>
@@ -21,24 +22,24 @@ namespace {
 
 // "NUL", "\DEV\NUL", "nul:" ... → the host device, or "" when name is no device.
 std::string DeviceHostPath(std::string_view name) {
-  if (name.size() > 5 && EqualsIgnoringCase(name.substr(0, 5), "\\DEV\\")) name.remove_prefix(5);
-  else if (name.size() > 5 && EqualsIgnoringCase(name.substr(0, 5), "/DEV/")) name.remove_prefix(5);
+  if (name.size() > 5 && EqualNoCase(name.substr(0, 5), "\\DEV\\"))
+    name.remove_prefix(5);
+  else if (name.size() > 5 && EqualNoCase(name.substr(0, 5), "/DEV/"))
+    name.remove_prefix(5);
   if (!name.empty() && name.back() == ':') name.remove_suffix(1);
-  if (EqualsIgnoringCase(name, "NUL")) return "/dev/null";
-  if (EqualsIgnoringCase(name, "CON") || EqualsIgnoringCase(name, "KBD$") ||
-      EqualsIgnoringCase(name, "SCREEN$"))
-    return "/dev/tty";
-  if (EqualsIgnoringCase(name, "CLOCK$")) return "/dev/null";
-  if (name.size() == 4 && EqualsIgnoringCase(name.substr(0, 3), "COM") && name[3] >= '1' && name[3] <= '9')
+  if (EqualNoCase(name, "NUL")) return "/dev/null";
+  if (EqualNoCase(name, "CON") || EqualNoCase(name, "KBD$") || EqualNoCase(name, "SCREEN$")) return "/dev/tty";
+  if (EqualNoCase(name, "CLOCK$")) return "/dev/null";
+  if (name.size() == 4 && EqualNoCase(name.substr(0, 3), "COM") && name[3] >= '1' && name[3] <= '9')
     return "/dev/ttyS" + std::to_string(name[3] - '1');
   return {};
 }
 
 bool IsPrinter(std::string_view name) {
-  if (name.size() > 5 && EqualsIgnoringCase(name.substr(0, 5), "\\DEV\\")) name.remove_prefix(5);
+  if (name.size() > 5 && EqualNoCase(name.substr(0, 5), "\\DEV\\")) name.remove_prefix(5);
   if (!name.empty() && name.back() == ':') name.remove_suffix(1);
-  return EqualsIgnoringCase(name, "PRN") ||
-         (name.size() == 4 && EqualsIgnoringCase(name.substr(0, 3), "LPT") && name[3] >= '1' && name[3] <= '3');
+  return EqualNoCase(name, "PRN") ||
+         (name.size() == 4 && EqualNoCase(name.substr(0, 3), "LPT") && name[3] >= '1' && name[3] <= '3');
 }
 
 bool WritingMode(OpenMode mode) { return mode != OpenMode::Read; }
@@ -177,8 +178,10 @@ bool IsCharDevice(Handle h) {
 }
 
 bool TerminalHungUp(Handle h) {
-  if (!IsCharDevice(h)) return false;   // a pipe whose writer ended also reports a hang-up
-  struct pollfd p{h, POLLIN, 0};
+  if (!IsCharDevice(h)) return false;  // a pipe whose writer ended also reports a hang-up
+  struct pollfd p {
+    h, POLLIN, 0
+  };
   return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
 }
 

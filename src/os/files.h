@@ -18,11 +18,11 @@ inline constexpr Handle kStdErr = 2;
 inline constexpr int kErrorInterrupted = 95;
 
 enum class OpenMode {
-  Read,        // existing file, read only
-  Write,       // create or truncate, write only
-  Append,      // create if missing, write at the end
-  ReadWrite,   // existing file, read and write
-  CreateNew,   // fail with error 80 when the file exists
+  Read,       // existing file, read only
+  Write,      // create or truncate, write only
+  Append,     // create if missing, write at the end
+  ReadWrite,  // existing file, read and write
+  CreateNew,  // fail with error 80 when the file exists
 };
 
 // The printer devices (PRN, LPT1 to LPT3) write to target, a shell name, when
@@ -36,13 +36,13 @@ int ReadHandle(Handle h, void* buffer, std::size_t size, std::size_t& got);
 int WriteHandle(Handle h, const void* data, std::size_t size, std::size_t& written);
 // whence: 0 begin, 1 current, 2 end.
 int SeekHandle(Handle h, std::int64_t offset, int whence, std::int64_t& position);
-int DuplicateHandle(Handle h, Handle& out);            // new close-on-exec copy
-int DuplicateHandleTo(Handle source, Handle target);   // target now refers to source
+int DuplicateHandle(Handle h, Handle& out);           // new close-on-exec copy
+int DuplicateHandleTo(Handle source, Handle target);  // target now refers to source
 int TruncateHandle(Handle h, std::int64_t size);
 
 enum class HandleKind { File, Console, CharDevice, Pipe, Closed };
 HandleKind KindOf(Handle h);
-bool IsConsole(Handle h);   // the controlling terminal
+bool IsConsole(Handle h);  // the controlling terminal
 bool IsCharDevice(Handle h);
 // Whether h is a terminal that has gone away (hung up): its reads then end as
 // at the end of a file.

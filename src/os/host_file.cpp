@@ -18,7 +18,7 @@ std::string ReadHostFile(const std::string& hostPath) {
 
 std::string ReadToEnd(int fd) {
   // A regular file is read into a block of its size; /proc files report none.
-  struct stat st{};
+  struct stat st {};
   const std::size_t expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
   std::string contents(std::max<std::size_t>(expected + 1, 4096), '\0');
   std::size_t used = 0;

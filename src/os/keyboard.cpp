@@ -28,11 +28,13 @@ std::deque<int>& Pushback() {
 enum Mod { kShift = 1, kAlt = 2, kCtrl = 4 };
 
 // Navigation keys: plain, Ctrl, Alt scan codes.
-struct NavKey { char id; int plain, ctrl, alt; };
+struct NavKey {
+  char id;
+  int plain, ctrl, alt;
+};
 constexpr NavKey kNav[] = {
-    {'A', 72, 141, 152}, {'B', 80, 145, 160}, {'C', 77, 116, 157}, {'D', 75, 115, 155},
-    {'H', 71, 119, 151}, {'F', 79, 117, 159}, {'2', 82, 146, 162}, {'3', 83, 147, 163},
-    {'5', 73, 132, 153}, {'6', 81, 118, 161},
+    {'A', 72, 141, 152}, {'B', 80, 145, 160}, {'C', 77, 116, 157}, {'D', 75, 115, 155}, {'H', 71, 119, 151},
+    {'F', 79, 117, 159}, {'2', 82, 146, 162}, {'3', 83, 147, 163}, {'5', 73, 132, 153}, {'6', 81, 118, 161},
 };
 
 int NavCode(char id, int mods) {
@@ -64,7 +66,7 @@ int AltCode(int c) {
   if (c >= 'A' && c <= 'Z') return kExtended + kAltLetter[c - 'A'];
   if (c == '0') return kExtended + 129;
   if (c >= '1' && c <= '9') return kExtended + 120 + (c - '1');
-  if (c == 127 || c == 8) return kExtended + 14;   // Alt+Bksp
+  if (c == 127 || c == 8) return kExtended + 14;  // Alt+Bksp
   if (c == '\r') return kExtended + 28;
   if (c == '\t') return kExtended + 165;
   return -1;
@@ -102,23 +104,42 @@ int ModsOf(int param) { return param > 1 ? param - 1 : 0; }
 int DecodeCsi(const std::string& params, char final) {
   const int mods = ModsOf(CsiParameter(params, 1, 1));
   switch (final) {
-    case 'A': case 'B': case 'C': case 'D': case 'H': case 'F': return NavCode(final, mods);
-    case 'P': case 'Q': case 'R': case 'S': return FunctionCode(final - 'P' + 1, mods);
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'H':
+    case 'F': return NavCode(final, mods);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return FunctionCode(final - 'P' + 1, mods);
     case 'Z': return kExtended + 15;
     case 'u': return CodedKey(CsiParameter(params, 0, 0), mods);
     case '~': {
       const int n = CsiParameter(params, 0, 0);
-      if (n == 27) return CodedKey(CsiParameter(params, 2, 0), mods);   // modifyOtherKeys
+      if (n == 27) return CodedKey(CsiParameter(params, 2, 0), mods);  // modifyOtherKeys
       switch (n) {
-        case 1: case 7: return NavCode('H', mods);
-        case 4: case 8: return NavCode('F', mods);
+        case 1:
+        case 7: return NavCode('H', mods);
+        case 4:
+        case 8: return NavCode('F', mods);
         case 2: return NavCode('2', mods);
         case 3: return NavCode('3', mods);
         case 5: return NavCode('5', mods);
         case 6: return NavCode('6', mods);
-        case 11: case 12: case 13: case 14: case 15: return FunctionCode(n - 10, mods);
-        case 17: case 18: case 19: case 20: case 21: return FunctionCode(n - 11, mods);
-        case 23: case 24: return FunctionCode(n - 12, mods);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return FunctionCode(n - 10, mods);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return FunctionCode(n - 11, mods);
+        case 23:
+        case 24: return FunctionCode(n - 12, mods);
         default: return -1;
       }
     }
@@ -201,7 +222,9 @@ std::string TakeTypedAhead() {
 
 bool KeyWaiting() {
   if (!Pushback().empty()) return true;
-  struct pollfd p{0, POLLIN, 0};
+  struct pollfd p {
+    0, POLLIN, 0
+  };
   if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return false;
   if (::isatty(0)) return true;
   // Off the terminal, poll also says "readable" at end of input (and always

@@ -25,7 +25,7 @@ std::string CacheDirectory() {
 }
 
 std::string StoreName(const std::string& dir) {
-  std::uint64_t h = 14695981039346656037ull;   // FNV-1a of the directory's path
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a of the directory's path
   for (char c : dir) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   char name[17];
   std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
@@ -92,7 +92,7 @@ bool LoadStoredListing(const std::string& dir, const struct stat& st, StoredList
   if (store.empty()) return false;
   const int fd = ::open((store + "/" + StoreName(dir)).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
-  struct stat file{};
+  struct stat file {};
   void* base = MAP_FAILED;
   if (OwnedPrivately(fd, file) && file.st_size > 0)
     base = ::mmap(nullptr, static_cast<std::size_t>(file.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
@@ -109,13 +109,13 @@ bool LoadStoredListing(const std::string& dir, const struct stat& st, StoredList
   if (count > (contents.size() - indexAt) / sizeof(ListingIndexEntry)) return Unmap(out);
   const std::size_t namesAt = indexAt + count * sizeof(ListingIndexEntry);
   out.names = contents.substr(namesAt);
-  if (!out.names.empty() && out.names.back() != '\0') return Unmap(out);   // cut short
+  if (!out.names.empty() && out.names.back() != '\0') return Unmap(out);  // cut short
   out.index = {reinterpret_cast<const ListingIndexEntry*>(contents.data() + indexAt), count};
   return true;
 }
 
 void StoreListing(const std::string& dir, const struct stat& st, const ListingData& listing) {
-  struct timespec now{};
+  struct timespec now {};
   ::clock_gettime(CLOCK_REALTIME, &now);
   if (now.tv_sec - st.st_mtim.tv_sec < kRacySeconds) return;
   const std::string store = CacheDirectory();

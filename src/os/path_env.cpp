@@ -32,7 +32,8 @@ std::string PathListToShell(std::string_view hostValue) {
     if (e.empty() || e == ".") return ".";
     if (e[0] != '/') {
       std::string relative(e);
-      for (auto& c : relative) if (c == '/') c = '\\';
+      for (auto& c : relative)
+        if (c == '/') c = '\\';
       return relative;
     }
     return ShellName(e);

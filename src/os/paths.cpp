@@ -15,21 +15,24 @@
 #include "os/dir_cache.h"
 #include "os/errors.h"
 #include "os/host_file.h"
+#include "text/ascii.h"
 
 namespace kesh::os {
 namespace {
 
 struct Drives {
-  std::array<std::string, 26> root;   // host directory; "" = no such drive
-  std::array<std::string, 26> cwd;    // "\" or "\dir\sub"
+  std::array<std::string, 26> root;  // host directory; "" = no such drive
+  std::array<std::string, 26> cwd;   // "\" or "\dir\sub"
   std::array<std::string, 26> fileSystem;
   char current = 'C';
 };
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 bool IsSlash(char c) { return c == '\\' || c == '/'; }
 std::size_t Index(char drive) { return static_cast<std::size_t>(UpperAscii(drive) - 'A'); }
-bool ValidLetter(char drive) { const char d = UpperAscii(drive); return d >= 'A' && d <= 'Z'; }
+bool ValidLetter(char drive) {
+  const char d = UpperAscii(drive);
+  return d >= 'A' && d <= 'Z';
+}
 
 std::string NormalRoot(std::string root) {
   if (char* real = ::realpath(root.c_str(), nullptr)) {
@@ -50,7 +53,8 @@ std::optional<std::string> BelowRoot(const std::string& root, const std::string&
 }
 
 std::string ShellTail(std::string rel) {
-  for (char& c : rel) if (c == '/') c = '\\';
+  for (char& c : rel)
+    if (c == '/') c = '\\';
   return "\\" + rel;
 }
 
@@ -157,7 +161,7 @@ std::string JoinHost(std::string path, const std::vector<std::string>& parts, st
 // Directories resolved during one listing scope: the candidates of a program
 // search share their directory, which is then resolved once, found or not.
 struct ResolvedDirectory {
-  std::string path;   // spelled as on disk as far as it exists
+  std::string path;  // spelled as on disk as far as it exists
   bool exists = false;
 };
 
@@ -212,8 +216,10 @@ HostLookup LookUpHost(char drive, const std::vector<std::string>& parts) {
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     std::string actual = parts[i];
     if (dir.exists) {
-      if (auto found = FindNameIgnoringCase(dir.path, parts[i])) actual = *found;
-      else dir.exists = false;   // below a missing name nothing can exist
+      if (auto found = FindNameIgnoringCase(dir.path, parts[i]))
+        actual = *found;
+      else
+        dir.exists = false;  // below a missing name nothing can exist
     }
     dir.path = Child(dir.path, actual);
   }
@@ -258,12 +264,12 @@ std::string MountedFileSystemName(const std::string& root) {
 
 // One statfs names the common file systems; the mount table is read only for others.
 std::string ReadFileSystemName(const std::string& root) {
-  struct statfs info{};
+  struct statfs info {};
   if (::statfs(root.c_str(), &info) != 0) return MountedFileSystemName(root);
   switch (static_cast<unsigned long>(info.f_type)) {
-    case 0x4d44: return "FAT";          // vfat, msdos
-    case 0x9660: return "CDFS";         // iso9660
-    case 0xef53: return "EXT4";         // ext2, ext3 and ext4 share the magic
+    case 0x4d44: return "FAT";   // vfat, msdos
+    case 0x9660: return "CDFS";  // iso9660
+    case 0xef53: return "EXT4";  // ext2, ext3 and ext4 share the magic
     case 0x01021994: return "TMPFS";
     case 0x9123683e: return "BTRFS";
     case 0x58465342: return "XFS";

@@ -13,9 +13,9 @@ namespace kesh::os {
 bool DriveExists(char drive);
 // Reads KESH_DRIVES and the working directory again (done on first use).
 void LoadDriveTable();
-std::string DriveRoot(char drive);         // host directory of the drive
+std::string DriveRoot(char drive);  // host directory of the drive
 char CurrentDrive();
-int SetCurrentDrive(char drive);           // 0 or system error 15
+int SetCurrentDrive(char drive);  // 0 or system error 15
 // Current directory of a drive in shell form without the drive: "\" or "\dir\sub".
 std::string CurrentDirectory(char drive);
 // Changes the current directory of the drive named in path (or the current

@@ -11,4 +11,3 @@ inline constexpr int kPipeBufferSize = 4096;
 int CreatePipe(Handle& readEnd, Handle& writeEnd);
 
 }  // namespace kesh::os
-

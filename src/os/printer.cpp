@@ -28,8 +28,10 @@ void CollectSpoolers() {
   auto& running = Spoolers();
   for (std::size_t i = 0; i < running.size();) {
     int code = 0;
-    if (TryReapProcess(running[i], code)) running.erase(running.begin() + static_cast<long>(i));
-    else ++i;
+    if (TryReapProcess(running[i], code))
+      running.erase(running.begin() + static_cast<long>(i));
+    else
+      ++i;
   }
 }
 

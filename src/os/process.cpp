@@ -23,12 +23,15 @@ namespace {
 
 struct JobState {
   bool enabled = false;
-  int tty = -1;               // our own copy of the terminal, close-on-exec
-  pid_t lineGroup = 0;        // process group of the running command line
+  int tty = -1;         // our own copy of the terminal, close-on-exec
+  pid_t lineGroup = 0;  // process group of the running command line
   bool terminalGiven = false;
   termios shellModes{};
 };
-JobState& Jobs() { static JobState state; return state; }
+JobState& Jobs() {
+  static JobState state;
+  return state;
+}
 
 bool GroupAlive(pid_t group) { return group > 0 && ::kill(-group, 0) == 0; }
 
@@ -36,8 +39,7 @@ bool GroupAlive(pid_t group) { return group > 0 && ::kill(-group, 0) == 0; }
 // those it was given. Everything from 10 up belongs to the shell.
 void AddDescriptorActions(posix_spawn_file_actions_t& actions, const StartRequest& request) {
   for (int fd = 3; fd <= 9; ++fd) {
-    if (std::find(request.keepHandles.begin(), request.keepHandles.end(), fd) != request.keepHandles.end())
-      continue;
+    if (std::find(request.keepHandles.begin(), request.keepHandles.end(), fd) != request.keepHandles.end()) continue;
     const int flags = ::fcntl(fd, F_GETFD);
     if (flags >= 0 && !(flags & FD_CLOEXEC)) posix_spawn_file_actions_addclose(&actions, fd);
   }
@@ -146,8 +148,10 @@ WaitResult WaitProcess(ProcessId id, bool keepZombie, bool interruptible) {
       // Stopped (Ctrl+Z, or a read from the terminal before it was handed
       // over): there is no job control to return to, so it goes on at once.
       const pid_t group = ::getpgid(pid);
-      if (group > 0 && group != ::getpgrp()) ::kill(-group, SIGCONT);
-      else ::kill(pid, SIGCONT);
+      if (group > 0 && group != ::getpgrp())
+        ::kill(-group, SIGCONT);
+      else
+        ::kill(pid, SIGCONT);
       continue;
     }
     if (interruptible && SignalPending()) {
@@ -183,8 +187,7 @@ bool TryReapProcess(ProcessId pid, int& exitCode) {
 
 void EnableJobControl(bool on) {
   JobState& jobs = Jobs();
-  if (on && jobs.tty < 0 && ::isatty(0) && ::tcgetpgrp(0) == ::getpgrp())
-    jobs.tty = ::fcntl(0, F_DUPFD_CLOEXEC, 10);
+  if (on && jobs.tty < 0 && ::isatty(0) && ::tcgetpgrp(0) == ::getpgrp()) jobs.tty = ::fcntl(0, F_DUPFD_CLOEXEC, 10);
   jobs.enabled = on && jobs.tty >= 0;
 }
 

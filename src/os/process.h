@@ -13,9 +13,9 @@ namespace kesh::os {
 using ProcessId = std::int64_t;
 
 struct StartRequest {
-  std::string program;                  // host path of the program file
-  std::vector<std::string> argv;        // argv[0] included
-  std::vector<std::string> environment; // "NAME=value"
+  std::string program;                   // host path of the program file
+  std::vector<std::string> argv;         // argv[0] included
+  std::vector<std::string> environment;  // "NAME=value"
   // Handles 3 to 9 the child keeps (those a redirection gave it); 0, 1 and 2
   // are always passed; every other descriptor is closed in the child.
   std::vector<int> keepHandles;
@@ -29,8 +29,8 @@ int StartProcess(const StartRequest& request, ProcessId& pid);
 enum class WaitOutcome { Exited, Signalled, Interrupted };
 struct WaitResult {
   WaitOutcome outcome = WaitOutcome::Exited;
-  int exitCode = 0;   // the exit status, or 128 + signal number
-  int signal = 0;     // the signal that ended it
+  int exitCode = 0;  // the exit status, or 128 + signal number
+  int signal = 0;    // the signal that ended it
 };
 // Waits for the child to end. A stopped child is continued at once. When
 // interruptible, returns Interrupted (child still running, not reaped) as
@@ -64,8 +64,8 @@ namespace kesh::os {
 
 // What a file found by the program search is.
 struct ProgramFileFacts {
-  bool exists = false;       // a regular file (not a directory)
-  bool executable = false;   // with execute permission for this user
+  bool exists = false;      // a regular file (not a directory)
+  bool executable = false;  // with execute permission for this user
 };
 ProgramFileFacts ProbeProgramFile(const std::string& hostPath);
 

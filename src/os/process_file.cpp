@@ -9,7 +9,7 @@ namespace kesh::os {
 
 ProgramFileFacts ProbeProgramFile(const std::string& hostPath) {
   ProgramFileFacts facts;
-  struct stat st{};
+  struct stat st {};
   if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return facts;
   facts.exists = true;
   facts.executable = ::access(hostPath.c_str(), X_OK) == 0;

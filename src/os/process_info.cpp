@@ -22,7 +22,7 @@ ProcessInfo ReadProcessInfo() {
   p.osMajor = 20;
   p.osMinor = 30;
   p.revision = 'A';
-  struct timespec up{};
+  struct timespec up {};
   if (::clock_gettime(CLOCK_BOOTTIME, &up) == 0) p.secondsSinceBoot = static_cast<std::uint32_t>(up.tv_sec);
   p.windowHandle = 0;
   return p;

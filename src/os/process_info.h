@@ -10,7 +10,7 @@ struct ProcessInfo {
   std::int64_t parentProcessId = 0;
   std::int64_t threadId = 1;
   std::int64_t sessionId = 0;
-  int processType = 2;        // 0 full screen, 2 windowed
+  int processType = 2;  // 0 full screen, 2 windowed
   char bootDrive = 'C';
   int osMajor = 20;
   int osMinor = 30;

@@ -66,7 +66,7 @@ namespace kesh::os {
 
 int ReapAfterKill(ProcessId id) {
   int code = 0;
-  for (int tries = 0; tries < 200; ++tries) {   // two seconds
+  for (int tries = 0; tries < 200; ++tries) {  // two seconds
     if (TryReapProcess(id, code)) return code;
     ::usleep(10'000);
   }

@@ -16,7 +16,7 @@ namespace kesh::os {
 namespace {
 
 std::int64_t NowMs() {
-  timespec ts {};
+  timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
@@ -66,7 +66,8 @@ int WriteQueue(std::string_view name, std::string_view record) {
   std::string line(record);
   line += '\n';
   ssize_t n;
-  do n = ::write(fd, line.data(), line.size()); while (n < 0 && errno == EINTR);
+  do n = ::write(fd, line.data(), line.size());
+  while (n < 0 && errno == EINTR);
   const int error = n == static_cast<ssize_t>(line.size()) ? 0 : detail::ObjectError(errno);
   ::close(fd);
   return error;

@@ -10,7 +10,7 @@ namespace kesh::os {
 struct NamedQueue {
   int fd = -1;
   std::string name;
-  std::string pending;   // bytes read but not yet returned as a record
+  std::string pending;  // bytes read but not yet returned as a record
   bool IsOpen() const { return fd >= 0; }
 };
 

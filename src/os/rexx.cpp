@@ -14,9 +14,8 @@ namespace kesh::os {
 
 namespace {
 
-
-using StartFn = unsigned long (*)(long, RexxString*, const char*, RexxString*, const char*, long, void*,
-                                  short*, RexxString*);
+using StartFn = unsigned long (*)(long, RexxString*, const char*, RexxString*, const char*, long, void*, short*,
+                                  RexxString*);
 using HaltFn = unsigned long (*)(long, long);
 using RegisterFn = unsigned long (*)(const char*, RexxHostHandler, unsigned char*);
 using FreeFn = unsigned long (*)(void*);
@@ -29,7 +28,10 @@ struct Rexx {
   FreeFn freeMemory = nullptr;
   struct sigaction saved[3]{};
 };
-Rexx& Interpreter() { static Rexx rexx; return rexx; }
+Rexx& Interpreter() {
+  static Rexx rexx;
+  return rexx;
+}
 
 constexpr int kBreakSignals[3] = {SIGINT, SIGQUIT, SIGTERM};
 
@@ -67,8 +69,7 @@ int LoadRexxLibrary(std::string& failedModule) {
   return 0;
 }
 
-long RunRexxFile(const std::string& hostPath, const std::string* argument, const char* environment,
-                 short& returnCode) {
+long RunRexxFile(const std::string& hostPath, const std::string* argument, const char* environment, short& returnCode) {
   Rexx& rexx = Interpreter();
   RexxString arg{0, nullptr};
   std::string argText;
@@ -78,12 +79,14 @@ long RunRexxFile(const std::string& hostPath, const std::string* argument, const
   }
   RexxString result{0, nullptr};
   returnCode = 0;
-  const long rc = static_cast<long>(rexx.start(argument ? 1 : 0, argument ? &arg : nullptr, hostPath.c_str(),
-                                               nullptr, environment, 0, nullptr, &returnCode, &result));
-  ForgetSignalState();   // the interpreter may have left its own handlers
+  const long rc = static_cast<long>(rexx.start(argument ? 1 : 0, argument ? &arg : nullptr, hostPath.c_str(), nullptr,
+                                               environment, 0, nullptr, &returnCode, &result));
+  ForgetSignalState();  // the interpreter may have left its own handlers
   if (result.pointer) {
-    if (rexx.freeMemory) rexx.freeMemory(result.pointer);
-    else std::free(result.pointer);
+    if (rexx.freeMemory)
+      rexx.freeMemory(result.pointer);
+    else
+      std::free(result.pointer);
   }
   return rc;
 }
@@ -103,8 +106,10 @@ long RunRexxText(const std::string& source, const std::string& name, const std::
   hasResult = out.pointer != nullptr;
   result = hasResult ? std::string(out.pointer, out.length) : std::string();
   if (out.pointer) {
-    if (rexx.freeMemory) rexx.freeMemory(out.pointer);
-    else std::free(out.pointer);
+    if (rexx.freeMemory)
+      rexx.freeMemory(out.pointer);
+    else
+      std::free(out.pointer);
   }
   // The interpreter may keep a tokenized image of the text.
   if (instore[1].pointer && rexx.freeMemory) rexx.freeMemory(instore[1].pointer);
@@ -123,7 +128,7 @@ void HaltRexx() {
 
 void SaveRexxSignalHandlers() {
   for (int i = 0; i < 3; ++i) ::sigaction(kBreakSignals[i], nullptr, &Interpreter().saved[i]);
-  ForgetSignalState();   // the interpreter's handlers are in place now, not ours
+  ForgetSignalState();  // the interpreter's handlers are in place now, not ours
 }
 
 void RestoreRexxSignalHandlers() {

@@ -18,8 +18,7 @@ using RexxHostHandler = unsigned long (*)(RexxString* command, unsigned short* f
 int LoadRexxLibrary(std::string& failedModule);
 // Runs a script file as a command; returnCode receives its return code.
 // Returns the interpreter's own error code (0 when the script ran).
-long RunRexxFile(const std::string& hostPath, const std::string* argument, const char* environment,
-                 short& returnCode);
+long RunRexxFile(const std::string& hostPath, const std::string* argument, const char* environment, short& returnCode);
 // Runs program text held in memory as a subroutine named name; result
 // receives the string it returned (hasResult false when it returned none).
 long RunRexxText(const std::string& source, const std::string& name, const std::string& argument,

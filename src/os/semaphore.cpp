@@ -25,7 +25,7 @@ using detail::LockFile;
 std::string FifoPath(std::string_view name) { return HostObjectPath(name) + ".fifo"; }
 
 std::int64_t MonotonicMs() {
-  timespec ts {};
+  timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
@@ -117,7 +117,8 @@ int PostEvent(NamedEvent& event) {
   if (event.fifoFd < 0) return kErrorInvalidHandle;
   const char signal = 1;
   ssize_t n;
-  do n = ::write(event.fifoFd, &signal, 1); while (n < 0 && errno == EINTR);
+  do n = ::write(event.fifoFd, &signal, 1);
+  while (n < 0 && errno == EINTR);
   // A full FIFO already holds posts enough to wake every waiter.
   return n == 1 || errno == EAGAIN ? 0 : detail::ObjectError(errno);
 }
@@ -137,7 +138,8 @@ int WaitEvent(NamedEvent& event, int timeoutMs) {
     if (r < 0) return detail::ObjectError(errno);
     if (r == 0) return kErrorTimeout;
     char drain[64];
-    while (::read(event.fifoFd, drain, sizeof drain) > 0) {}
+    while (::read(event.fifoFd, drain, sizeof drain) > 0) {
+    }
     return 0;
   }
 }

@@ -48,7 +48,10 @@ int WaitForExitCode(const std::string& fifo, int& exitCode) {
   std::string text;
   int result = 0;
   for (;;) {
-    if (SignalPending()) { result = kSessionCancelled; break; }
+    if (SignalPending()) {
+      result = kSessionCancelled;
+      break;
+    }
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 200) <= 0) continue;
     char buf[32];
@@ -71,7 +74,10 @@ int StartSession(const SessionRequest& request, int& exitCode) {
     if (!::mkdtemp(tmpl)) return ErrorFromErrno(errno);
     dir = tmpl;
     fifo = dir + "/exit";
-    if (::mkfifo(fifo.c_str(), 0600) != 0) { ::rmdir(dir.c_str()); return ErrorFromErrno(errno); }
+    if (::mkfifo(fifo.c_str(), 0600) != 0) {
+      ::rmdir(dir.c_str());
+      return ErrorFromErrno(errno);
+    }
   }
   StartRequest start;
   const std::vector<std::string> command = WrappedCommand(request, fifo);
@@ -94,10 +100,13 @@ int StartSession(const SessionRequest& request, int& exitCode) {
     for (char** e = environ; *e; ++e) start.environment.emplace_back(*e);
     ProcessId pid = 0;
     err = StartProcess(start, pid);
-    if (!err) ReapProcess(pid);   // tmux and most terminals return once the window is open
+    if (!err) ReapProcess(pid);  // tmux and most terminals return once the window is open
   }
   if (!err && request.wait) err = WaitForExitCode(fifo, exitCode);
-  if (!fifo.empty()) { ::unlink(fifo.c_str()); ::rmdir(dir.c_str()); }
+  if (!fifo.empty()) {
+    ::unlink(fifo.c_str());
+    ::rmdir(dir.c_str());
+  }
   return err;
 }
 

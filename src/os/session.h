@@ -9,14 +9,14 @@
 namespace kesh::os {
 
 struct SessionRequest {
-  std::vector<std::string> argv;          // argv[0] the host path of the program
+  std::vector<std::string> argv;  // argv[0] the host path of the program
   std::vector<std::string> environment;
   std::string title;
   bool background = false;
-  bool wait = false;                      // wait for the command and take its exit code
+  bool wait = false;  // wait for the command and take its exit code
 };
 
-inline constexpr int kSessionCancelled = -3;   // a break arrived while waiting
+inline constexpr int kSessionCancelled = -3;  // a break arrived while waiting
 inline constexpr int kErrorNoSessionManager = kErrorNotSupported;
 
 // 0 (exitCode set when waited for), kSessionCancelled, or a system error

@@ -28,7 +28,7 @@ using detail::SameObject;
 // The logical size and a mark live in a page after the data.
 constexpr std::size_t kHeaderPage = 4096;
 constexpr std::size_t kFileSize = kSegmentMapSize + kHeaderPage;
-constexpr std::uint32_t kSegmentMark = 0x4B534547;   // "KSEG"
+constexpr std::uint32_t kSegmentMark = 0x4B534547;  // "KSEG"
 
 struct SegmentHeader {
   std::uint32_t mark;
@@ -36,9 +36,7 @@ struct SegmentHeader {
   std::uint32_t sequence;   // odd while a change is under way (for readers without the lock)
 };
 
-SegmentHeader& HeaderOf(std::byte* base) {
-  return *reinterpret_cast<SegmentHeader*>(base + kSegmentMapSize);
-}
+SegmentHeader& HeaderOf(std::byte* base) { return *reinterpret_cast<SegmentHeader*>(base + kSegmentMapSize); }
 
 // Nobody holds the object behind fd (this descriptor holds no lock yet).
 bool Unheld(int fd) {
@@ -119,8 +117,7 @@ int CreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t siz
       return kErrorAlreadyExists;
     }
     if (fd < 0) return detail::ObjectError(errno);
-    if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, static_cast<off_t>(kFileSize)) != 0 ||
-        LockFile(fd, LOCK_SH) != 0) {
+    if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, static_cast<off_t>(kFileSize)) != 0 || LockFile(fd, LOCK_SH) != 0) {
       const int error = detail::ObjectError(errno);
       ::unlink(path.c_str());
       ::close(fd);
@@ -149,6 +146,12 @@ void CloseSharedMemory(SharedMemory& segment) {
   }
   ::close(segment.fd);
   segment = SharedMemory{};
+}
+
+void DropSharedMemoryName(const SharedMemory& segment) {
+  if (!segment.IsOpen()) return;
+  CreationLock lock;
+  RemoveIfSame(segment.fd, HostObjectPath(segment.name));
 }
 
 bool SharedMemoryExists(std::string_view name) {

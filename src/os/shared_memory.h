@@ -14,7 +14,6 @@ namespace kesh::os {
 
 inline constexpr std::size_t kSegmentMapSize = 65536;
 
-
 // Holds the per-user lock under which segments, queues and events are opened,
 // created and finally closed, for its lifetime: a run of such calls inside it
 // takes the lock once instead of once each. Nothing that may wait (output to a
@@ -32,10 +31,10 @@ class SharedObjectsLock {
 };
 
 struct SharedMemory {
-  std::byte* base = nullptr;   // kSegmentMapSize bytes mapped
+  std::byte* base = nullptr;  // kSegmentMapSize bytes mapped
   int fd = -1;
   std::string name;
-  long holder = 0;             // the process that holds it (a forked copy does not)
+  long holder = 0;  // the process that holds it (a forked copy does not)
   bool IsOpen() const { return base != nullptr; }
 };
 
@@ -47,6 +46,12 @@ int OpenSharedMemory(std::string_view name, SharedMemory& out);
 int CreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t size = kSegmentMapSize);
 // Releases this process's hold; the last holder's close removes the segment.
 void CloseSharedMemory(SharedMemory& segment);
+// Takes the name away from a segment whose holders all have it mapped (a
+// pipe's child once it attached, or a forked copy that inherited the
+// mapping): nobody can open it by name any more, and it vanishes when the
+// last mapping goes, however its holders end. The name is left alone when it
+// names another object by now.
+void DropSharedMemoryName(const SharedMemory& segment);
 bool SharedMemoryExists(std::string_view name);
 
 // The logical size lives in the segment, so every holder sees a change at once.
@@ -60,14 +65,22 @@ std::uint32_t* SegmentSizeWord(SharedMemory& segment);
 // without the lock (odd while a change is under way).
 std::uint32_t* SegmentSequenceWord(SharedMemory& segment);
 
-struct NamedMutex { int fd = -1; std::string name; };
+struct NamedMutex {
+  int fd = -1;
+  std::string name;
+};
 // Opens or creates the mutex; 0 or a system error.
 int OpenMutex(std::string_view name, NamedMutex& out);
-int LockMutex(NamedMutex& mutex);      // blocks; a holder that dies releases it
+int LockMutex(NamedMutex& mutex);  // blocks; a holder that dies releases it
 void UnlockMutex(NamedMutex& mutex);
 void CloseMutex(NamedMutex& mutex);
 
-struct NamedEvent { int lockFd = -1; int fifoFd = -1; std::string name; bool creator = false; };
+struct NamedEvent {
+  int lockFd = -1;
+  int fifoFd = -1;
+  std::string name;
+  bool creator = false;
+};
 // Creates the event semaphore; it exists while its creator holds it. 0, or 183
 // when another process holds it already.
 int CreateEvent(std::string_view name, NamedEvent& out);

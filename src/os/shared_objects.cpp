@@ -58,9 +58,7 @@ std::string HostObjectName(std::string_view name) {
   return host;
 }
 
-std::string HostObjectPath(std::string_view name) {
-  return std::string(kObjectDirectory) + HostObjectName(name);
-}
+std::string HostObjectPath(std::string_view name) { return std::string(kObjectDirectory) + HostObjectName(name); }
 
 bool PrivateToUser(const struct stat& st) { return st.st_uid == EffectiveUser() && (st.st_mode & 077) == 0; }
 
@@ -72,9 +70,12 @@ bool PrivateToUser(int fd) {
 int ObjectError(int err) {
   switch (err) {
     case EEXIST: return kErrorAlreadyExists;
-    case ENXIO: return kErrorFileNotFound;   // a FIFO nobody reads
-    case ELOOP: return kErrorAccessDenied;   // a link planted under the name
-    case ENOSPC: case ENOMEM: case EFBIG: case EDQUOT: return kErrorNotEnoughMemory;
+    case ENXIO: return kErrorFileNotFound;  // a FIFO nobody reads
+    case ELOOP: return kErrorAccessDenied;  // a link planted under the name
+    case ENOSPC:
+    case ENOMEM:
+    case EFBIG:
+    case EDQUOT: return kErrorNotEnoughMemory;
     default: return ErrorFromErrno(err);
   }
 }
@@ -127,7 +128,7 @@ int LockNamedFile(const std::string& path, int& error) {
     }
     // The identity of an open file never changes: only the name may have moved on.
     if (SameObject(st, path)) return fd;
-    ::close(fd);   // removed by the holder before us: lock the file now under the name
+    ::close(fd);  // removed by the holder before us: lock the file now under the name
   }
 }
 
@@ -143,8 +144,8 @@ namespace {
 struct HeldCreationLock {
   int fd = -1;
   int depth = 0;
-  pid_t holder = 0;   // a forked copy does not hold its parent's lock
-  std::string path;   // the namespace may change between locks (tests)
+  pid_t holder = 0;  // a forked copy does not hold its parent's lock
+  std::string path;  // the namespace may change between locks (tests)
 };
 
 HeldCreationLock& ProcessCreationLock() {

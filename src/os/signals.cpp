@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "os/console.h"
+#include "os/replace_file.h"
 
 namespace kesh::os {
 namespace {
@@ -21,7 +22,7 @@ volatile std::sig_atomic_t gCtrlC = 0, gCtrlBreak = 0, gKill = 0, gHangup = 0, g
 // and arming around every command thus costs a system call only when a
 // signal really came.
 volatile std::sig_atomic_t gHeld = 0;
-volatile std::sig_atomic_t gKernelBlocked = 1;   // unknown at first: the first unblock is real
+volatile std::sig_atomic_t gKernelBlocked = 1;  // unknown at first: the first unblock is real
 
 bool IsBreakSignal(int sig) { return sig == SIGINT || sig == SIGQUIT || sig == SIGTERM; }
 
@@ -62,7 +63,7 @@ void OnBreakSignal(int sig, siginfo_t*, void* context) {
   if (gHeld && IsBreakSignal(sig)) {
     AddBreakSignals(static_cast<ucontext_t*>(context)->uc_sigmask);
     gKernelBlocked = 1;
-    ::raise(sig);   // blocked while this handler runs, so it stays pending
+    ::raise(sig);  // blocked while this handler runs, so it stays pending
     return;
   }
   OnSignal(sig);
@@ -75,7 +76,7 @@ void Route(int sig, void (*handler)(int)) {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;   // no SA_RESTART: blocking reads return with EINTR
+  sa.sa_flags = 0;  // no SA_RESTART: blocking reads return with EINTR
   if (handler == OnSignal) {
     sa.sa_sigaction = OnBreakSignal;
     sa.sa_flags |= SA_SIGINFO;
@@ -101,8 +102,13 @@ void InstallFatal(int sig) {
 
 void InstallSignalHandlers() {
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH}) Route(sig, OnSignal);
-  for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGPIPE}) Route(sig, SIG_IGN);
+  for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) Route(sig, SIG_IGN);
+  IgnoreWriteSignals();
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) InstallFatal(sig);
+}
+
+void IgnoreWriteSignals() {
+  for (int sig : {SIGPIPE, SIGXFSZ}) Route(sig, SIG_IGN);
 }
 
 void ForgetSignalState() {
@@ -123,7 +129,7 @@ void UnblockBreakSignals() {
   sigset_t set;
   sigemptyset(&set);
   AddBreakSignals(set);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);   // what waited is handled now
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);  // what waited is handled now
 }
 
 void IgnoreBreakSignals(bool ignore) {
@@ -170,13 +176,26 @@ int WaitReadable(int fd, int timeoutMs) {
   int result = -1;
   for (;;) {
     if (!held && SignalPending()) break;
-    struct pollfd p{fd, POLLIN, 0};
-    struct timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000};
+    struct pollfd p {
+      fd, POLLIN, 0
+    };
+    struct timespec limit {
+      timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000
+    };
     // The signals are let through only while ppoll waits.
     const int r = ::ppoll(&p, 1, timeoutMs < 0 ? nullptr : &limit, &during);
-    if (r > 0) { result = 1; break; }
-    if (r == 0) { result = 0; break; }
-    if (errno != EINTR) { result = 1; break; }   // let the read report the error
+    if (r > 0) {
+      result = 1;
+      break;
+    }
+    if (r == 0) {
+      result = 0;
+      break;
+    }
+    if (errno != EINTR) {
+      result = 1;
+      break;
+    }  // let the read report the error
   }
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
   return result;
@@ -194,9 +213,13 @@ bool TakeWindowSizeChange() {
 
 namespace kesh::os {
 
-void EndProcessNow(int code) { ::_exit(code); }
+void EndProcessNow(int code) {
+  RemovePendingTemporaries();
+  ::_exit(code);
+}
 
 void EndByBreakSignal(BreakSignal which) {
+  RemovePendingTemporaries();
   const int sig = which == BreakSignal::CtrlBreak ? SIGQUIT : SIGINT;
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);

@@ -17,24 +17,24 @@ namespace {
 
 // Plain data only: read by the fatal signal handler.
 struct TerminalState {
-  int outputFd = -2;            // -2 = not chosen yet
-  bool saved = false;           // original holds the modes found at start
-  struct termios original{};
+  int outputFd = -2;   // -2 = not chosen yet
+  bool saved = false;  // original holds the modes found at start
+  struct termios original {};
   bool raw = false;
   volatile bool shapeChanged = false;
   volatile bool cursorHidden = false;
   volatile bool keysReporting = false;
-  volatile bool titleSaved = false;     // the terminal keeps the title it had before ours
+  volatile bool titleSaved = false;  // the terminal keeps the title it had before ours
   bool atExitRegistered = false;
 };
 
 TerminalState gTerminal;
 
-constexpr char kKeysOn[] = "\x1b[>4;1m";    // report Ctrl+Enter, Ctrl+Tab, Ctrl+Bksp
+constexpr char kKeysOn[] = "\x1b[>4;1m";  // report Ctrl+Enter, Ctrl+Tab, Ctrl+Bksp
 constexpr char kKeysOff[] = "\x1b[>4;0m";
 constexpr char kShapeDefault[] = "\x1b[0 q";
 constexpr char kCursorShow[] = "\x1b[?25h";
-constexpr char kTitlePush[] = "\x1b[22;0t";   // xterm window operations: save and restore the title
+constexpr char kTitlePush[] = "\x1b[22;0t";  // xterm window operations: save and restore the title
 constexpr char kTitlePop[] = "\x1b[23;0t";
 
 void WriteAll(int fd, const char* data, std::size_t size) {
@@ -48,7 +48,9 @@ void WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 template <std::size_t N>
-void WriteLiteral(int fd, const char (&text)[N]) { WriteAll(fd, text, N - 1); }
+void WriteLiteral(int fd, const char (&text)[N]) {
+  WriteAll(fd, text, N - 1);
+}
 
 void RestoreAtExit() {
   if (gTerminal.atExitRegistered) return;
@@ -88,7 +90,7 @@ void EnterRawMode() {
   if (!gTerminal.saved || gTerminal.raw) return;
   struct termios raw = gTerminal.original;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
-  raw.c_lflag |= ISIG;   // Ctrl+C stays a signal
+  raw.c_lflag |= ISIG;  // Ctrl+C stays a signal
   raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
@@ -121,7 +123,7 @@ void RestoreTerminalFromSignal() {
 }
 
 void RestoreTerminal() {
-  if (gTerminal.outputFd == -2 && !gTerminal.saved) return;   // never touched
+  if (gTerminal.outputFd == -2 && !gTerminal.saved) return;  // never touched
   RestoreTerminalFromSignal();
   gTerminal.keysReporting = false;
   gTerminal.shapeChanged = false;
@@ -151,7 +153,7 @@ void Beep(int frequency, int durationMs) {
 namespace kesh::os {
 
 bool TerminalEchoesInterrupt() {
-  struct termios modes{};
+  struct termios modes {};
   if (!::isatty(0) || ::tcgetattr(0, &modes) != 0) return false;
   return (modes.c_lflag & ISIG) && (modes.c_lflag & ECHO) && (modes.c_lflag & ECHOCTL);
 }
@@ -166,7 +168,8 @@ void SetTerminalTitle(std::string_view title) {
     gTerminal.titleSaved = true;
   }
   std::string out = "\x1b]2;";
-  for (char c : title) if (static_cast<unsigned char>(c) >= 0x20) out += c;
+  for (char c : title)
+    if (static_cast<unsigned char>(c) >= 0x20) out += c;
   out += '\a';
   TerminalWrite(out);
 }

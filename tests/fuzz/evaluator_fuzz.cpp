@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   std::string result;
   // Mostly the quiet core; sometimes the full call with its error report.
-  const int error = (setup & 0x40) ? kesh::EvaluateExpression(text, result)
-                                   : kesh::ComputeExpression(text, result, settings);
+  const int error =
+      (setup & 0x40) ? kesh::EvaluateExpression(text, result) : kesh::ComputeExpression(text, result, settings);
   if (error == 0 && result.size() > 26) __builtin_trap();
   return 0;
 }

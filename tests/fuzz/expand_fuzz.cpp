@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   kesh::SetEnvVar(std::string(1, '\x01') + "I", "%I");
   kesh::Options().LocalAliases = 1;
   kesh::AttachLists();
-  for (const char* alias : {"a=b %1 %a", "b=a %2$", "w=echo %$ %$ %$ %$ %#", "l=*l %1 x", "d=%0 %9$",
-                            "q=`%1` %", "c=%c%"})
+  for (const char* alias :
+       {"a=b %1 %a", "b=a %2$", "w=echo %$ %$ %$ %$ %#", "l=*l %1 x", "d=%0 %9$", "q=`%1` %", "c=%c%"})
     kesh::ListSet(kesh::AliasList(), alias);
   return 0;
 }

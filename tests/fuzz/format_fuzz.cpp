@@ -14,11 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view format = input.substr(0, split);
   const std::string_view text = split == std::string_view::npos ? input : input.substr(split + 1);
 
-  const std::vector<kesh::FormatArg> args = {
-      kesh::FormatArg(text), kesh::FormatArg(std::numeric_limits<long long>::min()),
-      kesh::FormatArg(-1), kesh::FormatArg('c'), kesh::FormatArg(""),
-      kesh::FormatArg(std::numeric_limits<unsigned long long>::max()), kesh::FormatArg(70000),
-      kesh::FormatArg(text), kesh::FormatArg(-2147483647 - 1), kesh::FormatArg(1 << 30)};
+  const std::vector<kesh::FormatArg> args = {kesh::FormatArg(text),
+                                             kesh::FormatArg(std::numeric_limits<long long>::min()),
+                                             kesh::FormatArg(-1),
+                                             kesh::FormatArg('c'),
+                                             kesh::FormatArg(""),
+                                             kesh::FormatArg(std::numeric_limits<unsigned long long>::max()),
+                                             kesh::FormatArg(70000),
+                                             kesh::FormatArg(text),
+                                             kesh::FormatArg(-2147483647 - 1),
+                                             kesh::FormatArg(1 << 30)};
   std::string out;
   const std::size_t count = kesh::FormatText(out, format, args);
   if (count != out.size()) __builtin_trap();

@@ -23,14 +23,16 @@ std::string Upper(std::string s) {
 }
 
 void ApplyToModel(Model& model, std::string text) {
-  text.resize(std::min(text.find('\0'), text.size()));   // a NUL ends the text
+  text.resize(std::min(text.find('\0'), text.size()));  // a NUL ends the text
   const std::size_t eq = text.find('=');
   const std::string name = Upper(text.substr(0, eq));
   const std::string value = eq == std::string::npos ? "" : text.substr(eq + 1);
   for (auto it = model.begin(); it != model.end(); ++it) {
     if (it->first != name) continue;
-    if (value.empty()) model.erase(it);
-    else it->second = value;
+    if (value.empty())
+      model.erase(it);
+    else
+      it->second = value;
     return;
   }
   if (!value.empty()) model.emplace_back(name, value);
@@ -54,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<char> indexedStorage(8192, '\0');
   std::uint32_t indexedSize = 2048;
   kesh::ListIndex index;
-  kesh::StringList indexed{std::span<char>(indexedStorage), &indexedSize, kesh::ListKind::Environment, nullptr,
-                           &index};
+  kesh::StringList indexed{std::span<char>(indexedStorage), &indexedSize, kesh::ListKind::Environment, nullptr, &index};
   Model model;
   std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::size_t at = 0;

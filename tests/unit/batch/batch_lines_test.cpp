@@ -21,7 +21,7 @@ std::vector<std::string> AllLines() {
 // A compressed batch file coded with the two tables and literals, as the
 // compressor writes them.
 std::string Compress(const std::string& text) {
-  const std::string first = " etaoinsrhldcu";      // codes 2 to 15
+  const std::string first = " etaoinsrhldcu";       // codes 2 to 15
   const std::string second = "\r\nmpgfywbvkxjqz.";  // codes 1,0 to 1,15
   std::vector<unsigned> nibbles;
   for (char ch : text) {
@@ -58,7 +58,9 @@ TEST(BatchLines, LineEndsOfEveryKindAndNoFinalLineEnd) {
 
 TEST(BatchLines, CtrlZEndsTheFileAndLongLinesSplit) {
   const auto dir = testing::TempDir("ctrlz");
-  testing::WriteFile(dir / "z.cmd", "echo a\r\nbefore\x1A" "after\r\nnever\r\n");
+  testing::WriteFile(dir / "z.cmd",
+                     "echo a\r\nbefore\x1A"
+                     "after\r\nnever\r\n");
   {
     FrameFixture frame(dir / "z.cmd", false);
     EXPECT_EQ(AllLines(), (std::vector<std::string>{"echo a", "before"}));

@@ -13,8 +13,8 @@ namespace kesh::testing {
 
 inline std::filesystem::path TempDir(const std::string& name) {
   const char* base = std::getenv("KESH_UNIT_TMP");
-  std::filesystem::path dir = std::filesystem::path(base ? base : "/tmp") /
-                              ("batch-" + name + "-" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::path(base ? base : "/tmp") / ("batch-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

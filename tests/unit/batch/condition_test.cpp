@@ -15,7 +15,7 @@ bool SplitterPresent() { return NthArg("a b", 1) == "b"; }
 struct Case {
   const char* text;
   int result;
-  const char* command;   // what mode 1 leaves
+  const char* command;  // what mode 1 leaves
 };
 
 TEST(EvaluateCondition, ComparisonsAndConnectors) {
@@ -38,7 +38,7 @@ TEST(EvaluateCondition, ComparisonsAndConnectors) {
       {"a==a .xor. b==c echo", 1, "echo"},
       // Numbers compare by value: whole numbers, fractions, signs, long ones.
       {"10 gt 9 echo", 1, "echo"},
-      {"10 gt 9x echo", 0, "echo"},   // text: "1" < "9"
+      {"10 gt 9x echo", 0, "echo"},  // text: "1" < "9"
       {"007 eq 7 echo", 1, "echo"},
       {"-0 eq 0 echo", 1, "echo"},
       {"-12 lt -3 echo", 1, "echo"},
@@ -47,10 +47,10 @@ TEST(EvaluateCondition, ComparisonsAndConnectors) {
       {"2 lt 1.999 echo", 0, "echo"},
       {"1234567890123456 gt 999999999999999 echo", 1, "echo"},
       {"-1234567890123456 lt 1 echo", 1, "echo"},
-      {"a == echo", -1, nullptr},     // the operand is taken, no command is left
+      {"a == echo", -1, nullptr},  // the operand is taken, no command is left
       {"a xx b echo", -1, nullptr},
       {"a==a", -1, nullptr},
-      {"\"abc == abc echo", -1, nullptr},   // an unclosed quote swallows the rest
+      {"\"abc == abc echo", -1, nullptr},  // an unclosed quote swallows the rest
       {"", -1, nullptr},
   };
   for (const Case& c : cases) {
@@ -69,8 +69,14 @@ TEST(EvaluateCondition, ErrorLevelAndModeZero) {
     const char* text;
     int result;
   } cases[] = {
-      {"errorlevel 2", 1}, {"errorlevel 3", 0}, {"errorlevel == 2", 1}, {"errorlevel == 1", 0},
-      {"ERRORLEVEL lt 5", 1}, {"a==a trailing words ignored", 1}, {"a", -1}, {"%undefinedvar == ", -1},
+      {"errorlevel 2", 1},
+      {"errorlevel 3", 0},
+      {"errorlevel == 2", 1},
+      {"errorlevel == 1", 0},
+      {"ERRORLEVEL lt 5", 1},
+      {"a==a trailing words ignored", 1},
+      {"a", -1},
+      {"%undefinedvar == ", -1},
   };
   for (const auto& c : cases) {
     std::string text = c.text;

@@ -70,8 +70,8 @@ TEST(TrackDo, LeaveSkipsToTheMatchingEnddo) {
   EXPECT_EQ(TrackDo("echo"), 0);
   EXPECT_EQ(TrackDo("ITERATE"), BlockExit);
   EXPECT_NE(TrackDo("LEAVE"), 0);
-  EXPECT_NE(TrackDo("DO"), 0);          // an inner loop inside skipped lines
-  EXPECT_NE(TrackDo("ENDDO"), 0);       // ... and its end
+  EXPECT_NE(TrackDo("DO"), 0);     // an inner loop inside skipped lines
+  EXPECT_NE(TrackDo("ENDDO"), 0);  // ... and its end
   EXPECT_NE(TrackDo("echo"), 0);
   EXPECT_EQ(TrackDo("ENDDO"), BlockExit);
   EXPECT_EQ(flow::Field(flow::kLeavePending), 1u);

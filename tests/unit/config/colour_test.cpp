@@ -14,7 +14,7 @@ namespace {
 TEST(ParseColours, WordsAndNumbers) {
   struct Case {
     const char* text;
-    int foreground, background;   // -1: missing
+    int foreground, background;  // -1: missing
     std::size_t used;
   } const cases[] = {
       {"Bright White on Blue", 15, 1, 20},

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -38,9 +39,9 @@ int FieldOf(const SessionOptions& o, std::string_view name) {
 
 struct NumberCase {
   const char* line;
-  const char* error;   // nullptr: accepted
-  const char* field;   // directive whose field is checked
-  int expected;        // the field afterwards
+  const char* error;  // nullptr: accepted
+  const char* field;  // directive whose field is checked
+  int expected;       // the field afterwards
 };
 
 TEST_F(DirectiveTest, NumbersChoicesAndCharacters) {
@@ -85,7 +86,7 @@ TEST_F(DirectiveTest, NumbersChoicesAndCharacters) {
 TEST_F(DirectiveTest, ColourValues) {
   struct ColourCase {
     const char* value;
-    int stored;   // -1: rejected
+    int stored;  // -1: rejected
   } const cases[] = {
       {"White on White", -1},
       {"Bright White on Blue Border Red", 0x041F},
@@ -161,7 +162,7 @@ TEST_F(DirectiveTest, KeySubstitutions) {
 
   EXPECT_EQ(Apply("AddFile=Shift-A"), 1);
   EXPECT_EQ(message, "Invalid key substitution for");
-  EXPECT_EQ(Apply("Up=alt f10"), 1);   // the value ends at the blank
+  EXPECT_EQ(Apply("Up=alt f10"), 1);  // the value ends at the blank
   EXPECT_EQ(o.keyMapCount, 6);
 }
 
@@ -169,8 +170,7 @@ TEST_F(DirectiveTest, ClearKeyMapAndTheFullTable) {
   EXPECT_EQ(Apply("ClearKeyMap"), 0);
   EXPECT_EQ(o.keyMapCount, 0);
   EXPECT_EQ(Apply("clearkeymap = whatever"), 0);
-  for (int code = 1; code <= 64; ++code)
-    ASSERT_EQ(Apply("NormalKey=" + std::to_string(code)), 0) << code;
+  for (int code = 1; code <= 64; ++code) ASSERT_EQ(Apply("NormalKey=" + std::to_string(code)), 0) << code;
   EXPECT_EQ(o.keyMapCount, 64);
   EXPECT_EQ(Apply("NormalKey=65"), 1);
   EXPECT_EQ(message, "Keystroke substitution table full");
@@ -237,8 +237,21 @@ TEST_F(DirectiveTest, PathSettings) {
 TEST_F(DirectiveTest, DefaultsComeFromTheTable) {
   EXPECT_EQ(DirectiveTable().size(), kDirectiveCount);
   // The record's own initial values and SetDefaults agree field for field.
+  // LineEnds is the exception: KESH_LINEENDS (pinned to CRLF for the tests) sets its start.
   const SessionOptions fresh{};
-  for (const Directive& d : DirectiveTable()) EXPECT_EQ(FieldOf(fresh, d), FieldOf(o, d)) << d.name;
+  for (const Directive& d : DirectiveTable()) {
+    if (d.name == "LineEnds") continue;
+    EXPECT_EQ(FieldOf(fresh, d), FieldOf(o, d)) << d.name;
+  }
+  EXPECT_EQ(fresh.LineEnds, kLineEndsLf);
+  EXPECT_EQ(o.LineEnds, kLineEndsCrLf);
+  ::unsetenv("KESH_LINEENDS");
+  SetDefaults(o);
+  EXPECT_EQ(o.LineEnds, kLineEndsLf);
+  ::setenv("KESH_LINEENDS", "crlf", 1);
+  SetDefaults(o);
+  EXPECT_EQ(o.LineEnds, kLineEndsCrLf);
+  ::setenv("KESH_LINEENDS", "CRLF", 1);
   EXPECT_EQ(o.Signature, 0x4D4D);
   EXPECT_EQ(o.keyMapCount, 4);
   Apply("History=2048");

@@ -44,8 +44,7 @@ class IniFileTest : public ::testing::Test {
   void SetUp() override {
     const char* base = std::getenv("KESH_UNIT_TMP");
     dir = fs::path(base ? base : fs::temp_directory_path().string()) /
-          ("ini-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+          ("ini-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     Reset();
@@ -115,12 +114,13 @@ TEST_F(IniFileTest, PauseOnErrorLeavesRedirectedInputAlone) {
   EXPECT_EQ(Count(errors, "Press any key"), 0u);
   EXPECT_EQ(Options().History, 2048);
   char rest[3];
-  EXPECT_EQ(::read(0, rest, 3), 2);   // the input is still there for the commands
+  EXPECT_EQ(::read(0, rest, 3), 2);  // the input is still there for the commands
 }
 
 TEST_F(IniFileTest, SectionsSelectLinesByShell) {
   const std::string text =
-      "EvalMin=1\n[Primary]\nHistory=2048\n[Secondary]\nEvalMax=3\n[Whatever]\nDebug=1\nNoSuch=1\n[primary]\nHistMin=5\n";
+      "EvalMin=1\n[Primary]\nHistory=2048\n[Secondary]\nEvalMax=3\n[Whatever]\nDebug=1\nNoSuch=1\n[primary]\nHistMin="
+      "5\n";
   const std::string path = Write("kesh.ini", text);
   EXPECT_EQ(Load(path), "");
   SessionOptions& o = Options();
@@ -141,7 +141,9 @@ TEST_F(IniFileTest, SectionsSelectLinesByShell) {
 }
 
 TEST_F(IniFileTest, LineEndsLongLinesAndEndOfFileMark) {
-  const std::string path = Write("kesh.ini", std::string(10000, 'H') + "\nPauseOnError=No\r\rHistory=2048\r\n\x1a" "EvalMax=1\n");
+  const std::string path = Write("kesh.ini", std::string(10000, 'H') +
+                                                 "\nPauseOnError=No\r\rHistory=2048\r\n\x1a"
+                                                 "EvalMax=1\n");
   const std::string errors = Load(path);
   // 10000 characters are read as 20 lines of at most 511.
   EXPECT_EQ(Count(errors, "Invalid item name"), 20u);
@@ -191,8 +193,7 @@ TEST_F(IniFileTest, UnreadableFileIsSkippedSilently) {
 }
 
 TEST_F(IniFileTest, QueryModeAsksAboutEachLine) {
-  const std::string path =
-      Write("kesh.ini", "INIQuery=Yes\nHistory=2048\nEvalMax=4\nBeepFreq=500\nEvalMin=2\n");
+  const std::string path = Write("kesh.ini", "INIQuery=Yes\nHistory=2048\nEvalMax=4\nBeepFreq=500\nEvalMin=2\n");
   KeysOnStdin keys("yn?r");
   ::testing::internal::CaptureStdout();
   Load(path);

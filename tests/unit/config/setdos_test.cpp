@@ -47,8 +47,8 @@ TEST_F(SetdosTest, ListsTheSettings) {
 }
 
 TEST_F(SetdosTest, SwitchesChangeTheirFields) {
-  ASSERT_EQ(Setdos({"/X-45", "/C%", "/e~", "/P#", "/D0", "/D\"FILES.BBS\"", "/B1", "/L1", "/M1", "/N1",
-                    "/R43", "/S-1:50", "/U1", "/V2", "/Y1", "/F2.4"}),
+  ASSERT_EQ(Setdos({"/X-45", "/C%", "/e~", "/P#", "/D0", "/D\"FILES.BBS\"", "/B1", "/L1", "/M1", "/N1", "/R43",
+                    "/S-1:50", "/U1", "/V2", "/Y1", "/F2.4"}),
             0)
       << errors;
   const SessionOptions& o = Options();
@@ -83,8 +83,8 @@ TEST_F(SetdosTest, ExpansionFlags) {
     const char* list;
     std::uint8_t start, result;
   } const cases[] = {
-      {"-45", 0, 0x18}, {"0", 0xFF, 0}, {"+4", 0x18, 0x10}, {"-1+1-8", 0, 0x80},
-      {"-12x-3", 0, 0x03}, {"-9", 0, 0}, {"5", 0x10, 0},
+      {"-45", 0, 0x18},    {"0", 0xFF, 0}, {"+4", 0x18, 0x10}, {"-1+1-8", 0, 0x80},
+      {"-12x-3", 0, 0x03}, {"-9", 0, 0},   {"5", 0x10, 0},
   };
   for (const Case& c : cases) {
     Options().ExpansionFlags = c.start;
@@ -98,7 +98,7 @@ TEST_F(SetdosTest, BadSwitchesStopWithError87) {
     SetUp();
     EXPECT_EQ(Setdos({arg, "/V0"}), 2) << arg;
     EXPECT_FALSE(errors.empty()) << arg;
-    EXPECT_EQ(Options().BatchEcho, 1) << arg;   // later switches are not applied
+    EXPECT_EQ(Options().BatchEcho, 1) << arg;  // later switches are not applied
     EXPECT_EQ(Options().CommandSep, '&') << arg;
   }
   // Switches before the bad one stay applied.
@@ -110,12 +110,12 @@ TEST_F(SetdosTest, EnablesAndDisablesInternalCommands) {
   const int dir = FindCommandByName("DIR");
   ASSERT_GE(dir, 0);
   EXPECT_EQ(Setdos({"/I-dir"}), 0);
-  EXPECT_TRUE(CommandTable()[dir].flags & kDisabled);
+  EXPECT_TRUE(CommandDisabled(dir));
   EXPECT_EQ(Setdos({"/I+DIR"}), 0);
-  EXPECT_FALSE(CommandTable()[dir].flags & kDisabled);
+  EXPECT_FALSE(CommandDisabled(dir));
   EXPECT_EQ(Setdos({"/I-NOSUCH"}), 2);
   EXPECT_EQ(Setdos({"/IDIR"}), 2);
-  EXPECT_FALSE(CommandTable()[dir].flags & kDisabled);
+  EXPECT_FALSE(CommandDisabled(dir));
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ class BreaksTest : public ::testing::Test {
     os::SetConsoleOutputFd(sink_);
     os::InstallSignalHandlers();
     ArmBreak();
-    while (os::TakePendingSignal() != os::BreakSignal::None) {}
+    while (os::TakePendingSignal() != os::BreakSignal::None) {
+    }
     Batch().interrupts = 0;
   }
   void TearDown() override {
@@ -39,13 +40,13 @@ TEST_F(BreaksTest, CtrlCUnwindsAtTheNextSafePoint) {
   EXPECT_TRUE(os::SignalPending());
   EXPECT_THROW(BreakCheck(), BreakUnwind);
   EXPECT_TRUE(Batch().interrupts & kBreakPending);
-  EXPECT_TRUE(TheShell().commaDelimits);   // CancelChild switches comma splitting back on
-  EXPECT_NO_THROW(BreakCheck());           // acted on once
+  EXPECT_TRUE(TheShell().commaDelimits);  // CancelChild switches comma splitting back on
+  EXPECT_NO_THROW(BreakCheck());          // acted on once
 }
 
 TEST_F(BreaksTest, HeldBreakWaitsUntilArmed) {
   HoldBreak();
-  ::raise(SIGINT);   // held: delivered when armed again
+  ::raise(SIGINT);  // held: delivered when armed again
   EXPECT_FALSE(os::SignalPending());
   EXPECT_NO_THROW(BreakCheck());
   EXPECT_FALSE(Batch().interrupts & kBreakPending);
@@ -58,8 +59,8 @@ TEST_F(BreaksTest, WaitWhileHeldIsNotCutShortByABreak) {
   ASSERT_EQ(::pipe(fds), 0);
   HoldBreak();
   ::raise(SIGINT);
-  EXPECT_EQ(os::WaitReadable(fds[0], 50), 0);   // timed out: the break still waits
-  ::raise(SIGQUIT);                             // a second one while held waits too
+  EXPECT_EQ(os::WaitReadable(fds[0], 50), 0);  // timed out: the break still waits
+  ::raise(SIGQUIT);                            // a second one while held waits too
   EXPECT_FALSE(os::SignalPending());
   ArmBreak();
   EXPECT_EQ(os::TakePendingSignal(), os::BreakSignal::CtrlBreak);
@@ -75,7 +76,7 @@ TEST_F(BreaksTest, NothingPendingDoesNothing) {
 TEST_F(BreaksTest, WaitForABlockedReadEndsOnABreak) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  ::raise(SIGQUIT);   // arrives before the wait: the wait must not sleep through it
+  ::raise(SIGQUIT);  // arrives before the wait: the wait must not sleep through it
   EXPECT_EQ(os::WaitReadable(fds[0], 2000), -1);
   EXPECT_THROW(BreakCheck(), BreakUnwind);
   ::close(fds[0]);

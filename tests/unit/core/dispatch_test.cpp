@@ -27,20 +27,20 @@ std::vector<std::string> Args(std::string_view text, std::uint8_t flags) {
 
 std::string Name(std::string_view text) {
   const int i = LookupCommand(text, false);
-  return i < 0 ? "-" : CommandTable()[i].name;
+  return i < 0 ? "-" : CommandAt(i).name;
 }
 
 TEST(LookupCommand, NameEndsAtItsStopCharacters) {
   EXPECT_EQ(Name("echo."), "ECHO");
   EXPECT_EQ(Name("cd.."), "CD");
   EXPECT_EQ(Name("dir/w"), "DIR");
-  EXPECT_EQ(Name("cd\\"), "CD");            // CD may be followed by a backslash
+  EXPECT_EQ(Name("cd\\"), "CD");  // CD may be followed by a backslash
   EXPECT_EQ(Name("dir\\sub"), "DIR");
-  EXPECT_EQ(Name("list\\file"), "-");       // LIST may not: a path
+  EXPECT_EQ(Name("list\\file"), "-");  // LIST may not: a path
   EXPECT_EQ(Name("set>x"), "SET");
   EXPECT_EQ(Name("ECHO hello"), "ECHO");
   EXPECT_EQ(Name("drawhline"), "DRAWHLINE");
-  EXPECT_EQ(Name("drawhlinex"), "-");       // a longer word is no command
+  EXPECT_EQ(Name("drawhlinex"), "-");  // a longer word is no command
   EXPECT_EQ(Name("c:"), "-");
   EXPECT_EQ(Name("?"), "?");
   EXPECT_EQ(Name(""), "-");
@@ -49,10 +49,10 @@ TEST(LookupCommand, NameEndsAtItsStopCharacters) {
 TEST(LookupCommand, DisabledCommandIsFoundOnlyWhenAsked) {
   const int i = LookupCommand("beep", false);
   ASSERT_GE(i, 0);
-  CommandTable()[i].flags |= kDisabled;
+  SetCommandDisabled(i, true);
   EXPECT_EQ(LookupCommand("beep", false), -1);
   EXPECT_EQ(LookupCommand("beep", true), i);
-  CommandTable()[i].flags &= static_cast<std::uint8_t>(~kDisabled);
+  SetCommandDisabled(i, false);
 }
 
 TEST(BuildArgs, WithoutTerminateEachArgumentRunsToTheEnd) {

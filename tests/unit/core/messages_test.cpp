@@ -59,8 +59,7 @@ TEST(ReportError, NumbersOutsideTheTablesStillGiveAText) {
   CapturedHandle err(2);
   ReportError(0x2000 + kShellErrorCount);
   ReportError(4321);
-  EXPECT_EQ(err.Text(),
-            "Error 0x202B\r\nSYS4321: No message text is available for this error number.\r\n");
+  EXPECT_EQ(err.Text(), "Error 0x202B\r\nSYS4321: No message text is available for this error number.\r\n");
 }
 
 TEST(ReportError, DebugBitOneAddsTheProgramName) {
@@ -79,7 +78,7 @@ TEST(ReportError, InsideABatchFileStartsWithNameAndLine) {
   ReportError(kLabelNotFound, "done");
   TheShell().currentCommandName = "CALL";
   ShowUsage(UsageText("CALL"));
-  batch.Frame().flags = 0x01;   // a REXX script runs for the frame: no prefix
+  batch.Frame().flags = 0x01;  // a REXX script runs for the frame: no prefix
   ReportError(kLabelNotFound);
   EXPECT_EQ(err.Text(),
             "C:\\WORK\\TEST.BTM [7]  Label not found \"done\"\r\n"
@@ -142,9 +141,9 @@ TEST(SystemMessage, InsertionAndUnknownNumbers) {
 
 TEST(ErrorFromErrno, MapsHostErrors) {
   const std::pair<int, int> cases[] = {
-      {0, 0}, {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {EACCES, 5}, {EPERM, 5}, {EBADF, 6},
-      {ENOMEM, 8}, {EROFS, 19}, {EEXIST, 80}, {EINVAL, 87}, {EPIPE, 109}, {ENOSPC, 112},
-      {ENOTEMPTY, 145}, {ENAMETOOLONG, 206}, {EXDEV, 17}, {EHOSTDOWN, 31},
+      {0, 0},        {ENOENT, 2},      {ENOTDIR, 3},        {EMFILE, 4},  {EACCES, 5},     {EPERM, 5},
+      {EBADF, 6},    {ENOMEM, 8},      {EROFS, 19},         {EEXIST, 80}, {EINVAL, 87},    {EPIPE, 109},
+      {ENOSPC, 112}, {ENOTEMPTY, 145}, {ENAMETOOLONG, 206}, {EXDEV, 17},  {EHOSTDOWN, 31},
   };
   for (const auto& [err, number] : cases) EXPECT_EQ(os::ErrorFromErrno(err), number) << err;
 }

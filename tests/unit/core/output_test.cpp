@@ -68,7 +68,7 @@ TEST(Output, FlushOutputWritesWhatAScopeCollected) {
 
 TEST(Output, FailedWriteRunsOnErrorInABatchFile) {
   CapturedHandle out(1, "", /*readOnly=*/true);
-  Print("lost\n");   // no batch file: the failure is silent
+  Print("lost\n");  // no batch file: the failure is silent
   Batch().level = 0;
   BatchFrames()[0] = BatchFrame{};
   BatchFrames()[0].onError = "echo failed";

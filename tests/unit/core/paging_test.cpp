@@ -86,7 +86,7 @@ TEST(PageLine, PausesAfterAFullPageAndEscCancels) {
     for (int i = 0; i < 23; ++i) PageLine();
     firstPage = terminal.Screen();
     keyWaitsBeforeLine24 = !terminal.InputConsumed();
-    PageLine();   // the 24th line pauses
+    PageLine();  // the 24th line pauses
     keyTakenAtLine24 = terminal.InputConsumed();
     afterKey = terminal.Screen();
     terminal.Type("\x1b");
@@ -115,7 +115,7 @@ TEST(PageLine, NoPauseWithoutPageLengthOrOffTheConsole) {
     ResetPaging();
     for (int i = 0; i < 100; ++i) PageLine();
     SetPageLength(2);
-    for (int i = 0; i < 10; ++i) PageLine();   // output is a file
+    for (int i = 0; i < 10; ++i) PageLine();  // output is a file
     ResetPaging();
     shown = out.Release();
   }

@@ -17,8 +17,8 @@ std::string Lower(std::string s) {
 
 TEST(Prompt, CharacterCodes) {
   EXPECT_EQ(PromptText("$$$a$B$c$F$g$L$q$s$e$h$_"), "$&|()><= \x1b\b \b\n");
-  EXPECT_EQ(PromptText("end$"), "end$");      // a "$" at the very end is written as is
-  EXPECT_EQ(PromptText("$w$1x"), "x");        // unknown codes write nothing
+  EXPECT_EQ(PromptText("end$"), "end$");  // a "$" at the very end is written as is
+  EXPECT_EQ(PromptText("$w$1x"), "x");    // unknown codes write nothing
 }
 
 TEST(Prompt, DriveAndDirectoryCodes) {
@@ -28,7 +28,7 @@ TEST(Prompt, DriveAndDirectoryCodes) {
   EXPECT_EQ(PromptText("$P"), where);
   EXPECT_EQ(PromptText("$n"), std::string(1, drive));
   EXPECT_EQ(PromptText("$x"), where);
-  EXPECT_EQ(PromptText(std::string("$x") + drive + ":>"), where + ">");   // the letter and ":" are consumed
+  EXPECT_EQ(PromptText(std::string("$x") + drive + ":>"), where + ">");  // the letter and ":" are consumed
 }
 
 TEST(Prompt, ShellStateCodes) {

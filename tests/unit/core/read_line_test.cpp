@@ -47,7 +47,9 @@ TEST_F(ReadLineTest, EmptyLinesAreLinesNotTheEnd) {
 }
 
 TEST_F(ReadLineTest, CtrlZEndsTheInput) {
-  Write("before\x1a" "after\n");
+  Write(
+      "before\x1a"
+      "after\n");
   EXPECT_EQ(Lines(1023), (std::vector<std::string>{"before"}));
 }
 

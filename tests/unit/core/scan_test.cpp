@@ -17,9 +17,9 @@ namespace {
 struct ScanCase {
   const char* text;
   const char* format;
-  const char* kinds;   // one letter per destination: s string, n number
+  const char* kinds;  // one letter per destination: s string, n number
   int assigned;
-  std::vector<std::string> values;   // what each destination holds afterwards
+  std::vector<std::string> values;  // what each destination holds afterwards
 };
 
 // Test names show the format with only letters and digits kept, so they stay
@@ -37,8 +37,10 @@ TEST_P(ScanTable, AssignsAndCounts) {
   std::vector<std::int64_t> numbers(kinds.size(), -999);
   std::vector<ScanArg> args;
   for (std::size_t i = 0; i < kinds.size(); ++i) {
-    if (kinds[i] == 's') args.emplace_back(&strings[i]);
-    else args.emplace_back(&numbers[i]);
+    if (kinds[i] == 's')
+      args.emplace_back(&strings[i]);
+    else
+      args.emplace_back(&numbers[i]);
   }
   EXPECT_EQ(ScanText(c.text, c.format, args), c.assigned) << "\"" << c.text << "\" with \"" << c.format << "\"";
   for (std::size_t i = 0; i < c.values.size(); ++i) {
@@ -52,40 +54,27 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Sets, suppression and "%n".
         ScanCase{"name=value", "%*[^=]=%n", "n", 0, {"5"}},
-        ScanCase{"name=value", "%[^=]=%s", "ss", 2, {"name", "value"}},
-        ScanCase{"a-b]c", "%[-ab]", "s", 1, {"a-b"}},
-        ScanCase{"x]y", "%[]x]%c", "ss", 2, {"", "y"}},
-        ScanCase{"abcabd", "%4[abc]", "s", 1, {"abca"}},
-        ScanCase{"abc;d", "%[abc", "s", 1, {"abc"}},
-        ScanCase{"abc", "%*s%n", "n", 0, {"3"}},
+        ScanCase{"name=value", "%[^=]=%s", "ss", 2, {"name", "value"}}, ScanCase{"a-b]c", "%[-ab]", "s", 1, {"a-b"}},
+        ScanCase{"x]y", "%[]x]%c", "ss", 2, {"", "y"}}, ScanCase{"abcabd", "%4[abc]", "s", 1, {"abca"}},
+        ScanCase{"abc;d", "%[abc", "s", 1, {"abc"}}, ScanCase{"abc", "%*s%n", "n", 0, {"3"}},
         // Strings and characters, widths, white space.
-        ScanCase{"  hello world", "%s", "s", 1, {"hello"}},
-        ScanCase{"hello", "%3s%s", "ss", 2, {"hel", "lo"}},
-        ScanCase{"x=1", "%s=%d", "sn", 1, {"x=1", "-999"}},
-        ScanCase{"abcdef", "%c%4c", "ss", 2, {"a", "bcde"}},
-        ScanCase{"ab", "%5c", "s", 1, {"ab"}},
-        ScanCase{"\t\n\v\f\r a", " %c", "s", 1, {"a"}},
+        ScanCase{"  hello world", "%s", "s", 1, {"hello"}}, ScanCase{"hello", "%3s%s", "ss", 2, {"hel", "lo"}},
+        ScanCase{"x=1", "%s=%d", "sn", 1, {"x=1", "-999"}}, ScanCase{"abcdef", "%c%4c", "ss", 2, {"a", "bcde"}},
+        ScanCase{"ab", "%5c", "s", 1, {"ab"}}, ScanCase{"\t\n\v\f\r a", " %c", "s", 1, {"a"}},
         ScanCase{"ab", "a b", "", 0, {}},
         // Numbers.
         ScanCase{"  -42 17 +7", "%d %u%d", "nnn", 3, {"-42", "17", "7"}},
-        ScanCase{"12345", "%3d%d", "nn", 2, {"123", "45"}},
-        ScanCase{"FFz", "%x%s", "ns", 2, {"255", "z"}},
-        ScanCase{"ff", "%x", "n", 0, {"-999"}},
-        ScanCase{"abc", "%d", "n", 0, {"-999"}},
-        ScanCase{"-x", "%d", "n", 0, {"-999"}},
-        ScanCase{"7", "%ld", "s", 1, {"7"}},
+        ScanCase{"12345", "%3d%d", "nn", 2, {"123", "45"}}, ScanCase{"FFz", "%x%s", "ns", 2, {"255", "z"}},
+        ScanCase{"ff", "%x", "n", 0, {"-999"}}, ScanCase{"abc", "%d", "n", 0, {"-999"}},
+        ScanCase{"-x", "%d", "n", 0, {"-999"}}, ScanCase{"7", "%ld", "s", 1, {"7"}},
         ScanCase{"99999999999999999999999", "%d", "n", 1, {"9223372036854775807"}},
         ScanCase{"-99999999999999999999999", "%d", "n", 1, {"-9223372036854775808"}},
         // The end of the text stops scanning.
-        ScanCase{"12", "%d%d", "nn", 1, {"12", "-999"}},
-        ScanCase{"12   ", "%d %s", "ns", 1, {"12", "?"}},
-        ScanCase{"", "%s%n", "sn", 0, {"?", "-999"}},
-        ScanCase{"", "%n", "n", 0, {"0"}},
+        ScanCase{"12", "%d%d", "nn", 1, {"12", "-999"}}, ScanCase{"12   ", "%d %s", "ns", 1, {"12", "?"}},
+        ScanCase{"", "%s%n", "sn", 0, {"?", "-999"}}, ScanCase{"", "%n", "n", 0, {"0"}},
         // Literals, "%%" and hostile formats.
-        ScanCase{"a%b", "a%%b%n", "n", 0, {"3"}},
-        ScanCase{"a=b", "a:%s", "s", 0, {"?"}},
-        ScanCase{"abc", "a%", "", 0, {}},
-        ScanCase{"abc", "%99999999999999999999999s", "s", 1, {"abc"}},
+        ScanCase{"a%b", "a%%b%n", "n", 0, {"3"}}, ScanCase{"a=b", "a:%s", "s", 0, {"?"}},
+        ScanCase{"abc", "a%", "", 0, {}}, ScanCase{"abc", "%99999999999999999999999s", "s", 1, {"abc"}},
         ScanCase{"a b c", "%s %s %s", "s", 1, {"a"}}));
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "config/options.h"
 #include "core/commands.h"
+#include "core/scanner.h"
 #include "core/shell.h"
 
 namespace kesh {
@@ -28,25 +29,20 @@ TEST_P(FindUnquotedTest, StopsOutsideQuotes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Separators, FindUnquotedTest,
-    ::testing::Values(
-        ScanCase{"echo a & echo b", "", "`\"", 7},
-        ScanCase{"echo a&&echo b", "", "`\"", 6},
-        ScanCase{"echo a | more", "", "`\"", 7},
-        ScanCase{"dir |& more", "", "`\"", 4},             // "|&" is one pipe
-        ScanCase{"echo a >& err", "", "`\"", 13},          // ">&" belongs to redirection
-        ScanCase{"echo \"a & b\" & c", "", "`\"", 13},
-        ScanCase{"echo `a & b` & c", "", "`\"", 13},
-        ScanCase{"echo a ^& b", "", "`\"", 11},
-        ScanCase{"echo a %=& b", "", "`\"", 11},           // "%=" is the escape character
-        ScanCase{"echo \"open & quote", "", "`\"", 18},    // runs to the end, no error
-        ScanCase{"(a & b) & c", "", "`\"(", 8},
-        ScanCase{"(a & b", "", "`\"(", 6},                 // unclosed "(": the end
-        ScanCase{"if x (a) else (b", ")", "`\"(", 7},
-        ScanCase{"[a b] c", " ", "`\"[", 5},
-        ScanCase{"[a b c", " ", "`\"[", 2},                // unclosed "[" is ordinary
-        ScanCase{"a/b c", " /", "`\"", 1},
-        ScanCase{"a/ b", " /", "`\"", 2}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });               // "/" before a blank is no stop
+    ::testing::Values(ScanCase{"echo a & echo b", "", "`\"", 7}, ScanCase{"echo a&&echo b", "", "`\"", 6},
+                      ScanCase{"echo a | more", "", "`\"", 7},
+                      ScanCase{"dir |& more", "", "`\"", 4},     // "|&" is one pipe
+                      ScanCase{"echo a >& err", "", "`\"", 13},  // ">&" belongs to redirection
+                      ScanCase{"echo \"a & b\" & c", "", "`\"", 13}, ScanCase{"echo `a & b` & c", "", "`\"", 13},
+                      ScanCase{"echo a ^& b", "", "`\"", 11},
+                      ScanCase{"echo a %=& b", "", "`\"", 11},         // "%=" is the escape character
+                      ScanCase{"echo \"open & quote", "", "`\"", 18},  // runs to the end, no error
+                      ScanCase{"(a & b) & c", "", "`\"(", 8},
+                      ScanCase{"(a & b", "", "`\"(", 6},  // unclosed "(": the end
+                      ScanCase{"if x (a) else (b", ")", "`\"(", 7}, ScanCase{"[a b] c", " ", "`\"[", 5},
+                      ScanCase{"[a b c", " ", "`\"[", 2},  // unclosed "[" is ordinary
+                      ScanCase{"a/b c", " /", "`\"", 1}, ScanCase{"a/ b", " /", "`\"", 2}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });  // "/" before a blank is no stop
 
 TEST(FindUnquoted, UnclosedBackQuoteReportsAndFails) {
   std::string text = "echo `never closed & x";
@@ -102,9 +98,7 @@ TEST(NthArg, CommaStopsDelimitingWhileAConditionIsRead) {
   EXPECT_EQ(NthArg("a,b c", 0), "a");
 }
 
-TEST(NthArg, LongArgumentIsCutAt511) {
-  EXPECT_EQ(NthArg(std::string(600, 'x'), 0).size(), 511u);
-}
+TEST(NthArg, LongArgumentIsCutAt511) { EXPECT_EQ(NthArg(std::string(600, 'x'), 0).size(), 511u); }
 
 TEST(ParseSwitches, CollectsBitsAndRemovesTheWords) {
   std::string text = "/w *.txt /P /bz";
@@ -126,8 +120,53 @@ TEST(ParseSwitches, UnknownLetterIsAnError) {
   std::string text = "/q";
   std::uint32_t bits = 0;
   EXPECT_EQ(ParseSwitches(text, "PW", bits, false), 2);
-  EXPECT_EQ(ParseSwitchWord("/p4", "PW"), 1);   // a non-letter ends the word silently
+  EXPECT_EQ(ParseSwitchWord("/p4", "PW"), 1);  // a non-letter ends the word silently
   EXPECT_EQ(ParseSwitchWord("/a:hs", "*ABC"), 1);
+}
+
+// One rule for every group: the escape character and "%=" hide a ")", and so
+// do quotes; nested groups balance.
+TEST(MatchGroup, EscapesAndQuotesHideTheClosingBracket) {
+  const struct {
+    const char* text;
+    std::size_t expected;
+  } cases[] = {
+      {"(a) b", 2},
+      {"(a (b) c) d", 8},
+      {"(a^)b) c", 5},
+      {"(a%=)b) c", 6},
+      {"(\")\") c", 4},
+      {"(`)`) c", 4},
+      {"(\"^\"\")", 5},               // the escape works inside quotes too
+      {"(\") c", std::string::npos},  // an open quote leaves the group open
+      {"(a", std::string::npos},
+      {"[a [b] c] d", 8},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MatchGroup(c.text, 0), c.expected) << c.text;
+  // A variable function's bracket is matched without the escape character.
+  EXPECT_EQ(MatchGroup("[a^]b]", 0, {.escapes = false}), 3u);
+  EXPECT_EQ(MatchGroup("[a^]b]", 0), 5u);
+}
+
+TEST(MatchGroup, QuotesAreOrdinaryWhenQuotingIsOff) {
+  Options().ExpansionFlags = kNoQuotes;
+  EXPECT_EQ(MatchGroup("(\")\")", 0), 2u);
+  Options().ExpansionFlags = 0;
+}
+
+// Looking without rewriting finds the same stops as FindUnquoted, in the
+// positions of the text as written.
+TEST(PeekUnquoted, FindsTheStopsFindUnquotedFindsWithoutRewriting) {
+  const std::string_view lines[] = {"echo a %=& b & c", "echo \"a %=\" & b\" & c", "echo `%=x` & c",
+                                    "(a %=) b) & c",    "echo a %+ echo b",        "echo a ^& b"};
+  for (std::string_view line : lines) {
+    std::string rewritten(line);
+    const long found = FindUnquoted(rewritten, "", "`\"(");
+    const long peeked = PeekUnquoted(line, "", "`\"(");
+    const long shift = static_cast<long>(line.size() - rewritten.size());
+    const bool plus = line.find("%+") != std::string_view::npos;
+    EXPECT_EQ(peeked, found + (plus ? 0 : shift)) << line;
+  }
 }
 
 }  // namespace

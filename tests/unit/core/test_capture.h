@@ -26,8 +26,7 @@ inline std::string TempDirectory() {
 // holding `input`). Text() flushes the shell's output and returns the file.
 class CapturedHandle {
  public:
-  explicit CapturedHandle(int target, const std::string& input = "", bool readOnly = false)
-      : target_(target) {
+  explicit CapturedHandle(int target, const std::string& input = "", bool readOnly = false) : target_(target) {
     FlushOutput();
     directory_ = TempDirectory();
     path_ = directory_ + "/handle" + std::to_string(target);

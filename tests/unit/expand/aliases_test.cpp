@@ -26,7 +26,11 @@ class AliasesTest : public testing::ExpansionTest {
 };
 
 TEST_F(AliasesTest, ParametersAndWhatRemains) {
-  struct Case { const char* alias; const char* in; const char* out; };
+  struct Case {
+    const char* alias;
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {
       {"d=dir /w", "d *.txt", "dir /w *.txt"},
       {"d=dir %1 /w", "d *.txt x", "dir *.txt /w x"},
@@ -75,7 +79,7 @@ TEST_F(AliasesTest, AliasesExpandAgainUntilTheyLoop) {
   Expansion e = Aliases("dir");
   EXPECT_EQ(e.result, 2);
   EXPECT_EQ(e.errors, loop);
-  std::string seventeen = "dir";   // expanded 17 times, then refused
+  std::string seventeen = "dir";  // expanded 17 times, then refused
   for (int i = 0; i < 17; ++i) seventeen += " /p";
   EXPECT_EQ(e.text, seventeen);
   Alias("p=q x");
@@ -90,13 +94,13 @@ TEST_F(AliasesTest, LengthLimits) {
   const std::string tooLong = MessageOf(kCommandLineTooLong);
   Alias("w=echo " + std::string(1000, 'v'));
   // The expanded line may fill the buffer, not pass it.
-  std::string args(kLineBufferMax - 1006, 'a');   // "echo " + value, a blank, args
+  std::string args(kLineBufferMax - 1006, 'a');  // "echo " + value, a blank, args
   Expansion e = Aliases("w " + args);
   EXPECT_EQ(e.result, 0);
   EXPECT_EQ(e.text.size(), kLineBufferMax);
   e = Aliases("w " + args + "a");
   EXPECT_EQ(e.errors, tooLong);
-  e = Aliases("w x", 1000);   // less room left in the line
+  e = Aliases("w x", 1000);  // less room left in the line
   EXPECT_EQ(e.errors, tooLong);
   // The work buffer holds 2046 characters.
   Alias("r=echo %$ %$ %$");

@@ -16,8 +16,10 @@ class ScopedCountry {
     ReloadCountryInfo();
   }
   ~ScopedCountry() {
-    if (saved_) ::setenv("KESH_COUNTRY", saved_->c_str(), 1);
-    else ::unsetenv("KESH_COUNTRY");
+    if (saved_)
+      ::setenv("KESH_COUNTRY", saved_->c_str(), 1);
+    else
+      ::unsetenv("KESH_COUNTRY");
     ReloadCountryInfo();
   }
   ScopedCountry(const ScopedCountry&) = delete;
@@ -27,11 +29,8 @@ class ScopedCountry {
   std::optional<std::string> saved_;
 };
 
-inline constexpr const char* kUnitedStates =
-    "country=1;order=mdy;date=-;time=:;decimal=.;thousands=,;clock=12";
-inline constexpr const char* kGermany =
-    "country=49;order=dmy;date=.;time=:;decimal=,;thousands=.;clock=24";
-inline constexpr const char* kJapan =
-    "country=81;order=ymd;date=-;time=:;decimal=.;thousands=,;clock=24";
+inline constexpr const char* kUnitedStates = "country=1;order=mdy;date=-;time=:;decimal=.;thousands=,;clock=12";
+inline constexpr const char* kGermany = "country=49;order=dmy;date=.;time=:;decimal=,;thousands=.;clock=24";
+inline constexpr const char* kJapan = "country=81;order=ymd;date=-;time=:;decimal=.;thousands=,;clock=24";
 
 }  // namespace kesh::testing

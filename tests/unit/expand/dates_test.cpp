@@ -17,8 +17,7 @@ TEST(DayNumbers, EveryDayFrom1980To2080RoundTrips) {
     for (int month = 1; month <= 12; ++month) {
       for (int day = 1; day <= DaysInMonth(year, month); ++day, ++expected) {
         if (year <= 2080) {
-          std::string text = std::to_string(month) + "-" + std::to_string(day) + "-" +
-                             std::to_string(year);
+          std::string text = std::to_string(month) + "-" + std::to_string(day) + "-" + std::to_string(year);
           long days = -1;
           ASSERT_EQ(DateToDayNumber(text, days), 0) << text;
           ASSERT_EQ(days, expected) << text;
@@ -42,13 +41,18 @@ TEST(DayNumbers, RangeEnds) {
   EXPECT_EQ(d, 31);
   EXPECT_EQ(DayNumberToDate(43830, y, m, d), 87);
   EXPECT_EQ(DayNumberToDate(-1, y, m, d), 87);
-  EXPECT_EQ(WeekdayOf(0), 2);                                // 1 January 1980, a Tuesday
-  EXPECT_EQ(WeekdayOf(DayNumberOf(2026, 12, 21)), 1);       // a Monday
+  EXPECT_EQ(WeekdayOf(0), 2);                          // 1 January 1980, a Tuesday
+  EXPECT_EQ(WeekdayOf(DayNumberOf(2026, 12, 21)), 1);  // a Monday
 }
 
 TEST(DateToDayNumber, TextForms) {
   ScopedCountry us(testing::kUnitedStates);
-  struct Case { const char* text; int result; long days; const char* rewritten; };
+  struct Case {
+    const char* text;
+    int result;
+    long days;
+    const char* rewritten;
+  };
   const Case cases[] = {
       {"1-1-80", 0, 0, "1-1-80"},
       {"3-1-80", 0, 60, "3-1-80"},
@@ -88,12 +92,14 @@ TEST(DateToDayNumber, EmptyTextIsToday) {
 }
 
 TEST(ParseDateFields, FollowsTheCountryOrder) {
-  struct Case { const char* country; const char* text; int count, month, day, year; };
+  struct Case {
+    const char* country;
+    const char* text;
+    int count, month, day, year;
+  };
   const Case cases[] = {
-      {testing::kUnitedStates, "3-5-96", 3, 3, 5, 96},
-      {testing::kGermany, "5.3.1996", 3, 3, 5, 1996},
-      {testing::kJapan, "96-03-05", 3, 3, 5, 96},
-      {testing::kGermany, "5.3", 2, 3, 5, -1},
+      {testing::kUnitedStates, "3-5-96", 3, 3, 5, 96}, {testing::kGermany, "5.3.1996", 3, 3, 5, 1996},
+      {testing::kJapan, "96-03-05", 3, 3, 5, 96},      {testing::kGermany, "5.3", 2, 3, 5, -1},
       {testing::kUnitedStates, "", 0, -1, -1, -1},
   };
   for (const Case& c : cases) {
@@ -107,7 +113,11 @@ TEST(ParseDateFields, FollowsTheCountryOrder) {
 }
 
 TEST(DateFormats, ShortAndLongDateInEveryOrder) {
-  struct Case { const char* country; const char* shortDate; const char* longDate; };
+  struct Case {
+    const char* country;
+    const char* shortDate;
+    const char* longDate;
+  };
   const Case cases[] = {
       {testing::kUnitedStates, " 3-05-96", "Mon  Dec 21, 2026"},
       {"order=dmy;date=-", " 5-03-96", "Mon  21 Dec 2026"},
@@ -130,11 +140,14 @@ TEST(DateFormats, ShortAndLongDateInEveryOrder) {
 
 TEST(DateFormats, ClockTime) {
   ScopedCountry us(testing::kUnitedStates);
-  struct Case { int h, m, s; bool hour24; const char* text; };
+  struct Case {
+    int h, m, s;
+    bool hour24;
+    const char* text;
+  };
   const Case cases[] = {
-      {0, 5, 9, false, "12:05:09a"},   {11, 59, 59, false, "11:59:59a"},
-      {12, 0, 0, false, "12:00:00p"},  {13, 7, 0, false, " 1:07:00p"},
-      {13, 7, 0, true, "13:07:00"},    {0, 5, 9, true, " 0:05:09"},
+      {0, 5, 9, false, "12:05:09a"},  {11, 59, 59, false, "11:59:59a"}, {12, 0, 0, false, "12:00:00p"},
+      {13, 7, 0, false, " 1:07:00p"}, {13, 7, 0, true, "13:07:00"},     {0, 5, 9, true, " 0:05:09"},
   };
   for (const Case& c : cases) {
     os::DateTime when;
@@ -151,9 +164,16 @@ TEST(DateFormats, ClockTime) {
 
 TEST(DateFormats, AmPmOptionOverridesTheCountryClock) {
   const std::uint8_t saved = Options().AmPm;
-  struct Case { std::uint8_t amPm; const char* country; bool twelve; };
+  struct Case {
+    std::uint8_t amPm;
+    const char* country;
+    bool twelve;
+  };
   const Case cases[] = {
-      {0, "clock=12", true}, {0, "clock=24", false}, {1, "clock=24", true}, {2, "clock=12", false},
+      {0, "clock=12", true},
+      {0, "clock=24", false},
+      {1, "clock=24", true},
+      {2, "clock=12", false},
   };
   for (const Case& c : cases) {
     Options().AmPm = c.amPm;
@@ -165,14 +185,16 @@ TEST(DateFormats, AmPmOptionOverridesTheCountryClock) {
 }
 
 TEST(ParseTimeOfDay, Forms) {
-  struct Case { const char* text; int result, hours, minutes; const char* rewritten; };
+  struct Case {
+    const char* text;
+    int result, hours, minutes;
+    const char* rewritten;
+  };
   const Case cases[] = {
-      {"12:30a", 0, 0, 30, nullptr},   {"1:15p", 0, 13, 15, nullptr},
-      {"12:15p", 0, 12, 15, nullptr},  {"9:05", 0, 9, 5, nullptr},
-      {"9:05:30 p", 0, 21, 5, nullptr}, {"23.59", 0, 23, 59, nullptr},
-      {"90", 0, 0, 90, "+0"},           {"-15", 0, 0, -15, "-15"},
-      {"x", 2, -1, -1, nullptr},        {"", 2, -1, -1, nullptr},
-      {"12x", 2, -1, -1, nullptr},
+      {"12:30a", 0, 0, 30, nullptr}, {"1:15p", 0, 13, 15, nullptr},    {"12:15p", 0, 12, 15, nullptr},
+      {"9:05", 0, 9, 5, nullptr},    {"9:05:30 p", 0, 21, 5, nullptr}, {"23.59", 0, 23, 59, nullptr},
+      {"90", 0, 0, 90, "+0"},        {"-15", 0, 0, -15, "-15"},        {"x", 2, -1, -1, nullptr},
+      {"", 2, -1, -1, nullptr},      {"12x", 2, -1, -1, nullptr},
   };
   for (const Case& c : cases) {
     std::string text = c.text;
@@ -199,10 +221,10 @@ TEST(Stopwatch, ElapsedTimeBorrowsAcrossFields) {
   StartStopwatch(0, at(10, 59, 59, 90));
   EXPECT_EQ(FormatElapsedTime(0, at(11, 0, 0, 10)), "0:00:00.20");
   StartStopwatch(1, at(23, 30, 0, 0));
-  EXPECT_EQ(FormatElapsedTime(1, at(0, 45, 1, 5)), "1:15:01.05");   // across midnight
+  EXPECT_EQ(FormatElapsedTime(1, at(0, 45, 1, 5)), "1:15:01.05");  // across midnight
   StopStopwatch(0);
   EXPECT_FALSE(Stopwatches()[0].running);
-  EXPECT_EQ(FormatElapsedTime(0, at(2, 3, 4, 5)), "2:03:04.05");    // stopped: from zero
+  EXPECT_EQ(FormatElapsedTime(0, at(2, 3, 4, 5)), "2:03:04.05");  // stopped: from zero
   StopStopwatch(1);
   ScopedCountry germany(testing::kGermany);
   EXPECT_EQ(FormatElapsedTime(2, at(0, 0, 1, 50)), "0:00:01,50");

@@ -8,11 +8,13 @@ namespace {
 class EscapesTest : public testing::ExpansionTest {};
 
 TEST_F(EscapesTest, Translations) {
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {
-      {"a^tb", "a\tb"},   {"^^", "^"},          {"^^t", "^t"},       {"^b^c^e^f", "\b,\x1b\f"},
-      {"^n^r^s", "\n\r "}, {"^N^T", "\n\t"},    {"^x^X^1", "xX1"},   {"end^", "end^"},
-      {"none", "none"},
+      {"a^tb", "a\tb"}, {"^^", "^"},       {"^^t", "^t"},    {"^b^c^e^f", "\b,\x1b\f"}, {"^n^r^s", "\n\r "},
+      {"^N^T", "\n\t"}, {"^x^X^1", "xX1"}, {"end^", "end^"}, {"none", "none"},
   };
   for (const Case& c : cases) {
     std::string text = c.in;
@@ -38,7 +40,7 @@ TEST_F(EscapesTest, OnePosition) {
   std::string text = "x^ty^n";
   EXPECT_TRUE(TranslateEscapeAt(text, 1));
   EXPECT_EQ(text, "x\ty^n");
-  EXPECT_FALSE(TranslateEscapeAt(text, 5));   // nothing follows the last character
+  EXPECT_FALSE(TranslateEscapeAt(text, 5));  // nothing follows the last character
   EXPECT_EQ(text, "x\ty^n");
 }
 

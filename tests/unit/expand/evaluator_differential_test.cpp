@@ -14,8 +14,8 @@ namespace kesh {
 namespace {
 
 using Int = __int128;
-constexpr Int kScale = 100000000;                      // 10^8
-constexpr Int kLimit = kScale * kScale * kScale;       // 10^24: 16 integer digits, 8 decimals
+constexpr Int kScale = 100000000;                 // 10^8
+constexpr Int kLimit = kScale * kScale * kScale;  // 10^24: 16 integer digits, 8 decimals
 
 Int Abs(Int v) { return v < 0 ? -v : v; }
 
@@ -42,7 +42,7 @@ Value Multiply(Int a, Int b) {
 
 Value Divide(Int a, Int b) {
   if (b == 0) return Fail(kOverflow);
-  const Int ninth = Abs(a) * 1000000000 / Abs(b);   // the quotient down to the 9th decimal
+  const Int ninth = Abs(a) * 1000000000 / Abs(b);  // the quotient down to the 9th decimal
   const Int rounded = (ninth + 5) / 10;
   if (rounded >= kLimit) return Fail(kOverflow);
   return {(a < 0) != (b < 0) ? -rounded : rounded, 0};
@@ -65,11 +65,11 @@ Value Apply(char op, Value left, Value right) {
     case '%': {
       const Int dividend = a - a % kScale, divisor = b - b % kScale;
       if (divisor == 0) return Fail(kOverflow);
-      Int r = dividend % divisor;   // C++ keeps the dividend's sign
+      Int r = dividend % divisor;  // C++ keeps the dividend's sign
       if (r != 0 && (r < 0) != (divisor < 0)) r += divisor;
       return {r, 0};
     }
-    default: {   // power: the exponent's integer part as a signed 16-bit number
+    default: {  // power: the exponent's integer part as a signed 16-bit number
       const Int whole = Abs(b) / kScale % 65536;
       const long bits = static_cast<long>(b < 0 ? (65536 - whole) % 65536 : whole);
       const long count = bits >= 32768 ? bits - 65536 : bits;
@@ -158,7 +158,7 @@ class Generator {
 
   Value Factor(std::string& text, int depth, bool exponent) {
     Space(text);
-    const int sign = Pick(4);   // 0: "-", 1: "+", else none
+    const int sign = Pick(4);  // 0: "-", 1: "+", else none
     if (sign < 2) text += sign == 0 ? '-' : '+';
     Value value = Operand(text, depth, exponent);
     if (sign == 0) value.v = -value.v;
@@ -198,9 +198,11 @@ class Generator {
     if (integer.empty() && fraction.empty()) integer = "0";
     Int v = 0;
     for (char c : integer) v = v * 10 + (c - '0');
-    for (int i = 0; i < 8; ++i) v = v * 10 + (i < static_cast<int>(fraction.size()) ? fraction[static_cast<std::size_t>(i)] - '0' : 0);
+    for (int i = 0; i < 8; ++i)
+      v = v * 10 + (i < static_cast<int>(fraction.size()) ? fraction[static_cast<std::size_t>(i)] - '0' : 0);
     std::string token = integer;
-    if (!token.empty() && Pick(6) == 0) token.insert(static_cast<std::size_t>(Pick(static_cast<int>(token.size()) + 1)), ",");
+    if (!token.empty() && Pick(6) == 0)
+      token.insert(static_cast<std::size_t>(Pick(static_cast<int>(token.size()) + 1)), ",");
     if (!fraction.empty() || Pick(8) == 0) token += "." + fraction;
     text += token;
     return integerDigits > 16 ? Fail(kOverflow) : Value{v, 0};
@@ -218,13 +220,18 @@ TEST(EvaluatorDifferential, AgreesWithReferenceModel) {
     const Value model = generator.Expression(text, 0);
     const int minDecimals = static_cast<int>(precision() % 9), maxDecimals = static_cast<int>(precision() % 9);
     std::string expected = model.error == kOverflow ? "Overflow"
-                           : model.error              ? "Syntax error"
-                                                      : Render(model.v, minDecimals, maxDecimals);
-    if (expected == "Overflow") ++overflows; else ++values;
+                           : model.error            ? "Syntax error"
+                                                    : Render(model.v, minDecimals, maxDecimals);
+    if (expected == "Overflow")
+      ++overflows;
+    else
+      ++values;
     std::string result;
     const int error = ComputeExpression(text, result, {minDecimals, maxDecimals, '.', ','});
-    const std::string actual = error == kOverflow ? "Overflow" : error == kSyntaxError ? "Syntax error"
-                               : error ? "error " + std::to_string(error) : result;
+    const std::string actual = error == kOverflow      ? "Overflow"
+                               : error == kSyntaxError ? "Syntax error"
+                               : error                 ? "error " + std::to_string(error)
+                                                       : result;
     ASSERT_EQ(actual, expected) << text << " =" << minDecimals << "." << maxDecimals;
   }
   // The generator must reach both outcomes often enough to mean something.

@@ -14,7 +14,7 @@ namespace {
 struct Case {
   const char* expression;
   int minDecimals;
-  const char* result;   // the value, or nullptr when the evaluation fails
+  const char* result;  // the value, or nullptr when the evaluation fails
   int error;
 };
 
@@ -33,86 +33,96 @@ void ExpectCases(std::initializer_list<Case> cases, char decimal, char thousands
 }
 
 TEST(Evaluator, DocumentedResults) {
-  ExpectCases({
-      {"10/4", 0, "2.5", kOk},
-      {"10/4", 2, "2.50", kOk},
-      {"10/4=0.0", 0, "2", kOk},          // the dropped 5 is not greater than 5
-      {"10.6/4=.0", 0, "3", kOk},
-      {"2/3", 0, "0.66666667", kOk},
-      {"2/3=.2", 0, "0.67", kOk},
-      {"7\\2", 0, "3", kOk},
-      {"-7\\2", 0, "-3", kOk},
-      {"7%3", 0, "1", kOk},
-      {"-7%3", 0, "2", kOk},
-      {"7%-3", 0, "-2", kOk},
-      {"-6%3", 0, "0", kOk},
-      {"7.9%3", 0, "1", kOk},
-      {"2**10", 0, "1024", kOk},
-      {"2**0", 0, "1", kOk},
-      {"(-2)**0", 0, "1", kOk},
-      {"2**-1", 0, nullptr, kSyntaxError},
-      {"2**2.9", 0, "4", kOk},
-      {"2*3**2", 0, "36", kOk},
-      {"2+3*4", 0, "14", kOk},
-      {"+(2-7)", 0, "5", kOk},
-      {"-(2-7)", 0, "5", kOk},
-      {"--5", 0, "-5", kOk},
-      {"1,000+1", 0, "1001", kOk},
-      {"1.2.3", 0, nullptr, kSyntaxError},
-      {"abc", 0, nullptr, kNoExpression},
-      {"5+abc", 0, nullptr, kSyntaxError},
-      {"(5", 0, nullptr, kUnbalancedParentheses},
-      {"5)", 0, "5", kOk},
-      {"5+*3", 0, "5", kOk},
-      {"9999999999999999+1", 0, nullptr, kOverflow},
-      {"1/0", 0, nullptr, kOverflow},
-      {"5%0", 0, nullptr, kOverflow},
-      {"12345678901234567", 0, nullptr, kOverflow},
-      {"1.123456789", 0, "1.12345678", kOk},
-      {"0*-5", 0, "0", kOk},
-      {"0*-5", 2, "0.00", kOk},
-      {"=2.4", 0, "", kOk},
-  }, '.', ',');
+  ExpectCases(
+      {
+          {"10/4", 0, "2.5", kOk},
+          {"10/4", 2, "2.50", kOk},
+          {"10/4=0.0", 0, "2", kOk},  // the dropped 5 is not greater than 5
+          {"10.6/4=.0", 0, "3", kOk},
+          {"2/3", 0, "0.66666667", kOk},
+          {"2/3=.2", 0, "0.67", kOk},
+          {"7\\2", 0, "3", kOk},
+          {"-7\\2", 0, "-3", kOk},
+          {"7%3", 0, "1", kOk},
+          {"-7%3", 0, "2", kOk},
+          {"7%-3", 0, "-2", kOk},
+          {"-6%3", 0, "0", kOk},
+          {"7.9%3", 0, "1", kOk},
+          {"2**10", 0, "1024", kOk},
+          {"2**0", 0, "1", kOk},
+          {"(-2)**0", 0, "1", kOk},
+          {"2**-1", 0, nullptr, kSyntaxError},
+          {"2**2.9", 0, "4", kOk},
+          {"2*3**2", 0, "36", kOk},
+          {"2+3*4", 0, "14", kOk},
+          {"+(2-7)", 0, "5", kOk},
+          {"-(2-7)", 0, "5", kOk},
+          {"--5", 0, "-5", kOk},
+          {"1,000+1", 0, "1001", kOk},
+          {"1.2.3", 0, nullptr, kSyntaxError},
+          {"abc", 0, nullptr, kNoExpression},
+          {"5+abc", 0, nullptr, kSyntaxError},
+          {"(5", 0, nullptr, kUnbalancedParentheses},
+          {"5)", 0, "5", kOk},
+          {"5+*3", 0, "5", kOk},
+          {"9999999999999999+1", 0, nullptr, kOverflow},
+          {"1/0", 0, nullptr, kOverflow},
+          {"5%0", 0, nullptr, kOverflow},
+          {"12345678901234567", 0, nullptr, kOverflow},
+          {"1.123456789", 0, "1.12345678", kOk},
+          {"0*-5", 0, "0", kOk},
+          {"0*-5", 2, "0.00", kOk},
+          {"=2.4", 0, "", kOk},
+      },
+      '.', ',');
 }
 
 TEST(Evaluator, RoundingAndSignOfShownResult) {
-  ExpectCases({
-      {"1.125=.2", 0, "1.12", kOk},
-      {"1.126=.2", 0, "1.13", kOk},
-      {"1.1256=.2", 0, "1.13", kOk},       // 6 raises 5 to 6, which raises 2
-      {"0.995=.2", 0, "0.99", kOk},
-      {"0.996=.2", 0, "1", kOk},
-      {"0.996=2.2", 0, "1.00", kOk},
-      {"-0.004=.2", 0, "0", kOk},          // shows as zero: no minus sign
-      {"-0.006=.2", 0, "-0.01", kOk},
-      {"0.000000005*1", 0, "0", kOk},      // input decimals past the eighth are dropped
-      {"0.00000005*0.1", 0, "0.00000001", kOk},   // 9th decimal 5 rounds the product up
-      {"2/3=9.9", 0, "0.66666667", kOk},   // both limits are clamped to 8
-      {"9999999999999999.6=.0", 0, nullptr, kOverflow},
-      {"9999999999999999.99999999", 0, "9999999999999999.99999999", kOk},
-      {"-9999999999999999.99999999-0.00000001", 0, nullptr, kOverflow},
-      {"00000000000000001", 0, nullptr, kOverflow},   // leading zeros count
-      {" \t", 0, nullptr, kNoExpression},
-      {"5 6", 0, "5", kOk},                // surplus text after a complete expression
-      {"5 x", 0, nullptr, kSyntaxError},
-  }, '.', ',');
+  ExpectCases(
+      {
+          {"1.125=.2", 0, "1.12", kOk},
+          {"1.126=.2", 0, "1.13", kOk},
+          {"1.1256=.2", 0, "1.13", kOk},  // 6 raises 5 to 6, which raises 2
+          {"0.995=.2", 0, "0.99", kOk},
+          {"0.996=.2", 0, "1", kOk},
+          {"0.996=2.2", 0, "1.00", kOk},
+          {"-0.004=.2", 0, "0", kOk},  // shows as zero: no minus sign
+          {"-0.006=.2", 0, "-0.01", kOk},
+          {"0.000000005*1", 0, "0", kOk},            // input decimals past the eighth are dropped
+          {"0.00000005*0.1", 0, "0.00000001", kOk},  // 9th decimal 5 rounds the product up
+          {"2/3=9.9", 0, "0.66666667", kOk},         // both limits are clamped to 8
+          {"9999999999999999.6=.0", 0, nullptr, kOverflow},
+          {"9999999999999999.99999999", 0, "9999999999999999.99999999", kOk},
+          {"-9999999999999999.99999999-0.00000001", 0, nullptr, kOverflow},
+          {"00000000000000001", 0, nullptr, kOverflow},  // leading zeros count
+          {" \t", 0, nullptr, kNoExpression},
+          {"5 6", 0, "5", kOk},  // surplus text after a complete expression
+          {"5 x", 0, nullptr, kSyntaxError},
+      },
+      '.', ',');
 }
 
 TEST(Evaluator, DecimalCommaCountry) {
-  ExpectCases({
-      {"10/4", 0, "2,5", kOk},
-      {"10,6/4=.0", 0, "3", kOk},          // the suffix always uses "."
-      {"1.000+1", 0, "1001", kOk},
-      {"1,2,3", 0, nullptr, kSyntaxError},
-      {"2/3=.2", 0, "0,67", kOk},
-      {"0*-5", 2, "0,00", kOk},
-  }, ',', '.');
+  ExpectCases(
+      {
+          {"10/4", 0, "2,5", kOk},
+          {"10,6/4=.0", 0, "3", kOk},  // the suffix always uses "."
+          {"1.000+1", 0, "1001", kOk},
+          {"1,2,3", 0, nullptr, kSyntaxError},
+          {"2/3=.2", 0, "0,67", kOk},
+          {"0*-5", 2, "0,00", kOk},
+      },
+      ',', '.');
 }
 
 TEST(Evaluator, PrecisionSpec) {
-  struct { const char* text; int min, max; bool parsed; } cases[] = {
+  struct {
+    const char* text;
+    int min, max;
+    bool parsed;
+  } cases[] = {
       {"2.4", 2, 4, true}, {"3", 3, 8, true}, {".2", 1, 2, true}, {"9.12", 8, 8, true},
-      {"x", 1, 8, false}, {"", 1, 8, false}, {"5.", 5, 8, true},
+      {"x", 1, 8, false},  {"", 1, 8, false}, {"5.", 5, 8, true},
   };
   for (const auto& c : cases) {
     int min = 1, max = 8;
@@ -147,17 +157,17 @@ TEST(Evaluator, HostileInput) {
   EXPECT_EQ(ComputeExpression(std::string(200000, '(') + "1", result, settings), kStackOverflow);
   // Huge exponents stop at the first overflow; only the low 16 bits count.
   EXPECT_EQ(ComputeExpression("2**32767", result, settings), kOverflow);
-  EXPECT_EQ(ComputeExpression("2**9999999999999999", result, settings), kSyntaxError);   // -1 in 16 bits
+  EXPECT_EQ(ComputeExpression("2**9999999999999999", result, settings), kSyntaxError);  // -1 in 16 bits
   EXPECT_EQ(ComputeExpression("2**1000000000033000", result, settings), kOverflow);
   EXPECT_EQ(ComputeExpression("1**32767", result, settings), 0);
   EXPECT_EQ(result, "1");
   EXPECT_EQ(ComputeExpression("0.5**32767", result, settings), 0);
-  EXPECT_EQ(result, "0.00000001");   // each product rounds back up
+  EXPECT_EQ(result, "0.00000001");  // each product rounds back up
   EXPECT_EQ(ComputeExpression("0.4**32767", result, settings), 0);
   EXPECT_EQ(result, "0");
-  EXPECT_EQ(ComputeExpression("3**65536", result, settings), 0);   // exponent 0
+  EXPECT_EQ(ComputeExpression("3**65536", result, settings), 0);  // exponent 0
   EXPECT_EQ(result, "1");
-  EXPECT_EQ(ComputeExpression("3**32768", result, settings), kSyntaxError);   // negative in 16 bits
+  EXPECT_EQ(ComputeExpression("3**32768", result, settings), kSyntaxError);  // negative in 16 bits
   // Random bytes never crash and always give a result or an error number.
   std::mt19937 random(7);
   for (int n = 0; n < 20000; ++n) {

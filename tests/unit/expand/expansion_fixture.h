@@ -18,7 +18,7 @@ namespace kesh::testing {
 struct Expansion {
   int result;
   std::string text;
-  std::string errors;   // what went to standard error
+  std::string errors;  // what went to standard error
 };
 
 // The message ReportError writes for number and text.

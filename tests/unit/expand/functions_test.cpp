@@ -18,7 +18,7 @@ namespace {
 struct Case {
   const char* name;
   const char* argument;
-  const char* result;   // checked when error is 0
+  const char* result;  // checked when error is 0
   int error;
 };
 
@@ -41,7 +41,7 @@ void ExpectCases(std::initializer_list<Case> cases) {
 TEST(Functions, TextResults) {
   ExpectCases({
       {"len", "", "0", kOk},
-      {"LEN", "abc", "3", kOk},   // names match without regard to case
+      {"LEN", "abc", "3", kOk},  // names match without regard to case
       {"ascii", "", "0", kOk},
       {"ascii", "A", "65", kOk},
       {"char", "65", "A", kOk},
@@ -57,7 +57,7 @@ TEST(Functions, TextResults) {
       {"substr", "abcdef,1,-2", "ef", kOk},
       {"substr", "abcdef,0,-3", "f", kOk},
       {"substr", "abcdef,9,-3", "abc", kOk},
-      {"substr", "\"a,b\",1 , 2", "a,", kOk},   // the text's comma is quoted
+      {"substr", "\"a,b\",1 , 2", "a,", kOk},  // the text's comma is quoted
       {"instr", "2,3,abcdef", "cde", kOk},
       {"instr", "2 , 3 ,abcdef", "cde", kOk},
       {"index", "Hello,LL", "2", kOk},
@@ -96,8 +96,8 @@ TEST(Functions, TextErrors) {
       {"index", "abc,", nullptr, kBadParameter},
       {"format", "5", nullptr, kBadParameter},
       {"format", "5,", nullptr, kBadParameter},
-      {"format", "d,x", nullptr, kBadParameter},   // nothing but flags, width, precision
-      {"format", "2000,x", nullptr, kCommandLineTooLong},   // no result outgrows its buffer
+      {"format", "d,x", nullptr, kBadParameter},           // nothing but flags, width, precision
+      {"format", "2000,x", nullptr, kCommandLineTooLong},  // no result outgrows its buffer
       {"word", "x,a b", nullptr, kBadParameter},
   });
 }
@@ -128,7 +128,7 @@ TEST(Functions, Words) {
       {"word", "-0,a \"b c\"", "\"b c\"", kOk},
       {"word", "1,,,a,,b", "b", kOk},
       {"words", "a b c", "3", kOk},
-      {"words", "a b c ", "4", kOk},   // trailing delimiters count one more
+      {"words", "a b c ", "4", kOk},  // trailing delimiters count one more
       {"words", "", "1", kOk},
       {"words", "-a b c", "3", kOk},
       {"words", "\"-\",x-y-z", "3", kOk},
@@ -168,7 +168,7 @@ TEST(Functions, RandomFollowsItsGenerator) {
       {"random", "1,6", "5", kOk},
       {"random", "1 , 6", "2", kOk},
       {"random", "1,6", "2", kOk},
-      {"random", "-2147483648,2147483647", "-1361812669", kOk},   // the whole range
+      {"random", "-2147483648,2147483647", "-1361812669", kOk},  // the whole range
   });
   RandomState() = saved;
 }
@@ -182,7 +182,7 @@ TEST(Functions, DatesAndTimes) {
       {"makedate", "43829", "12-31-99", kOk},
       {"makedate", "43830", nullptr, kBadParameter},
       {"makeage", "1-1-1990,12:00:00", "337731584", kOk},
-      {"makeage", "1-1-05", "169934848", kOk},   // 1985: two-digit years count from 1980 here
+      {"makeage", "1-1-05", "169934848", kOk},  // 1985: two-digit years count from 1980 here
       {"makeage", "1-1-1985", "169934848", kOk},
       {"makeage", "1-1", nullptr, kInvalidDate},
       {"makeage", "1-1-90,25:00", nullptr, kInvalidTime},
@@ -218,15 +218,25 @@ TEST(Functions, CountrySeparators) {
 
 TEST(Functions, UpperFollowsTheCodePage) {
   // Under UTF-8 only A to Z change, so multi-byte characters stay whole.
-  ExpectCases({{"upper", "\xc3\xa4" "a", "\xc3\xa4" "A", kOk}});
+  ExpectCases({{"upper",
+                "\xc3\xa4"
+                "a",
+                "\xc3\xa4"
+                "A",
+                kOk}});
   os::SetCodePage437(true);
-  ExpectCases({{"upper", "\x84\x94\x81" "a", "\x8e\x99\x9a" "A", kOk}});
+  ExpectCases({{"upper",
+                "\x84\x94\x81"
+                "a",
+                "\x8e\x99\x9a"
+                "A",
+                kOk}});
   os::SetCodePage437(false);
 }
 
 TEST(Functions, UnknownAndReservedNames) {
-  for (const char* name : {"altname", "ems", "extended", "getdir", "getfile", "iniread", "iniwrite", "lpt",
-                           "master", "replace", "truename", "xms", "nosuchname", "", "lengthy_name"}) {
+  for (const char* name : {"altname", "ems", "extended", "getdir", "getfile", "iniread", "iniwrite", "lpt", "master",
+                           "replace", "truename", "xms", "nosuchname", "", "lengthy_name"}) {
     std::string result;
     EXPECT_EQ(CallVariableFunction(name, "x", result), kUnknownName) << name;
   }
@@ -237,9 +247,9 @@ TEST(Functions, HostileArguments) {
   const std::uint32_t saved = RandomState();
   std::mt19937 random(3);
   ::testing::internal::CaptureStderr();
-  for (const char* name : {"ascii", "char", "comma", "format", "index", "instr", "int", "len", "lower",
-                           "numeric", "repeat", "substr", "trim", "upper", "word", "words", "eval", "inc",
-                           "dec", "random", "date", "makedate", "makeage", "time", "maketime", "timer"}) {
+  for (const char* name : {"ascii",   "char",   "comma",  "format",   "index",   "instr", "int",      "len",  "lower",
+                           "numeric", "repeat", "substr", "trim",     "upper",   "word",  "words",    "eval", "inc",
+                           "dec",     "random", "date",   "makedate", "makeage", "time",  "maketime", "timer"}) {
     for (int n = 0; n < 2000; ++n) {
       std::string argument(random() % 24, ' ');
       for (char& c : argument)

@@ -13,14 +13,17 @@ namespace kesh {
 namespace {
 
 TEST(InternalVariables, ReservedAndUnknownNamesGiveNothing) {
-  for (const char* name : {"_alias", "_apmac", "_apmbatt", "_apmlife", "_dpmi", "_dv", "_env",
-                           "_kstack", "_swapping", "_nosuch", "_", "kver", "cwd", "", "_cwdx"}) {
+  for (const char* name : {"_alias", "_apmac", "_apmbatt", "_apmlife", "_dpmi", "_dv", "_env", "_kstack", "_swapping",
+                           "_nosuch", "_", "kver", "cwd", "", "_cwdx"}) {
     EXPECT_FALSE(GetInternalVariable(name).has_value()) << name;
   }
 }
 
 TEST(InternalVariables, ConstantsAndNamesIgnoreCase) {
-  struct Case { const char* name; const char* value; };
+  struct Case {
+    const char* name;
+    const char* value;
+  };
   const Case cases[] = {
       {"_ansi", "1"}, {"_MOUSE", "1"}, {"_Win", "0"}, {"_dos", "OS2"}, {"_DName", "DESCRIPT.ION"},
   };
@@ -85,13 +88,15 @@ TEST(InternalVariables, LogFileNamesOnlyWhileLogging) {
 }
 
 TEST(InternalVariables, ColourNamesOfAnAttribute) {
-  struct Case { std::uint8_t attribute; bool fourBit; const char* fg; const char* bg; };
+  struct Case {
+    std::uint8_t attribute;
+    bool fourBit;
+    const char* fg;
+    const char* bg;
+  };
   const Case cases[] = {
-      {0x9E, false, "Bri Bli Yel", "Blu"},
-      {0x9E, true, "Bri Yel", "Bri Blu"},
-      {0x07, false, "Whi", "Bla"},
-      {0xF0, false, "Bli Bla", "Whi"},
-      {0xF0, true, "Bla", "Bri Whi"},
+      {0x9E, false, "Bri Bli Yel", "Blu"}, {0x9E, true, "Bri Yel", "Bri Blu"}, {0x07, false, "Whi", "Bla"},
+      {0xF0, false, "Bli Bla", "Whi"},     {0xF0, true, "Bla", "Bri Whi"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ForegroundName(c.attribute, c.fourBit), c.fg) << int(c.attribute);
@@ -107,7 +112,10 @@ TEST(InternalVariables, DayOfYearCountsFebruaryByTheYear) {
 }
 
 TEST(ProcessorFacts, MappedFromCpuInfo) {
-  struct Case { const char* text; int cpu, ndp; };
+  struct Case {
+    const char* text;
+    int cpu, ndp;
+  };
   const Case cases[] = {
       {"processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nfpu\t\t: yes\n", 586, 387},
       {"cpu family\t: 4\nfpu\t\t: no\n", 486, 0},
@@ -127,17 +135,22 @@ TEST(ProcessorFacts, MappedFromCpuInfo) {
 TEST(DisplayFacts, MonitorFollowsTheTerminalType) {
   const char* saved = std::getenv("TERM");
   const std::string savedTerm = saved ? saved : "";
-  struct Case { const char* term; const char* monitor; };
+  struct Case {
+    const char* term;
+    const char* monitor;
+  };
   const Case cases[] = {
-      {"xterm-256color", "color"}, {"linux", "color"}, {"screen", "color"},  {"dumb", "mono"},
+      {"xterm-256color", "color"}, {"linux", "color"},     {"screen", "color"}, {"dumb", "mono"},
       {"vt100", "mono"},           {"xterm-mono", "mono"}, {"linux-m", "mono"}, {"", "mono"},
   };
   for (const Case& c : cases) {
     ::setenv("TERM", c.term, 1);
     EXPECT_EQ(GetInternalVariable("_monitor"), c.monitor) << c.term;
   }
-  if (saved) ::setenv("TERM", savedTerm.c_str(), 1);
-  else ::unsetenv("TERM");
+  if (saved)
+    ::setenv("TERM", savedTerm.c_str(), 1);
+  else
+    ::unsetenv("TERM");
   EXPECT_EQ(GetInternalVariable("_video"), "vga");
 }
 

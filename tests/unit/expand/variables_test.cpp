@@ -16,7 +16,10 @@ TEST_F(VariablesTest, References) {
   Set("KT_A", "one");
   Set("KT_B", "two");
   Set("1", "first");
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {
       {"echo %%", "echo %"},
       {"echo 100%", "echo 100"},
@@ -29,7 +32,7 @@ TEST_F(VariablesTest, References) {
       {"echo %KT_NONE%x", "echo x"},
       {"echo %[%KT_X%]", "echo C:\\bin;C:\\usr\\bin"},
       {"echo %[KT_A]s", "echo ones"},
-      {"echo %1", "echo first"},            // outside a batch file: a variable named "1"
+      {"echo %1", "echo first"},  // outside a batch file: a variable named "1"
       {"echo `%KT_A%` %KT_B%", "echo `%KT_A%` two"},
       {"echo \"%KT_A%\"", "echo \"one\""},
       {"echo ^%KT_A%", "echo ^one"},
@@ -45,7 +48,7 @@ TEST_F(VariablesTest, References) {
 TEST_F(VariablesTest, GroupAtTheStartIsLeftForItsCommands) {
   Set("KT_A", "one");
   EXPECT_EQ(Variables("(echo %KT_A%) > %KT_A%").text, "(echo %KT_A%) > one");
-  EXPECT_EQ(Variables("(echo %KT_A%", 1).text, "(echo one");   // argument text: no groups
+  EXPECT_EQ(Variables("(echo %KT_A%", 1).text, "(echo one");  // argument text: no groups
 }
 
 TEST_F(VariablesTest, ValuesAreScannedAgainUnlessNestingIsOff) {
@@ -97,14 +100,17 @@ TEST_F(VariablesTest, ArgumentNestingDeeperThanTenIsAVariableLoop) {
   EXPECT_EQ(Variables(nestedCall(11)).errors, loop);
   EXPECT_EQ(Variables(nestedCall(50)).errors, loop);
   const Expansion ten = Variables(nestedCall(10));
-  EXPECT_EQ(ten.result, 2);              // the function itself fails, not the nesting
+  EXPECT_EQ(ten.result, 2);  // the function itself fails, not the nesting
   EXPECT_NE(ten.errors, loop);
   // The depth starts again with every command line.
   EXPECT_NE(Variables(nestedCall(10)).errors, loop);
 }
 
 TEST_F(VariablesTest, SyntaxErrors) {
-  struct Case { const char* in; const char* reported; };
+  struct Case {
+    const char* in;
+    const char* reported;
+  };
   const Case cases[] = {
       {"echo %@len", "%@len"},
       {"echo %@len x", "%@len x"},
@@ -162,7 +168,11 @@ TEST_F(VariablesTest, LengthLimits) {
 
 TEST_F(VariablesTest, BatchParametersFollowTheShiftCount) {
   RunningBatch({"T.BTM", "a", "b", "c", "d"});
-  struct Case { int shift; const char* in; const char* out; };
+  struct Case {
+    int shift;
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {
       {0, "%0,%1,%4,%#", "T.BTM,a,d,4"},
       {0, "%2$,%$,%4$,%5$.", "b c d,a b c d,d,."},
@@ -225,7 +235,10 @@ TEST_F(CommandEndTest, ValuesThatSplitOrJoinCommands) {
   Set("KT_PLAIN", "x y");
   Set("KT_PLUS", "a%+echo b");
   Set("KT_GROW", "x%%y");
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {
       {"echo %KT_PLAIN% %KT_W% & echo %KT_W%", "echo x y w & echo %KT_W%"},
       {"echo %KT_SEP% %KT_W%", "echo a & b %KT_W%"},
@@ -233,7 +246,7 @@ TEST_F(CommandEndTest, ValuesThatSplitOrJoinCommands) {
       {"echo %%%KT_W% & %KT_W%", "echo %w & %KT_W%"},
       {"echo a|%KT_W%", "echo a|%KT_W%"},
       {"echo `x %KT_W%` %KT_W%", "echo `x %KT_W%` w"},
-      {"echo %KT_PLUS% %KT_W%", "echo a&echo b %KT_W%"},   // "%+" in a value separates
+      {"echo %KT_PLUS% %KT_W%", "echo a&echo b %KT_W%"},  // "%+" in a value separates
       {"echo %KT_GROW% %KT_W%", "echo x%y w"},
   };
   for (const Case& c : cases) {
@@ -246,13 +259,13 @@ TEST_F(CommandEndTest, ValuesThatSplitOrJoinCommands) {
 TEST_F(CommandEndTest, ExpansionFollowsEveryChange) {
   Set("KT_SAME", "aaaa");
   EXPECT_EQ(Variables("%KT_SAME%").text, "aaaa");
-  Set("KT_SAME", "bbbb");   // same length, same place in the list
+  Set("KT_SAME", "bbbb");  // same length, same place in the list
   EXPECT_EQ(Variables("%KT_SAME%").text, "bbbb");
   Set("KT_SAME", "");
   EXPECT_EQ(Variables("[%KT_SAME%]").text, "[]");
   Set("KT_NEW", "new");
   EXPECT_EQ(Variables("%kt_new%").text, "new");
-  EXPECT_EQ(Variables("%[KT_NEW=ignored]").text, "new");   // a name ends at "="
+  EXPECT_EQ(Variables("%[KT_NEW=ignored]").text, "new");  // a name ends at "="
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ class ChangeDirectoryTest : public os::DriveFixture {
     SetEnvVar("CDPATH", "");
     os::DriveFixture::TearDown();
   }
-  static std::string Where() { return std::string(1, os::CurrentDrive()) + ":" + os::CurrentDirectory(os::CurrentDrive()); }
+  static std::string Where() {
+    return std::string(1, os::CurrentDrive()) + ":" + os::CurrentDirectory(os::CurrentDrive());
+  }
 };
 
 TEST_F(ChangeDirectoryTest, FullPathsExpandRunsOfDots) {

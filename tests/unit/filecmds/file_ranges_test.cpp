@@ -32,7 +32,7 @@ TEST(ParseRanges, Sizes) {
     const char* text;
     std::uint32_t low, high;
   } cases[] = {
-      {"/[s1K,2K]", 1024, 2048}, {"/[s10k]", 10000, 0xFFFFFFFF}, {"/[s2K,-1K]", 1024, 2048},
+      {"/[s1K,2K]", 1024, 2048}, {"/[s10k]", 10000, 0xFFFFFFFF},  {"/[s2K,-1K]", 1024, 2048},
       {"/[s100,+50]", 100, 150}, {"/[s1M]", 1048576, 0xFFFFFFFF},
   };
   for (const auto& c : cases) {

@@ -19,8 +19,8 @@ class FindFileTest : public ::testing::Test {
     dir_ = std::filesystem::path(base ? base : "/tmp") / ("find-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "src");
-    for (const char* name : {"apple.txt", "Cherry.txt", "date.txt", "main.c", "util.h", ".secret.txt",
-                             "src/lib.c", "src/lib.h"})
+    for (const char* name :
+         {"apple.txt", "Cherry.txt", "date.txt", "main.c", "util.h", ".secret.txt", "src/lib.c", "src/lib.h"})
       std::ofstream(dir_ / name) << "x";
     std::filesystem::create_directories(dir_ / "box.txt");
   }

@@ -20,7 +20,7 @@ TEST(WildcardMatch, FileNameRules) {
       {"abc.", "abc", true},
       {"a?c", "a.c", false},
       {"a?c", "abc", true},
-      {"abc???", "abc", true},          // "?" also matches the end of the name
+      {"abc???", "abc", true},  // "?" also matches the end of the name
       {"abc?????.txt", "abc.txt", true},
       {"[a-c]*.txt", "apple.txt", true},
       {"[a-c]*.txt", "Cherry.txt", true},
@@ -35,12 +35,11 @@ TEST(WildcardMatch, FileNameRules) {
       {"*abc", "abcabc", true},
       {"*ab*cd", "xxabyycd", true},
       {"f*.c", "f.h", false},
-      {"*.c;*.h", "x.c", true},         // the pattern stops at ";"
+      {"*.c;*.h", "x.c", true},  // the pattern stops at ";"
       {"fi?e[0-9]", "file7", true},
       {"fi?e[0-9]", "filex", false},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+  for (const Case& c : cases) EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
 }
 
 TEST(WildcardMatch, WithoutFatRulesDotsAreOrdinary) {

@@ -18,14 +18,17 @@ using Words = std::vector<std::string>;
 bool Match(std::string_view p, std::string_view n) { return kesh::WildcardMatch(p, n); }
 
 TEST(RuntimeSplit, QuotesAndBackslashes) {
-  struct Case { const char* text; Words words; } cases[] = {
+  struct Case {
+    const char* text;
+    Words words;
+  } cases[] = {
       {"  a\tb  c ", {"a", "b", "c"}},
       {"\"my file\" x", {"my file", "x"}},
       {"a\"b c\"d", {"ab cd"}},
       {"\"\"", {""}},
-      {"a\\\"b", {"a\"b"}},                 // \" is a literal quote
-      {"a\\\\\"b c\"", {"a\\b c"}},         // \\" : one backslash, the quote groups
-      {"C:\\dir\\x", {"C:\\dir\\x"}},       // backslashes elsewhere stay
+      {"a\\\"b", {"a\"b"}},            // \" is a literal quote
+      {"a\\\\\"b c\"", {"a\\b c"}},    // \\" : one backslash, the quote groups
+      {"C:\\dir\\x", {"C:\\dir\\x"}},  // backslashes elsewhere stay
       {"\"unclosed text", {"unclosed text"}},
   };
   for (const Case& c : cases) {
@@ -44,7 +47,7 @@ class ProgramArgs : public ::testing::Test {
     for (const char* f : {"b.txt", "a.txt", ".hidden.txt", "c.dat", "sub/x.c"}) std::ofstream(root_ / f) << "";
     saved_ = fs::current_path();
     fs::current_path(root_);
-    os::LoadDriveTable();   // the shell's current directory follows
+    os::LoadDriveTable();  // the shell's current directory follows
   }
   void TearDown() override {
     fs::current_path(saved_);
@@ -55,15 +58,18 @@ class ProgramArgs : public ::testing::Test {
 };
 
 TEST_F(ProgramArgs, WildcardsPathsAndQuotes) {
-  struct Case { const char* text; Words args; } cases[] = {
-      {"*.txt", {"a.txt", "b.txt"}},               // sorted, hidden names left out
+  struct Case {
+    const char* text;
+    Words args;
+  } cases[] = {
+      {"*.txt", {"a.txt", "b.txt"}},  // sorted, hidden names left out
       {".*.txt", {".hidden.txt"}},
-      {"*.none", {"*.none"}},                      // nothing matched: as written
-      {"\"*.txt\"", {"*.txt"}},                    // quoted: no expansion
+      {"*.none", {"*.none"}},    // nothing matched: as written
+      {"\"*.txt\"", {"*.txt"}},  // quoted: no expansion
       {"sub\\*.c", {"sub/x.c"}},
       {"[ab].txt", {"a.txt", "b.txt"}},
-      {"sub\\x.c", {"sub/x.c"}},                   // directory exists: host path
-      {"nodir\\x", {"nodir\\x"}},                  // it does not: unchanged
+      {"sub\\x.c", {"sub/x.c"}},   // directory exists: host path
+      {"nodir\\x", {"nodir\\x"}},  // it does not: unchanged
       {"\"sub\\x.c\"", {"sub\\x.c"}},
       {"s:a:b:", {"s:a:b:"}},
       {"-l \"my file\"", {"-l", "my file"}},

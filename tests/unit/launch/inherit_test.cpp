@@ -14,8 +14,14 @@ namespace {
 
 class InheritTest : public ::testing::Test {
  protected:
-  void SetUp() override { savedState_ = Batch(); savedFrames_ = BatchFrames(); }
-  void TearDown() override { Batch() = savedState_; BatchFrames() = savedFrames_; }
+  void SetUp() override {
+    savedState_ = Batch();
+    savedFrames_ = BatchFrames();
+  }
+  void TearDown() override {
+    Batch() = savedState_;
+    BatchFrames() = savedFrames_;
+  }
   BatchState savedState_;
   std::array<BatchFrame, kMaxBatchLevels> savedFrames_;
 };
@@ -32,7 +38,7 @@ TEST_F(InheritTest, ChildTakesOverStateFramesAndArguments) {
   f.line = 17;
   f.echo = 2;
   f.handle = 5;
-  f.onBreak = "echo stop";   // not carried: the child runs no batch lines
+  f.onBreak = "echo stop";  // not carried: the child runs no batch lines
   std::array<std::byte, kInheritSegmentSize> segment{};
   WriteInheritance(segment.data());
 
@@ -48,7 +54,7 @@ TEST_F(InheritTest, ChildTakesOverStateFramesAndArguments) {
   EXPECT_EQ(g.position, 4242);
   EXPECT_EQ(g.line, 17);
   EXPECT_EQ(g.echo, 2);
-  EXPECT_EQ(g.handle, -1);   // the child has the file closed
+  EXPECT_EQ(g.handle, -1);  // the child has the file closed
   EXPECT_FALSE(g.onBreak);
 }
 
@@ -57,7 +63,7 @@ TEST_F(InheritTest, ArgumentsBeyondTheNameAreaAreLeftOut) {
   Batch().level = 0;
   BatchFrame& f = BatchFrames()[0];
   f.name = "C:\\T.BTM";
-  f.args.assign(300, std::string(20, 'a'));   // far more than 1284 bytes
+  f.args.assign(300, std::string(20, 'a'));  // far more than 1284 bytes
   std::array<std::byte, kInheritSegmentSize> segment{};
   WriteInheritance(segment.data());
   ReadInheritance(segment.data());

@@ -44,7 +44,11 @@ std::string Capture(StartRequest request, int* exitCode = nullptr) {
 }
 
 TEST(Process, ExitCodesAndSignals) {
-  struct Case { const char* script; WaitOutcome outcome; int code; } cases[] = {
+  struct Case {
+    const char* script;
+    WaitOutcome outcome;
+    int code;
+  } cases[] = {
       {"exit 0", WaitOutcome::Exited, 0},
       {"exit 7", WaitOutcome::Exited, 7},
       {"kill -9 $$", WaitOutcome::Signalled, 128 + 9},
@@ -97,7 +101,8 @@ TEST(Process, ChildGetsOnlyItsHandles) {
 }
 
 TEST(Process, ChildStartsWithDefaultSignalsAndEmptyMask) {
-  struct sigaction ignore{}, oldInt{};
+  struct sigaction ignore {
+  }, oldInt{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGINT, &ignore, &oldInt);
   sigset_t block, oldMask;

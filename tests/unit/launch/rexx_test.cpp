@@ -9,12 +9,14 @@ namespace {
 
 TEST(RexxText, ValuesOfProgramsAndExpressions) {
   if (LoadRexx(false) != 0) GTEST_SKIP() << "no REXX interpreter";
-  struct Case { const char* text; int result; const char* value; } cases[] = {
-      {"=2 + 3 * 4", 0, "14"},
-      {"  =left('abcdef', 3)", 0, "abc"},
-      {"x = 5; return x * x", 0, "25"},
-      {"nop", 0, ""},            // returns nothing: empty
-      {"=1 +", 2, ""},           // syntax error: the call fails
+  struct Case {
+    const char* text;
+    int result;
+    const char* value;
+  } cases[] = {
+      {"=2 + 3 * 4", 0, "14"}, {"  =left('abcdef', 3)", 0, "abc"}, {"x = 5; return x * x", 0, "25"},
+      {"nop", 0, ""},   // returns nothing: empty
+      {"=1 +", 2, ""},  // syntax error: the call fails
   };
   for (const Case& c : cases) {
     std::string value = "stale";

@@ -25,7 +25,7 @@ class SearchTest : public ::testing::Test {
     fs::create_directories(root_ / "cwd");
     saved_ = fs::current_path();
     fs::current_path(root_ / "cwd");
-    os::LoadDriveTable();   // the shell's current directory follows
+    os::LoadDriveTable();  // the shell's current directory follows
     savedPath_ = FindEnvVar("PATH").value_or("");
   }
   void TearDown() override {
@@ -90,7 +90,7 @@ TEST_F(SearchTest, CurrentDirectoryFirstUnlessDotComesLaterInPath) {
   SetEnvVar("PATH", Bin() + ";.");
   EXPECT_EQ(Found("prog"), Bin() + "/prog.btm");
   fs::remove(root_ / "bin/prog.btm");
-  EXPECT_EQ(Found("prog"), Cwd() + "/prog.btm");   // found where "." stands
+  EXPECT_EQ(Found("prog"), Cwd() + "/prog.btm");  // found where "." stands
 }
 
 TEST_F(SearchTest, DottedNameStillTriesExtensionsOffFat) {
@@ -98,7 +98,7 @@ TEST_F(SearchTest, DottedNameStillTriesExtensionsOffFat) {
   Make("bin/build-1.2.btm");
   EXPECT_EQ(Found("build-1.2"), Bin() + "/build-1.2.btm");
   Make("bin/build-1.2");
-  EXPECT_EQ(Found("build-1.2"), Bin() + "/build-1.2");   // exists as named
+  EXPECT_EQ(Found("build-1.2"), Bin() + "/build-1.2");  // exists as named
 }
 
 TEST_F(SearchTest, NameWithDirectorySearchesOnlyThere) {

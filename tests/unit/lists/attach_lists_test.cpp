@@ -31,13 +31,13 @@ TEST_F(AttachListsTest, UsesAnExistingSegmentAsItIsAndCreatesTheOthers) {
   ASSERT_EQ(ListSet(AliasList(), "x=y"), 0);
   os::SharedMemory alias;
   ASSERT_EQ(os::OpenSharedMemory("\\SHAREMEM\\AKESH-16.4242", alias), 0);
-  EXPECT_STREQ(reinterpret_cast<const char*>(alias.base), "x=y");   // the list is the segment
+  EXPECT_STREQ(reinterpret_cast<const char*>(alias.base), "x=y");  // the list is the segment
   os::CloseSharedMemory(alias);
 
   ReleaseLists();
   EXPECT_FALSE(os::SharedMemoryExists("\\SHAREMEM\\AKESH-16.4242"));
   EXPECT_FALSE(os::SharedMemoryExists("\\SHAREMEM\\DKESH-16"));
-  EXPECT_TRUE(os::SharedMemoryExists("\\SHAREMEM\\HKESH-16"));   // still held here
+  EXPECT_TRUE(os::SharedMemoryExists("\\SHAREMEM\\HKESH-16"));  // still held here
   EXPECT_FALSE(FindAlias("x"));
   os::CloseSharedMemory(history);
 }

@@ -34,7 +34,7 @@ TEST_F(LazyAttachTest, HistoryListsAndQueueAppearOnFirstUseAndGoAtRelease) {
   ASSERT_EQ(ListSet(HistoryList(), "X=1"), 0);
   os::SharedMemory history;
   ASSERT_EQ(os::OpenSharedMemory("\\SHAREMEM\\HKESH-16.4343", history), 0);
-  EXPECT_STREQ(reinterpret_cast<const char*>(history.base), "X=1");   // the list is the segment
+  EXPECT_STREQ(reinterpret_cast<const char*>(history.base), "X=1");  // the list is the segment
   os::CloseSharedMemory(history);
   EXPECT_FALSE(os::SharedMemoryExists("\\SHAREMEM\\DKESH-16.4343"));
 
@@ -48,9 +48,9 @@ TEST_F(LazyAttachTest, HistoryListsAndQueueAppearOnFirstUseAndGoAtRelease) {
   EXPECT_FALSE(os::SharedMemoryExists("\\SHAREMEM\\HKESH-16.4343"));
   EXPECT_FALSE(os::SharedMemoryExists("\\SHAREMEM\\DKESH-16.4343"));
   EXPECT_EQ(os::WriteQueue("\\QUEUES\\KESH\\TQ4343.077", "late"), os::kErrorFileNotFound);
-  EXPECT_FALSE(TerminationQueue().IsOpen());   // not recreated after release
+  EXPECT_FALSE(TerminationQueue().IsOpen());  // not recreated after release
   HistoryList();
-  EXPECT_FALSE(os::SharedMemoryExists("\\SHAREMEM\\HKESH-16.4343"));   // nor attached again
+  EXPECT_FALSE(os::SharedMemoryExists("\\SHAREMEM\\HKESH-16.4343"));  // nor attached again
 }
 
 TEST(SharedObjectsLockTest, HeldAcrossCallsKeepsOtherProcessesWaiting) {
@@ -61,7 +61,7 @@ TEST(SharedObjectsLockTest, HeldAcrossCallsKeepsOtherProcessesWaiting) {
   if (pid == 0) {
     char c;
     if (::read(ready[0], &c, 1) != 1) ::_exit(2);
-    os::SharedMemory segment;   // waits for the parent's lock
+    os::SharedMemory segment;  // waits for the parent's lock
     const int error = os::CreateSharedMemory("\\SHAREMEM\\LOCKTEST", segment, 16);
     ::_exit(error == os::kErrorAlreadyExists ? 0 : 1);
   }
@@ -70,11 +70,11 @@ TEST(SharedObjectsLockTest, HeldAcrossCallsKeepsOtherProcessesWaiting) {
     os::SharedObjectsLock lock;
     if (::write(ready[1], "x", 1) != 1) FAIL();
     ::usleep(200 * 1000);
-    ASSERT_EQ(os::CreateSharedMemory("\\SHAREMEM\\LOCKTEST", segment, 16), 0);   // nested: no wait
+    ASSERT_EQ(os::CreateSharedMemory("\\SHAREMEM\\LOCKTEST", segment, 16), 0);  // nested: no wait
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);   // it saw the segment we made first
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);  // it saw the segment we made first
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
   os::CloseSharedMemory(segment);
   ::close(ready[0]);

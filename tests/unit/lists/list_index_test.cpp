@@ -34,8 +34,7 @@ struct Twin {
   }
   void ExpectSame(const std::vector<std::string>& probes, const std::string& step) {
     ASSERT_EQ(ListEnd(plain), ListEnd(indexed)) << step;
-    EXPECT_EQ(std::string(plain.Data(), ListEnd(plain) + 1), std::string(indexed.Data(), ListEnd(indexed) + 1))
-        << step;
+    EXPECT_EQ(std::string(plain.Data(), ListEnd(plain) + 1), std::string(indexed.Data(), ListEnd(indexed) + 1)) << step;
     EXPECT_EQ(plain.Size(), indexed.Size()) << step;
     for (const std::string& name : probes) {
       const auto a = ListLookup(plain, name), b = ListLookup(indexed, name);
@@ -48,16 +47,16 @@ struct Twin {
   }
 };
 
-const std::vector<std::string> kProbes = {"A", "a", "B", "PATH", "path=x", "LONG", "X1", "X2", "X39", "Y", "",
-                                          "\x81", "\x9a", "ZZ"};
+const std::vector<std::string> kProbes = {"A",  "a",   "B", "PATH", "path=x", "LONG", "X1",
+                                          "X2", "X39", "Y", "",     "\x81",   "\x9a", "ZZ"};
 
 TEST(ListIndex, AnswersAsTheWalkThroughEveryChange) {
   Twin t;
   const char* steps[] = {
-      "a=1", "b=22", "path=c:\\bin", "a=9",        // same length in place
+      "a=1",      "b=22", "path=c:\\bin", "a=9",  // same length in place
       "b=333333", "b=4",                          // longer, shorter: later entries move
-      "a=", "y=", "a=back",                       // delete first, delete missing, add again
-      "path=", "b=",                              // delete middle and last
+      "a=",       "y=",   "a=back",               // delete first, delete missing, add again
+      "path=",    "b=",                           // delete middle and last
   };
   for (const char* step : steps) {
     t.Set(step);
@@ -91,7 +90,7 @@ TEST(ListIndex, FollowsDirectWritesAndDuplicateNames) {
 
 TEST(ListIndex, FollowsTheCodePageCaseRules) {
   Twin t;
-  t.Set("\x81=lower");   // stored as "\x81" under UTF-8, matched as "\x9a" under CHCP 437
+  t.Set("\x81=lower");  // stored as "\x81" under UTF-8, matched as "\x9a" under CHCP 437
   t.ExpectSame(kProbes, "utf-8");
   os::SetCodePage437(true);
   t.ExpectSame(kProbes, "cp437");

@@ -57,7 +57,7 @@ TEST(SharedMemory, HoldersShareBytesAndSizeAndTheLastCloseRemovesIt) {
   EXPECT_EQ(ResizeSharedMemory(a, 4096), 0);
   EXPECT_EQ(SegmentSize(b), 4096u);
   EXPECT_NE(ResizeSharedMemory(a, kSegmentMapSize + 1), 0);
-  b.base[kSegmentMapSize - 1] = std::byte{1};   // the whole 64 KB is mapped
+  b.base[kSegmentMapSize - 1] = std::byte{1};  // the whole 64 KB is mapped
 
   CloseSharedMemory(a);
   EXPECT_TRUE(SharedMemoryExists(name));
@@ -91,14 +91,14 @@ TEST(SharedMemory, RefusesObjectsOthersCouldWrite) {
   SharedMemory s;
   EXPECT_EQ(OpenSharedMemory(name, s), kErrorAccessDenied);
   EXPECT_EQ(CreateSharedMemory(name, s), kErrorAccessDenied);
-  if (::geteuid() == 0) {   // owned by another user, private mode
+  if (::geteuid() == 0) {  // owned by another user, private mode
     ::fchmod(fd, 0600);
     ASSERT_EQ(::fchown(fd, 65534, 65534), 0);
     EXPECT_EQ(OpenSharedMemory(name, s), kErrorAccessDenied);
   }
   ::close(fd);
   ::unlink(path.c_str());
-  ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0);   // a link planted under the name
+  ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0);  // a link planted under the name
   EXPECT_EQ(OpenSharedMemory(name, s), kErrorAccessDenied);
   EXPECT_EQ(CreateSharedMemory(name, s), kErrorAccessDenied);
   ::unlink(path.c_str());
@@ -122,7 +122,7 @@ TEST(NamedMutex, AHolderKilledWhileHoldingItReleasesIt) {
   WaitChild(pid);
   NamedMutex m;
   ASSERT_EQ(OpenMutex(name, m), 0);
-  EXPECT_EQ(LockMutex(m), 0);   // would block forever if the dead holder kept it
+  EXPECT_EQ(LockMutex(m), 0);  // would block forever if the dead holder kept it
   UnlockMutex(m);
   CloseMutex(m);
   ::close(ready[0]);
@@ -142,7 +142,7 @@ TEST(NamedMutex, ExcludesEveryOtherHolderAndLeavesNoFileBehind) {
       if (OpenSharedMemory(segmentName, mine) != 0) ::_exit(1);
       auto* value = reinterpret_cast<volatile int*>(mine.base);
       for (int i = 0; i < kRounds; ++i) {
-        NamedMutex m;   // opened and closed each time, as ListLock is
+        NamedMutex m;  // opened and closed each time, as ListLock is
         OpenMutex(mutexName, m);
         LockMutex(m);
         const int seen = *value;
@@ -174,7 +174,7 @@ TEST(NamedEvent, ExistsWhileItsCreatorLivesAndWakesTheWaiter) {
   });
   EXPECT_EQ(WaitEvent(created, 10000), 0);
   WaitChild(pid);
-  EXPECT_TRUE(EventExists(name));   // a poster's close leaves it alone
+  EXPECT_TRUE(EventExists(name));  // a poster's close leaves it alone
   CloseEvent(created);
   EXPECT_FALSE(EventExists(name));
 
@@ -186,7 +186,7 @@ TEST(NamedEvent, ExistsWhileItsCreatorLivesAndWakesTheWaiter) {
   WaitChild(crashed);
   EXPECT_FALSE(EventExists(name));
   ASSERT_EQ(CreateEvent(name, created), 0);
-  EXPECT_EQ(WaitEvent(created, 0), kErrorTimeout);   // no post left over
+  EXPECT_EQ(WaitEvent(created, 0), kErrorTimeout);  // no post left over
   CloseEvent(created);
 }
 

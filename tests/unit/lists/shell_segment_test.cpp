@@ -40,7 +40,7 @@ TEST_F(ShellSegmentTest, TheNextShellInheritsOptionsStringsAndKeyMap) {
   ASSERT_TRUE(AppendKeyMapEntry(Options(), 0x13B, 0x8000 | 0x13C));
   const std::uint16_t keys = Options().keyMapCount;
 
-  EXPECT_EQ(AsNextShell([] { return Options().EscapeChar == '^'; }), 0);   // nothing saved yet
+  EXPECT_EQ(AsNextShell([] { return Options().EscapeChar == '^'; }), 0);  // nothing saved yet
   SaveShellSegment();
   EXPECT_EQ(AsNextShell([keys] {
               const SessionOptions& o = Options();
@@ -50,7 +50,7 @@ TEST_F(ShellSegmentTest, TheNextShellInheritsOptionsStringsAndKeyMap) {
             }),
             0);
   ReleaseLists();
-  EXPECT_EQ(AsNextShell([] { return Options().ShellNumber == 0; }), 0);   // the segment went with its shell
+  EXPECT_EQ(AsNextShell([] { return Options().ShellNumber == 0; }), 0);  // the segment went with its shell
 }
 
 }  // namespace

@@ -35,7 +35,11 @@ struct TestList {
 using Strings = std::vector<std::string>;
 
 TEST(ListSet, ShapesEnvironmentAndAliasTexts) {
-  struct Case { ListKind kind; const char* text; const char* stored; } cases[] = {
+  struct Case {
+    ListKind kind;
+    const char* text;
+    const char* stored;
+  } cases[] = {
       {ListKind::Environment, "a b=c d", "A B=c d"},
       {ListKind::Environment, "path=C:\\bin;c:\\x", "PATH=C:\\bin;c:\\x"},
       {ListKind::Alias, "ll  =  dir /w", "ll=dir /w"},
@@ -56,20 +60,23 @@ TEST(ListLookup, MatchesNamesWithoutCaseAndAliasAbbreviations) {
   TestList aliases(ListKind::Alias);
   ASSERT_EQ(ListSet(aliases.list, "di*r=dir"), 0);
   ASSERT_EQ(ListSet(aliases.list, "go=cd"), 0);
-  struct Case { const char* name; const char* value; } cases[] = {
-      {"d", "<none>"}, {"di", "dir"}, {"DIR", "dir"}, {"dirx", "<none>"}, {"di*r", "dir"},
-      {"go=anything", "cd"}, {"g", "<none>"}, {"gox", "<none>"},
+  struct Case {
+    const char* name;
+    const char* value;
+  } cases[] = {
+      {"d", "<none>"}, {"di", "dir"},         {"DIR", "dir"},  {"dirx", "<none>"},
+      {"di*r", "dir"}, {"go=anything", "cd"}, {"g", "<none>"}, {"gox", "<none>"},
   };
   for (const Case& c : cases) EXPECT_EQ(aliases.Value(c.name), c.value) << c.name;
 
   TestList env(ListKind::Environment);
   ASSERT_EQ(ListSet(env.list, "di*r=x"), 0);
-  EXPECT_EQ(env.Value("di"), "<none>");   // environment names never abbreviate
+  EXPECT_EQ(env.Value("di"), "<none>");  // environment names never abbreviate
   EXPECT_EQ(env.Value("Di*R"), "x");
   ASSERT_EQ(ListSet(env.list, "[x]=y"), 0);
   EXPECT_EQ(env.Value("{x}"), "<none>");  // only a to z change case
   ASSERT_EQ(ListSet(env.list, "caf\xc3\xa9=utf8"), 0);
-  EXPECT_EQ(env.Entries().back(), "CAF\xc3\xa9=utf8");   // multi-byte text untouched
+  EXPECT_EQ(env.Entries().back(), "CAF\xc3\xa9=utf8");  // multi-byte text untouched
 }
 
 TEST(ListUpper, MapsCodePage437LettersOnlyUnderThatCodePage) {
@@ -89,7 +96,7 @@ TEST(ListSet, ReplacesInPlaceAndDeletes) {
   ASSERT_EQ(ListSet(t.list, "a=longer value"), 0);
   ASSERT_EQ(ListSet(t.list, "DI=d"), 0);
   EXPECT_EQ(t.Entries(), (Strings{"a=longer value", "di*r=d", "c=3"}));
-  ASSERT_EQ(ListSet(t.list, "dir"), 0);     // a bare name deletes
+  ASSERT_EQ(ListSet(t.list, "dir"), 0);       // a bare name deletes
   ASSERT_EQ(ListSet(t.list, "missing="), 0);  // deleting nothing is no error
   EXPECT_EQ(t.Entries(), (Strings{"a=longer value", "c=3"}));
   ASSERT_EQ(ListSet(t.list, "c=``"), 0);
@@ -109,12 +116,13 @@ TEST(ListSet, GrowsByExactly2048BytesAndFailsUnchangedAtTheLimit) {
   EXPECT_EQ(t.size, 4096u);
   EXPECT_EQ(t.sizeOption, 4096);
   // Just before the step the end plus the new entry reached the size minus 4.
-  EXPECT_GE((added) * 27, 2048u - 4);
+  EXPECT_GE((added)*27, 2048u - 4);
   EXPECT_LT((added - 1) * 27, 2048u - 4);
 
-  while (ListSet(t.list, "W" + std::to_string(added++) + "=" + std::string(20, 'y')) == 0) {}
+  while (ListSet(t.list, "W" + std::to_string(added++) + "=" + std::string(20, 'y')) == 0) {
+  }
   const Strings before = t.Entries();
-  EXPECT_EQ(ListSet(t.list, "NEW=value"), 2);   // "Out of environment space"
+  EXPECT_EQ(ListSet(t.list, "NEW=value"), 2);  // "Out of environment space"
   EXPECT_EQ(t.Entries(), before);
   EXPECT_EQ(t.size, 4096u);
   EXPECT_LT(ListEnd(t.list), 4096u - 4);
@@ -130,7 +138,7 @@ TEST(ListSet, LongValuesGrowInAsManyStepsAsTheyNeed) {
 TEST(ListWalk, StaysInsideAListWithoutItsEnd) {
   TestList t(ListKind::Environment, 64, 64);
   ASSERT_EQ(ListSet(t.list, "A=1"), 0);
-  std::memset(t.storage.data() + 4, 'z', 60);   // a writer died halfway: no final entry
+  std::memset(t.storage.data() + 4, 'z', 60);  // a writer died halfway: no final entry
   EXPECT_EQ(t.Value("zzz"), "<none>");
   EXPECT_EQ(ListEnd(t.list), 4u);
   EXPECT_EQ(t.Entries(), Strings{"A=1"});

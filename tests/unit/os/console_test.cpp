@@ -38,7 +38,7 @@ TEST_F(ConsoleTest, TextMovesTheCursorAndFillsCells) {
 
 TEST_F(ConsoleTest, ColourSequencesSetTheAttribute) {
   ConsoleWrite("\x1b[1;37;44mW\x1b[0mn");
-  EXPECT_EQ(ReadCell(0, 0).attribute, 0x1F);   // bright white on blue
+  EXPECT_EQ(ReadCell(0, 0).attribute, 0x1F);  // bright white on blue
   EXPECT_EQ(ReadCell(0, 1).attribute, 0x07);
 }
 
@@ -46,7 +46,7 @@ TEST_F(ConsoleTest, SequencesSplitAcrossWritesAndUtf8StayWhole) {
   ConsoleWrite("\x1b[3");
   ConsoleWrite("1mr\xc3");
   ConsoleWrite("\xa9!");
-  EXPECT_EQ(ReadCell(0, 0).attribute & 0x07, 4);   // red
+  EXPECT_EQ(ReadCell(0, 0).attribute & 0x07, 4);  // red
   EXPECT_EQ(ReadCell(0, 1).ch, "\xc3\xa9");
   EXPECT_EQ(ReadCell(0, 2).ch, "!");
 }
@@ -60,7 +60,7 @@ TEST_F(ConsoleTest, ScrollingAtTheBottomMovesRowsUp) {
 
 TEST_F(ConsoleTest, WriteCellsTranslatesDrawingCodesAndKeepsTheCursor) {
   WriteCells(2, 5, "\xc9\xcd\xbb", 0x1E, true);
-  EXPECT_EQ(ReadCell(2, 5).ch, "\xe2\x95\x94");   // U+2554
+  EXPECT_EQ(ReadCell(2, 5).ch, "\xe2\x95\x94");  // U+2554
   EXPECT_EQ(ReadCell(2, 6).ch, "\xe2\x95\x90");
   EXPECT_EQ(ReadCell(2, 7).attribute, 0x1E);
   int row = -1, column = -1;

@@ -26,7 +26,7 @@ TEST(ClockDouble, SetDateTimeMovesOnlyThisProcess) {
   EXPECT_EQ(now.day, 4);
   EXPECT_EQ(now.hour, 13);
   EXPECT_EQ(now.minute, 14);
-  EXPECT_EQ(now.weekday, 5);   // a Friday
+  EXPECT_EQ(now.weekday, 5);  // a Friday
 }
 
 TEST(RebootDouble, RecordsInsteadOfRestarting) {

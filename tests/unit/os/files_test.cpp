@@ -37,7 +37,7 @@ TEST_F(FilesTest, RefusesWritesTheSystemWouldRefuse) {
   Handle h;
   EXPECT_EQ(OpenFile("locked", OpenMode::Write, h), kErrorAccessDenied);
   EXPECT_EQ(OpenFile("locked", OpenMode::Append, h), kErrorAccessDenied);
-  EXPECT_EQ(Read("locked"), "keep");   // even for root, who ignores the bits
+  EXPECT_EQ(Read("locked"), "keep");  // even for root, who ignores the bits
   EXPECT_EQ(OpenFile("dir", OpenMode::Read, h), kErrorAccessDenied);
   EXPECT_EQ(OpenFile("dir\\sub\\file.txt", OpenMode::CreateNew, h), kErrorFileExists);
   EXPECT_EQ(OpenFile("missing", OpenMode::Read, h), kErrorFileNotFound);

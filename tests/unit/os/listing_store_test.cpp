@@ -34,7 +34,7 @@ class ListingStoreTest : public DriveFixture {
     return files;
   }
   std::optional<std::string> Lookup(std::string_view name) {
-    ForgetCachedListings();   // as a new process would
+    ForgetCachedListings();  // as a new process would
     return FindCaseVariant(big_, name).name;
   }
   std::string big_;

@@ -30,15 +30,15 @@ class DriveFixture : public ::testing::Test {
   }
   void TearDown() override {
     ASSERT_EQ(::chdir(saved_.c_str()), 0);
-    if (hadDrives_) ::setenv("KESH_DRIVES", savedDrives_.c_str(), 1);
-    else ::unsetenv("KESH_DRIVES");
+    if (hadDrives_)
+      ::setenv("KESH_DRIVES", savedDrives_.c_str(), 1);
+    else
+      ::unsetenv("KESH_DRIVES");
     LoadDriveTable();
     std::filesystem::permissions(root_, std::filesystem::perms::owner_all);
     std::filesystem::remove_all(root_);
   }
-  void Touch(const std::string& rel, const std::string& text = "") {
-    std::ofstream(root_ + "/" + rel) << text;
-  }
+  void Touch(const std::string& rel, const std::string& text = "") { std::ofstream(root_ + "/" + rel) << text; }
   std::string Read(const std::string& rel) {
     std::ifstream in(root_ + "/" + rel);
     return std::string(std::istreambuf_iterator<char>(in), {});

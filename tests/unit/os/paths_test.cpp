@@ -29,13 +29,13 @@ TEST_F(PathsTest, HostPathFindsEachComponentWithoutRegardToCase) {
 
 TEST_F(PathsTest, ExistingHostPathNamesOnlyWhatIsThere) {
   Touch("Dir/Sub/Exact");
-  EXPECT_EQ(ExistingHostPath("dir\\sub\\file.txt"), root_ + "/Dir/Sub/File.TXT");   // case differs on the way
-  EXPECT_EQ(ExistingHostPath("Dir\\Sub\\FILE.TXT"), root_ + "/Dir/Sub/File.TXT");   // only the last name differs
+  EXPECT_EQ(ExistingHostPath("dir\\sub\\file.txt"), root_ + "/Dir/Sub/File.TXT");  // case differs on the way
+  EXPECT_EQ(ExistingHostPath("Dir\\Sub\\FILE.TXT"), root_ + "/Dir/Sub/File.TXT");  // only the last name differs
   EXPECT_EQ(ExistingHostPath("Dir\\Sub\\Exact"), root_ + "/Dir/Sub/Exact");
   EXPECT_EQ(ExistingHostPath("Dir\\Sub"), root_ + "/Dir/Sub");
   EXPECT_EQ(ExistingHostPath("Dir\\Sub\\missing"), std::nullopt);
   EXPECT_EQ(ExistingHostPath("dir\\nodir\\file.txt"), std::nullopt);
-  EXPECT_EQ(ExistingHostPath("Dir\\Sub\\File.TXT\\below"), std::nullopt);   // a file is no directory
+  EXPECT_EQ(ExistingHostPath("Dir\\Sub\\File.TXT\\below"), std::nullopt);  // a file is no directory
 }
 
 TEST_F(PathsTest, ExactCaseWinsThenTheFirstInByteOrder) {
@@ -62,7 +62,7 @@ TEST_F(PathsTest, OneScopeAnswersManyCandidatesFromOneLook) {
     const ListingScope scope;
     EXPECT_EQ(ExistingHostPath("dir\\sub\\tool.com"), std::nullopt);
     EXPECT_EQ(ExistingHostPath("dir\\sub\\tool.btm"), root_ + "/Dir/Sub/Tool.BTM");
-    EXPECT_EQ(ExistingHostPath("dir\\sub\\tool.cmd"), root_ + "/Dir/Sub/tool.cmd");   // the exact name
+    EXPECT_EQ(ExistingHostPath("dir\\sub\\tool.cmd"), root_ + "/Dir/Sub/tool.cmd");  // the exact name
     EXPECT_EQ(ExistingHostPath("Dir\\Sub\\File.TXT"), root_ + "/Dir/Sub/File.TXT");
     // A directory spelled in another case, and one that is missing, resolved once each.
     EXPECT_EQ(ExistingHostPath("DIR\\SUB\\tool.com"), std::nullopt);
@@ -72,7 +72,7 @@ TEST_F(PathsTest, OneScopeAnswersManyCandidatesFromOneLook) {
     EXPECT_EQ(HostPath("DIR\\nodir\\new"), root_ + "/Dir/nodir/new");
     EXPECT_EQ(HostPath("DIR\\nodir\\other"), root_ + "/Dir/nodir/other");
   }
-  Touch("Dir/Sub/tool.com");   // after the scope the disk is asked again
+  Touch("Dir/Sub/tool.com");  // after the scope the disk is asked again
   EXPECT_EQ(ExistingHostPath("dir\\sub\\tool.com"), root_ + "/Dir/Sub/tool.com");
 }
 
@@ -84,11 +84,11 @@ TEST_F(PathsTest, ShellNameUsesTheDriveWithTheLongestRoot) {
 
 TEST_F(PathsTest, EachDriveKeepsItsOwnDirectory) {
   ASSERT_EQ(SetCurrentDirectory("dir\\SUB"), 0);
-  EXPECT_EQ(CurrentDirectory('C'), "\\Dir\\Sub");   // the case on disk
+  EXPECT_EQ(CurrentDirectory('C'), "\\Dir\\Sub");  // the case on disk
   EXPECT_EQ(std::filesystem::current_path().string(), root_ + "/Dir/Sub");
   ASSERT_EQ(SetCurrentDirectory("E:sub"), 0);
   EXPECT_EQ(CurrentDirectory('E'), "\\Sub");
-  EXPECT_EQ(CurrentDrive(), 'C');                    // changing E:'s directory stays on C:
+  EXPECT_EQ(CurrentDrive(), 'C');  // changing E:'s directory stays on C:
   ASSERT_EQ(SetCurrentDrive('e'), 0);
   EXPECT_EQ(std::filesystem::current_path().string(), root_ + "/Dir/Sub");
   EXPECT_EQ(FullName("x"), "E:\\Sub\\x");

@@ -1,4 +1,4 @@
-#include "config/command_text.h"
+#include "text/command_text.h"
 
 #include <cstring>
 

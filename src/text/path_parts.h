@@ -1,23 +1,9 @@
-// Small text helpers of the command processor: ASCII case and name parts.
+// The file-name and directory parts of a path as the user wrote it.
 #pragma once
 #include <string>
 #include <string_view>
 
-#include "config/text_compare.h"
-
 namespace kesh {
-
-inline std::string UpperCopy(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
-
-inline std::string LowerCopy(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = LowerAscii(c);
-  return out;
-}
 
 // "C:\dir\name.ext" → "name.ext".
 inline std::string FileNamePart(std::string_view path) {

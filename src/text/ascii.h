@@ -1,10 +1,26 @@
-// ASCII comparisons without regard to case, for directive, choice and colour words.
+// ASCII character classes and case: the one copy every subsystem uses for
+// command names, switches, directive and colour words.
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace kesh {
 
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+inline std::string UpperCopy(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperAscii(c);
+  return out;
+}
+
+inline std::string LowerCopy(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerAscii(c);
+  return out;
+}
 
 constexpr bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
