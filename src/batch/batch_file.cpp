@@ -6,6 +6,7 @@
 
 #include "batch/batch.h"
 #include "core/commands.h"
+#include "core/format.h"
 #include "core/messages.h"
 #include "config/options.h"
 #include "os/console.h"
@@ -48,9 +49,8 @@ bool ReopenBatchFile() {
       ReportError(kBatchFileMissing, frame.name);
       return false;
     }
-    std::string prompt = "\r\nInsert disk with \"" + frame.name + "\"\r\nPress any key when ready...";
-    std::size_t written = 0;
-    os::WriteHandle(os::kStdErr, prompt.data(), prompt.size(), written);
+    PrintTo(os::kStdErr, "\nInsert disk with \"%s\"\nPress any key when ready...", frame.name);
+    FlushOutput();
     if (os::ReadKey() < 0) {
       ReportError(kBatchFileMissing, frame.name);
       return false;

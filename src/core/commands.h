@@ -2,6 +2,7 @@
 // command uses: argument splitting, switch parsing and running command lines.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,6 @@ enum CommandFlags : std::uint8_t {
   kGroups = 0x10,      // G: parentheses group; "(" at the end continues the line
   kCloseBatch = 0x20,  // C: the batch file is closed before the command runs
   kBatchOnly = 0x40,   // B: only valid in a batch file
-  kDisabled = 0x80,    // set at run time by SETDOS /I
 };
 enum CommandExtra : std::uint8_t {
   kSetsErrorLevel = 0x02,  // L
@@ -25,16 +25,21 @@ enum CommandExtra : std::uint8_t {
   kWholeLine = 0x08,       // W: the rest of the line belongs to the command
 };
 
+// One row of the command table.
 struct CommandEntry {
-  const char* name;
+  const char* name;  // upper case
   CommandHandler handler;
-  std::uint8_t flags;
-  std::uint8_t extra;
+  std::uint8_t flags;      // CommandFlags
+  std::uint8_t extra;      // CommandExtra
+  std::string_view usage;  // the usage line after the name, "" when none
 };
 
-inline constexpr int kCommandCount = 88;
-// The table, sorted by name. Flags may change at run time (SETDOS /I).
-CommandEntry* CommandTable();
+// The table, sorted by name.
+std::span<const CommandEntry> Commands();
+inline const CommandEntry& CommandAt(int index) { return Commands()[static_cast<std::size_t>(index)]; }
+// SETDOS /I: a disabled command is found by LookupCommand only when asked for.
+bool CommandDisabled(int index);
+void SetCommandDisabled(int index, bool disabled);
 // Index in the table or -1.
 int LookupCommand(std::string_view text, bool includeDisabled);
 
@@ -86,18 +91,85 @@ int ParseSwitches(std::string& text, std::string_view letters, std::uint32_t& re
 long ParseSwitchWord(std::string_view word, std::string_view letters);
 
 // Command handlers, each defined by its subsystem.
-#define KESH_COMMAND_HANDLERS(X)                                                                                       \
-  X(CmdAttrib)                                                                                                         \
-  X(CmdBeep) X(CmdCall) X(CmdCd) X(CmdCdd) X(CmdChcp) X(CmdCls) X(CmdColor) X(CmdCopy) X(CmdDate) X(CmdDel)            \
-      X(CmdDelay) X(CmdDescribe) X(CmdDetach) X(CmdDir) X(CmdDirs) X(CmdDo) X(CmdDpath) X(CmdDrawBox) X(CmdDrawLine)   \
-          X(CmdEcho) X(CmdEchos) X(CmdEndLocal) X(CmdEset) X(CmdExcept) X(CmdExit) X(CmdFfind) X(CmdFor) X(CmdFree)    \
-              X(CmdGlobal) X(CmdGosub) X(CmdGoto) X(CmdHelp) X(CmdHistory) X(CmdIf) X(CmdInput) X(CmdKeybd) X(CmdKeys) \
-                  X(CmdList) X(CmdListCommands) X(CmdLoadBtm) X(CmdLog) X(CmdMd) X(CmdMemory) X(CmdMove) X(CmdOn)      \
-                      X(CmdPath) X(CmdPause) X(CmdPopd) X(CmdPrompt) X(CmdPushd) X(CmdQuit) X(CmdRd) X(CmdReboot)      \
-                          X(CmdRem) X(CmdRen) X(CmdReturn) X(CmdScreen) X(CmdScrPut) X(CmdSelect) X(CmdSet)            \
-                              X(CmdSetdos) X(CmdSetLocal) X(CmdShift) X(CmdStart) X(CmdTee) X(CmdText) X(CmdTime)      \
-                                  X(CmdTimer) X(CmdType) X(CmdUnset) X(CmdVer) X(CmdVerify) X(CmdVol) X(CmdWindow)     \
-                                      X(CmdY)
+// clang-format off
+#define KESH_COMMAND_HANDLERS(X) \
+  X(CmdAttrib) \
+  X(CmdBeep) \
+  X(CmdCall) \
+  X(CmdCd) \
+  X(CmdCdd) \
+  X(CmdChcp) \
+  X(CmdCls) \
+  X(CmdColor) \
+  X(CmdCopy) \
+  X(CmdDate) \
+  X(CmdDel) \
+  X(CmdDelay) \
+  X(CmdDescribe) \
+  X(CmdDetach) \
+  X(CmdDir) \
+  X(CmdDirs) \
+  X(CmdDo) \
+  X(CmdDpath) \
+  X(CmdDrawBox) \
+  X(CmdDrawLine) \
+  X(CmdEcho) \
+  X(CmdEchos) \
+  X(CmdEndLocal) \
+  X(CmdEset) \
+  X(CmdExcept) \
+  X(CmdExit) \
+  X(CmdFfind) \
+  X(CmdFor) \
+  X(CmdFree) \
+  X(CmdGlobal) \
+  X(CmdGosub) \
+  X(CmdGoto) \
+  X(CmdHelp) \
+  X(CmdHistory) \
+  X(CmdIf) \
+  X(CmdInput) \
+  X(CmdKeybd) \
+  X(CmdKeys) \
+  X(CmdList) \
+  X(CmdListCommands) \
+  X(CmdLoadBtm) \
+  X(CmdLog) \
+  X(CmdMd) \
+  X(CmdMemory) \
+  X(CmdMove) \
+  X(CmdOn) \
+  X(CmdPath) \
+  X(CmdPause) \
+  X(CmdPopd) \
+  X(CmdPrompt) \
+  X(CmdPushd) \
+  X(CmdQuit) \
+  X(CmdRd) \
+  X(CmdReboot) \
+  X(CmdRem) \
+  X(CmdRen) \
+  X(CmdReturn) \
+  X(CmdScreen) \
+  X(CmdScrPut) \
+  X(CmdSelect) \
+  X(CmdSet) \
+  X(CmdSetdos) \
+  X(CmdSetLocal) \
+  X(CmdShift) \
+  X(CmdStart) \
+  X(CmdTee) \
+  X(CmdText) \
+  X(CmdTime) \
+  X(CmdTimer) \
+  X(CmdType) \
+  X(CmdUnset) \
+  X(CmdVer) \
+  X(CmdVerify) \
+  X(CmdVol) \
+  X(CmdWindow) \
+  X(CmdY)
+// clang-format on
 
 #define KESH_DECLARE_HANDLER(name) int name(int argc, char** argv);
 KESH_COMMAND_HANDLERS(KESH_DECLARE_HANDLER)

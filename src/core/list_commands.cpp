@@ -11,11 +11,10 @@ namespace kesh {
 int CmdListCommands(int, char**) {
   constexpr int kColumnWidth = 12;
   const int perRow = std::max(1, os::ScreenColumns() / kColumnWidth);
-  const CommandEntry* table = CommandTable();
   int inRow = 0;
-  for (int i = 0; i < kCommandCount; ++i) {
-    if (table[i].flags & kDisabled) continue;
-    std::string cell = table[i].name;
+  for (int i = 0; i < static_cast<int>(Commands().size()); ++i) {
+    if (CommandDisabled(i)) continue;
+    std::string cell = CommandAt(i).name;
     cell.resize(kColumnWidth, ' ');
     PutString(cell);
     if (++inRow == perRow) {

@@ -13,51 +13,80 @@
 
 namespace kesh {
 
-const std::array<std::string_view, kShellErrorCount> ErrorTable = {
-    "Syntax error",
-    "Unknown command",
-    "Command line too long",
-    "No closing quote",
-    "Can't open",
-    "Can't create",
-    "Can't delete",
-    "Error reading",
-    "Error writing",
-    "Can't COPY or MOVE file to itself",
-    "Insufficient disk space for",
-    "Contents lost before copy",
-    "Infinite COPY or MOVE loop",
-    "Not an alias",
-    "No aliases defined",
-    "Alias loop",
-    "Variable loop",
-    "UNKNOWN_CMD loop",
-    "Invalid date",
-    "Invalid time",
-    "Directory stack empty",
-    "Can't get directory",
-    "Label not found",
-    "Out of environment space",
-    "Out of alias space",
-    "Not in environment",
-    "KESH internal stack overflow",
-    "Command only valid in batch file",
-    "Batch file missing",
-    "Exceeded batch nesting limit",
-    "Missing ENDTEXT",
-    "Missing GOSUB",
-    "Environment already saved",
-    "Missing SETLOCAL",
-    "Unbalanced parentheses",
-    "No expression",
-    "Overflow",
-    "File is empty",
-    "Not a directory",
-    "Error in command-line directive",
-    "Window title not found",
-    "Clipboard is in use by another program",
-    "Not a windowed session",
+namespace {
+
+struct ErrorRow {
+  ShellError number;
+  std::string_view text;
 };
+
+// Each text beside the number it belongs to; the check below keeps the
+// numbers in order, so entry n is number 0x2000 + n.
+// clang-format off
+constexpr auto kErrorRows = std::to_array<ErrorRow>({
+    {kSyntaxError, "Syntax error"},
+    {kUnknownCommand, "Unknown command"},
+    {kCommandLineTooLong, "Command line too long"},
+    {kNoClosingQuote, "No closing quote"},
+    {kCantOpen, "Can't open"},
+    {kCantCreate, "Can't create"},
+    {kCantDelete, "Can't delete"},
+    {kErrorReading, "Error reading"},
+    {kErrorWriting, "Error writing"},
+    {kCopyToItself, "Can't COPY or MOVE file to itself"},
+    {kInsufficientDiskSpace, "Insufficient disk space for"},
+    {kContentsLost, "Contents lost before copy"},
+    {kInfiniteCopyLoop, "Infinite COPY or MOVE loop"},
+    {kNotAnAlias, "Not an alias"},
+    {kNoAliasesDefined, "No aliases defined"},
+    {kAliasLoop, "Alias loop"},
+    {kVariableLoop, "Variable loop"},
+    {kUnknownCmdLoop, "UNKNOWN_CMD loop"},
+    {kInvalidDate, "Invalid date"},
+    {kInvalidTime, "Invalid time"},
+    {kDirectoryStackEmpty, "Directory stack empty"},
+    {kCantGetDirectory, "Can't get directory"},
+    {kLabelNotFound, "Label not found"},
+    {kOutOfEnvironmentSpace, "Out of environment space"},
+    {kOutOfAliasSpace, "Out of alias space"},
+    {kNotInEnvironment, "Not in environment"},
+    {kStackOverflow, "KESH internal stack overflow"},
+    {kOnlyInBatch, "Command only valid in batch file"},
+    {kBatchFileMissing, "Batch file missing"},
+    {kBatchNestingLimit, "Exceeded batch nesting limit"},
+    {kMissingEndtext, "Missing ENDTEXT"},
+    {kMissingGosub, "Missing GOSUB"},
+    {kEnvironmentAlreadySaved, "Environment already saved"},
+    {kMissingSetlocal, "Missing SETLOCAL"},
+    {kUnbalancedParentheses, "Unbalanced parentheses"},
+    {kNoExpression, "No expression"},
+    {kOverflow, "Overflow"},
+    {kFileIsEmpty, "File is empty"},
+    {kNotADirectory, "Not a directory"},
+    {kCommandLineDirective, "Error in command-line directive"},
+    {kWindowTitleNotFound, "Window title not found"},
+    {kClipboardInUse, "Clipboard is in use by another program"},
+    {kNotWindowedSession, "Not a windowed session"},
+});
+// clang-format on
+
+constexpr bool RowsMatchNumbers() {
+  if (kErrorRows.size() != static_cast<std::size_t>(kShellErrorCount)) return false;
+  for (std::size_t i = 0; i < kErrorRows.size(); ++i)
+    if (kErrorRows[i].number != kShellErrorBase + static_cast<int>(i) || kErrorRows[i].text.empty()) return false;
+  return true;
+}
+static_assert(RowsMatchNumbers(), "every shell error has its text, in the order of the numbers");
+
+constexpr std::array<std::string_view, kShellErrorCount> TextsOf() {
+  std::array<std::string_view, kShellErrorCount> texts{};
+  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = kErrorRows[i].text;
+  return texts;
+}
+
+}  // namespace
+
+const std::array<std::string_view, kShellErrorCount> ErrorTable = TextsOf();
 
 namespace {
 

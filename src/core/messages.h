@@ -51,10 +51,11 @@ enum ShellError : int {
   kWindowTitleNotFound,
   kClipboardInUse,
   kNotWindowedSession,
+  kShellErrorEnd,  // one past the last
 };
 
 inline constexpr int kShellErrorBase = 0x2000;
-inline constexpr int kShellErrorCount = 43;
+inline constexpr int kShellErrorCount = kShellErrorEnd - kShellErrorBase;
 // The texts of the shell's own errors, entry n for number 0x2000 + n.
 extern const std::array<std::string_view, kShellErrorCount> ErrorTable;
 // The message text of an error number: the table entry, or the system

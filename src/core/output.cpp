@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/options.h"
 #include "core/format.h"
 #include "core/messages.h"
 #include "os/console.h"
@@ -115,13 +116,15 @@ void AppendTranslated(std::string& dst, os::Handle handle, std::string_view text
 }
 
 // Outside a scope, and for the console, text is written at once; otherwise it
-// is collected.
-void Emit(os::Handle handle, std::string_view text, bool translate) {
+// is collected. A text-mode handle ends lines with CR LF on the console (the
+// terminal needs the CR) and, elsewhere, as the LineEnds setting says.
+void Emit(os::Handle handle, std::string_view text, bool textMode) {
   OutputState& s = State();
   if (!s.pending.empty() && s.pendingHandle != handle) FlushPending(true);
   const bool collecting = s.scopeDepth > 0;
   s.pendingToConsole = collecting ? IsConsoleCached(handle) : os::IsConsole(handle);
   s.pendingHandle = handle;
+  const bool translate = textMode && (s.pendingToConsole || Options().LineEnds == kLineEndsCrLf);
   AppendTranslated(s.pending, handle, text, translate);
   if (!collecting || s.pendingToConsole || s.pending.size() >= kFlushThreshold) {
     FlushPending(true);

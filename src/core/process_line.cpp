@@ -194,7 +194,7 @@ int ProcessLine(std::string_view line, bool interactive) {
       }
 
       const int index = LookupCommand(buffer, false);
-      const CommandEntry* entry = index >= 0 ? &CommandTable()[index] : nullptr;
+      const CommandEntry* entry = index >= 0 ? &CommandAt(index) : nullptr;
       if (!entry || (entry->flags & kExpand)) {
         if (const int r = ExpandVariables(buffer, 0, kLineBufferMax)) {
           result = r;

@@ -75,9 +75,9 @@ int LookupCommand(std::string_view text, bool includeDisabled) {
   if (n == 0 || n > kMaxCommandName) return -1;
   const int index = FindCommandOfWord(text.substr(0, n));
   if (index < 0) return -1;
-  const CommandEntry& entry = CommandTable()[index];
+  const CommandEntry& entry = CommandAt(index);
   if (!(entry.extra & kBackslashOk) && n < text.size() && text[n] == '\\') return -1;
-  if ((entry.flags & kDisabled) && !includeDisabled) return -1;
+  if (!includeDisabled && CommandDisabled(index)) return -1;
   return index;
 }
 
@@ -139,15 +139,15 @@ int BuildArgs(std::string_view name, std::string_view text, CommandHandler handl
 }
 
 int ShowCommandHelp(int index) {
-  const CommandEntry& entry = CommandTable()[index];
+  const CommandEntry& entry = CommandAt(index);
   TheShell().currentCommandName = entry.name;
-  return ShowUsage(UsageText(entry.name));
+  return ShowUsage(entry.usage);
 }
 
 int RunInternal(std::string_view command) {
   const int index = LookupCommand(command, false);
   if (index < 0) return -1;
-  const CommandEntry& entry = CommandTable()[index];
+  const CommandEntry& entry = CommandAt(index);
   Shell& sh = TheShell();
   sh.currentCommandName = entry.name;
   const std::size_t nameLength = std::strlen(entry.name);

@@ -44,10 +44,8 @@ int NotAvailable(char** argv) {
   X(CmdFree)                     \
   X(CmdGlobal)                   \
   X(CmdHelp)                     \
-  X(CmdHistory)                  \
   X(CmdInput)                    \
   X(CmdKeybd)                    \
-  X(CmdKeys)                     \
   X(CmdList)                     \
   X(CmdLog)                      \
   X(CmdMd)                       \

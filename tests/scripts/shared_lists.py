@@ -125,6 +125,7 @@ def environment(namespace, home):
         "KESH_DRIVES": "C=%s;D=/" % home,
         "LC_ALL": "C",
         "TERM": "dumb",
+        "KESH_LINEENDS": "CRLF",
     }
     return env
 

@@ -31,7 +31,7 @@ def run(files, args, timeout=30):
             "KESH_NAMESPACE": namespace,
             "KESH_DRIVES": f"C={tmp};D=/", "KESH_CLOCK": "private",
             "KESH_REBOOT": f"record:{tmp}/reboot.log", "LC_ALL": "C", "TERM": "dumb",
-            "PATH": "/usr/bin:/bin",
+            "PATH": "/usr/bin:/bin", "KESH_LINEENDS": "CRLF",
             "KESH_COUNTRY": "country=1;order=mdy;date=-;time=:;decimal=.;thousands=,;clock=12",
         }
         p = subprocess.run([KESH] + args, cwd=tmp, env=env, stdin=subprocess.DEVNULL,

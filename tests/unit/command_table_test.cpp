@@ -5,8 +5,8 @@
 namespace kesh {
 
 TEST(CommandTable, FindsEveryNameWithoutRegardToCase) {
-  const CommandEntry* table = CommandTable();
-  for (int i = 0; i < kCommandCount; ++i) {
+  const auto table = Commands();
+  for (int i = 0; i < static_cast<int>(table.size()); ++i) {
     std::string lower = table[i].name;
     for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_EQ(FindCommandByName(table[i].name), i);

@@ -110,12 +110,12 @@ TEST_F(SetdosTest, EnablesAndDisablesInternalCommands) {
   const int dir = FindCommandByName("DIR");
   ASSERT_GE(dir, 0);
   EXPECT_EQ(Setdos({"/I-dir"}), 0);
-  EXPECT_TRUE(CommandTable()[dir].flags & kDisabled);
+  EXPECT_TRUE(CommandDisabled(dir));
   EXPECT_EQ(Setdos({"/I+DIR"}), 0);
-  EXPECT_FALSE(CommandTable()[dir].flags & kDisabled);
+  EXPECT_FALSE(CommandDisabled(dir));
   EXPECT_EQ(Setdos({"/I-NOSUCH"}), 2);
   EXPECT_EQ(Setdos({"/IDIR"}), 2);
-  EXPECT_FALSE(CommandTable()[dir].flags & kDisabled);
+  EXPECT_FALSE(CommandDisabled(dir));
 }
 
 }  // namespace

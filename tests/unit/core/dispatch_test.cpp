@@ -27,7 +27,7 @@ std::vector<std::string> Args(std::string_view text, std::uint8_t flags) {
 
 std::string Name(std::string_view text) {
   const int i = LookupCommand(text, false);
-  return i < 0 ? "-" : CommandTable()[i].name;
+  return i < 0 ? "-" : CommandAt(i).name;
 }
 
 TEST(LookupCommand, NameEndsAtItsStopCharacters) {
@@ -49,10 +49,10 @@ TEST(LookupCommand, NameEndsAtItsStopCharacters) {
 TEST(LookupCommand, DisabledCommandIsFoundOnlyWhenAsked) {
   const int i = LookupCommand("beep", false);
   ASSERT_GE(i, 0);
-  CommandTable()[i].flags |= kDisabled;
+  SetCommandDisabled(i, true);
   EXPECT_EQ(LookupCommand("beep", false), -1);
   EXPECT_EQ(LookupCommand("beep", true), i);
-  CommandTable()[i].flags &= static_cast<std::uint8_t>(~kDisabled);
+  SetCommandDisabled(i, false);
 }
 
 TEST(BuildArgs, WithoutTerminateEachArgumentRunsToTheEnd) {
