@@ -39,8 +39,7 @@ std::string ShortForm(std::string_view name) {
 
 void SetStamp(const DirectoryRequest& r, const os::DirectoryEntry& found, DirEntry& e) {
   const int selector = r.longNames ? r.stamp : 0;
-  const std::int64_t seconds =
-      selector == 1 ? found.accessTime : selector == 2 ? found.createTime : found.writeTime;
+  const std::int64_t seconds = selector == 1 ? found.accessTime : selector == 2 ? found.createTime : found.writeTime;
   const std::uint16_t date = PackedDate(seconds);
   std::uint16_t time = PackedTime(seconds);
   e.date = date;
@@ -76,7 +75,7 @@ void LoadDescriptions(const DirectoryRequest& r, DirectoryListing& out) {
     for (std::size_t index : it->second) {
       DirEntry& e = out.entries[index];
       if (!e.description.empty()) continue;
-      e.description = CutDescription(std::move(line.text), r.descriptionRoom);
+      e.description = std::move(line.text);
       break;
     }
   }
@@ -122,8 +121,11 @@ int Read(const DirectoryRequest& r, DirectoryListing& out) {
   }
   if (r.mode == ReadMode::WithDescriptions && (!r.longNames || r.shortNames || !DescriptionFilter().empty()))
     LoadDescriptions(r, out);
+  // The filter sees whole descriptions; cutting them to the screen comes after.
   if (const std::string& filter = DescriptionFilter(); !filter.empty())
     std::erase_if(out.entries, [&](const DirEntry& e) { return WildcardMatch(filter, e.description, false) != 0; });
+  if (r.descriptionRoom > 0)
+    for (DirEntry& e : out.entries) e.description = CutDescription(std::move(e.description), r.descriptionRoom);
   SortEntries(out.entries, SortKeys(), r.longNames);
   return 0;
 }

@@ -127,9 +127,8 @@ int CompareEntries(const DirEntry& a, const DirEntry& b, std::string_view keys, 
 
 void SortEntries(std::vector<DirEntry>& entries, std::string_view keys, bool longNames) {
   if (!keys.empty() && keys[0] == 'u') return;
-  std::stable_sort(entries.begin(), entries.end(), [&](const DirEntry& a, const DirEntry& b) {
-    return CompareEntries(a, b, keys, longNames) < 0;
-  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&](const DirEntry& a, const DirEntry& b) { return CompareEntries(a, b, keys, longNames) < 0; });
 }
 
 }  // namespace kesh

@@ -113,9 +113,7 @@ void FillStatus(const struct statx& st, DirectoryEntry& e) {
   if ((st.stx_mode & S_IWUSR) == 0) e.attributes |= kAttrReadOnly;
 }
 
-bool DotName(std::string_view name) {
-  return !name.empty() && name[0] == '.' && name != "." && name != "..";
-}
+bool DotName(std::string_view name) { return !name.empty() && name[0] == '.' && name != "." && name != ".."; }
 
 void ApplyExtended(const ExtendedInfo& x, const struct statx* st, DirectoryEntry& e) {
   const bool dir = (e.attributes & kAttrDirectory) != 0;
@@ -208,8 +206,8 @@ int ReadEntry(std::string_view name, DirectoryEntry& out) {
   out.name = slash == std::string::npos ? host : host.substr(slash + 1);
   out.dangling = dangling;
   struct statx own {};
-  out.link = dangling || (::statx(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &own) == 0 &&
-                          S_ISLNK(own.stx_mode));
+  out.link = dangling ||
+             (::statx(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &own) == 0 && S_ISLNK(own.stx_mode));
   FillEntry(host, st, out);
   return 0;
 }

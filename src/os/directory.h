@@ -27,8 +27,8 @@ struct DirectoryEntry {
   std::int64_t accessTime = 0;
   std::int64_t createTime = 0;  // the birth time, else the status-change time
   std::uint8_t attributes = 0;
-  bool link = false;      // a symbolic link (size, times and kind are its target's)
-  bool dangling = false;  // a link whose target is missing (then its own status)
+  bool link = false;         // a symbolic link (size, times and kind are its target's)
+  bool dangling = false;     // a link whose target is missing (then its own status)
   std::uint64_t eaSize = 0;  // size of the other user.* extended attributes
 };
 
