@@ -6,6 +6,7 @@
 #include "batch/batch.h"
 #include "config/options.h"
 #include "core/format.h"
+#include "core/redirect.h"
 #include "core/shell.h"
 #include "lists/lists.h"
 #include "os/console.h"
@@ -36,6 +37,7 @@ void StopEverything() {
   os::KillProcessTree(s.pipeChild);
   os::KillProcessTree(s.runningChild);
   FlushOutput();
+  ReleasePipeSegments();
   ReleaseLists();
 }
 

@@ -130,6 +130,9 @@ void InheritPipeState() {
   if (name.empty()) return;
   ChildState& child = Child();
   if (os::OpenSharedMemory(name, child.segment) != 0) return;
+  // Both shells have it mapped now: without its name it goes with the last
+  // of them, whatever signal ends either.
+  os::DropSharedMemoryName(child.segment);
   ReadInheritance(child.segment.base);
   // The name area is also the hand-back area: a child that ends without
   // handing anything back (a REM, an error, a break) must not leave the

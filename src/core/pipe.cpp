@@ -95,6 +95,10 @@ class PipeWait {
 
 bool PipeChildrenRunning() { return !PipeChildren().empty(); }
 
+void ReleasePipeSegments() {
+  for (PipeChild& child : PipeChildren()) os::CloseSharedMemory(child.segment);
+}
+
 int StartPipe(std::string& rest, bool withErrors, RedirectSave& save) {
   if (!rest.empty() && rest.front() == '&') {
     rest.erase(0, 1);

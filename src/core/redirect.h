@@ -40,5 +40,8 @@ void RedirectHandle(RedirectSave& save, int handle, int source);
 void RestoreHandles(RedirectSave& save);
 // True while a pipe's child shell started by this shell has not been waited for.
 bool PipeChildrenRunning();
+// Ending at once: lets go of the segments of pipes not yet waited for (their
+// children are gone or going), so none outlives this shell.
+void ReleasePipeSegments();
 
 }  // namespace kesh

@@ -154,6 +154,7 @@ StartupSwitches ReadSwitches(Shell& sh) {
 }
 
 void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches& switches) {
+  os::IgnoreWriteSignals();
   // Batch state and country information first: everything after may use them.
   Batch() = BatchState{};
   Batch().level = -1;

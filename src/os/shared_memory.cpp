@@ -147,6 +147,12 @@ void CloseSharedMemory(SharedMemory& segment) {
   segment = SharedMemory{};
 }
 
+void DropSharedMemoryName(const SharedMemory& segment) {
+  if (!segment.IsOpen()) return;
+  CreationLock lock;
+  RemoveIfSame(segment.fd, HostObjectPath(segment.name));
+}
+
 bool SharedMemoryExists(std::string_view name) {
   CreationLock lock;
   if (!lock.Held()) return false;

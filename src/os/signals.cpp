@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "os/console.h"
+#include "os/replace_file.h"
 
 namespace kesh::os {
 namespace {
@@ -101,8 +102,13 @@ void InstallFatal(int sig) {
 
 void InstallSignalHandlers() {
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH}) Route(sig, OnSignal);
-  for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGPIPE}) Route(sig, SIG_IGN);
+  for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) Route(sig, SIG_IGN);
+  IgnoreWriteSignals();
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) InstallFatal(sig);
+}
+
+void IgnoreWriteSignals() {
+  for (int sig : {SIGPIPE, SIGXFSZ}) Route(sig, SIG_IGN);
 }
 
 void ForgetSignalState() {
@@ -207,9 +213,13 @@ bool TakeWindowSizeChange() {
 
 namespace kesh::os {
 
-void EndProcessNow(int code) { ::_exit(code); }
+void EndProcessNow(int code) {
+  RemovePendingTemporaries();
+  ::_exit(code);
+}
 
 void EndByBreakSignal(BreakSignal which) {
+  RemovePendingTemporaries();
   const int sig = which == BreakSignal::CtrlBreak ? SIGQUIT : SIGINT;
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
