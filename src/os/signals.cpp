@@ -214,8 +214,9 @@ namespace kesh::os {
 
 void EndProcessNow(int code) { ::_exit(code); }
 
-void EndByBreakSignal(BreakSignal which) {
-  const int sig = which == BreakSignal::CtrlBreak ? SIGQUIT : SIGINT;
+namespace {
+
+[[noreturn]] void EndBySignal(int sig) {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = SIG_DFL;
@@ -228,5 +229,13 @@ void EndByBreakSignal(BreakSignal which) {
   ::raise(sig);
   ::_exit(128 + sig);
 }
+
+}  // namespace
+
+void EndByBreakSignal(BreakSignal which) { EndBySignal(which == BreakSignal::CtrlBreak ? SIGQUIT : SIGINT); }
+
+static_assert(kClosedPipeStatus == 128 + SIGPIPE);
+
+void EndByWriteSignal() { EndBySignal(SIGPIPE); }
 
 }  // namespace kesh::os
