@@ -129,9 +129,11 @@ int ProcessLine(std::string_view line, bool interactive) {
   int result = 0;
   Condition condition = Condition::None;
   std::string& buffer = sh.line;
+  unsigned notesAtCommand = 0;
 
   for (;;) {
     try {
+      notesAtCommand = sh.statusCount;
       if (InterruptPending()) {
         result = 3;
         break;
@@ -158,6 +160,7 @@ int ProcessLine(std::string_view line, bool interactive) {
       buffer = text;
       if (const int r = ExpandAliases(buffer, kLineBufferMax)) {
         result = r;
+        NoteStatus(r);
         break;
       }
       std::uint16_t commandEcho = echo;
@@ -199,6 +202,7 @@ int ProcessLine(std::string_view line, bool interactive) {
       if (!entry || (entry->flags & kExpand)) {
         if (const int r = ExpandVariables(buffer, 0, kLineBufferMax)) {
           result = r;
+          NoteStatus(r);
           break;
         }
         StripLeading(buffer, " \t");
@@ -227,7 +231,10 @@ int ProcessLine(std::string_view line, bool interactive) {
 
       const long split =
           entry && (entry->extra & kWholeLine) ? static_cast<long>(buffer.size()) : FindUnquoted(buffer, "", quotes);
-      if (split < 0) break;
+      if (split < 0) {
+        NoteStatus(2);  // "No closing quote": nothing of the line runs
+        break;
+      }
       result = 0;
       const auto at = static_cast<std::size_t>(split);
       const char terminator = at < buffer.size() ? buffer[at] : '\0';
@@ -246,6 +253,7 @@ int ProcessLine(std::string_view line, bool interactive) {
           if (withErrors) rest.erase(0, 1);
           if (const int r = StartPipe(rest, withErrors, save)) {
             result = r;
+            NoteStatus(r);
             break;
           }
           pipeStarted = true;
@@ -258,6 +266,7 @@ int ProcessLine(std::string_view line, bool interactive) {
       if (!(options.ExpansionFlags & kNoRedirection) && (!entry || (entry->flags & kRedirect))) {
         if (Redirect(command, save) != 0) {
           result = 2;
+          NoteStatus(result);
           break;
         }
       }
@@ -298,6 +307,8 @@ int ProcessLine(std::string_view line, bool interactive) {
       }
     } catch (const BreakUnwind&) {
       result = 3;
+      // A program the break killed has left its own status.
+      if (sh.statusCount == notesAtCommand) NoteStatus(result);
       break;
     }
   }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "os/console.h"
+#include "os/replace_file.h"
 
 namespace kesh::os {
 namespace {
@@ -212,11 +213,15 @@ bool TakeWindowSizeChange() {
 
 namespace kesh::os {
 
-void EndProcessNow(int code) { ::_exit(code); }
+void EndProcessNow(int code) {
+  RemovePendingTemporaries();
+  ::_exit(code);
+}
 
 namespace {
 
 [[noreturn]] void EndBySignal(int sig) {
+  RemovePendingTemporaries();
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = SIG_DFL;
