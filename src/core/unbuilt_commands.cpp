@@ -33,7 +33,6 @@ int NotAvailable(char** argv) {
   X(CmdDelay)                    \
   X(CmdDescribe)                 \
   X(CmdDetach)                   \
-  X(CmdDir)                      \
   X(CmdDirs)                     \
   X(CmdDpath)                    \
   X(CmdDrawBox)                  \
