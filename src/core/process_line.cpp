@@ -112,6 +112,11 @@ bool SkipConditional(std::string& text, Condition& condition, int result) {
 int ProcessLine(std::string_view line, bool interactive) {
   if (line.empty() || line[0] == ':') return 0;
   Shell& sh = TheShell();
+  // A line that does not fit the line buffer is refused whole.
+  if (line.size() > kLineBufferMax) {
+    NoteStatus(ReportError(kCommandLineTooLong));
+    return 2;
+  }
   SessionOptions& options = Options();
   NestingGuard nesting;
   RedirectSave save{};
