@@ -85,8 +85,8 @@ TEST(TrackDo, LeaveSkipsToTheMatchingEnddo) {
 }
 
 TEST(FlowState, CountersStopAtTheirLimitInsteadOfWrapping) {
-  for (const int field : {flow::kIffDepth, flow::kIffSkippedNesting, flow::kDoDepth, flow::kDoSkippedNesting,
-                          flow::kLeavePending}) {
+  for (const int field :
+       {flow::kIffDepth, flow::kIffSkippedNesting, flow::kDoDepth, flow::kDoSkippedNesting, flow::kLeavePending}) {
     Batch() = BatchState{};
     for (int i = 0; i < 15; ++i) flow::Increase(field);
     EXPECT_EQ(Batch().flowState, 0xFu << field);
