@@ -263,6 +263,7 @@ int Redirect(std::string& command, RedirectSave& save) {
     if (!op.input) {
       if (op.ampersand && !op.errorsOnly && SingleDigit(name)) {
         source = name[0] - '0';
+        if (!os::HandleIsOpen(source)) return ReportError(os::kErrorInvalidHandle, opText + name);
         existing = true;
         targets = {op.prefix >= 0 ? op.prefix : 1};
         if (op.append) {
@@ -286,6 +287,7 @@ int Redirect(std::string& command, RedirectSave& save) {
       if (op.ampersand) {
         if (!SingleDigit(name)) return ReportError(kSyntaxError, opText);
         source = name[0] - '0';
+        if (!os::HandleIsOpen(source)) return ReportError(os::kErrorInvalidHandle, opText + name);
         existing = true;
       } else if (const int r = OpenInput(name, source)) {
         return r;
