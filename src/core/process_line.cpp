@@ -15,6 +15,7 @@
 #include "expand/dates.h"
 #include "expand/expand.h"
 #include "os/files.h"
+#include "os/signals.h"
 
 namespace kesh {
 namespace {
@@ -41,7 +42,7 @@ void StripTrailing(std::string& text, const char* chars) {
   text.erase(n == std::string::npos ? 0 : n + 1);
 }
 
-bool InterruptPending() { return (Batch().interrupts & kBreakPending) != 0; }
+bool InterruptPending() { return (Batch().interrupts & kBreakPending) != 0 || OutputPipeClosing(); }
 
 // The "?" prefix: asks before the command runs. false when the answer is no.
 bool AskPrefix(std::string& command) {
@@ -111,6 +112,11 @@ bool SkipConditional(std::string& text, Condition& condition, int result) {
 int ProcessLine(std::string_view line, bool interactive) {
   if (line.empty() || line[0] == ':') return 0;
   Shell& sh = TheShell();
+  // A line that does not fit the line buffer is refused whole.
+  if (line.size() > kLineBufferMax) {
+    NoteStatus(ReportError(kCommandLineTooLong));
+    return 2;
+  }
   SessionOptions& options = Options();
   NestingGuard nesting;
   RedirectSave save{};
@@ -272,7 +278,18 @@ int ProcessLine(std::string_view line, bool interactive) {
       StripLeading(command, ", \t\n\f\r");
       StripTrailing(command, " \t\r\n");
 
-      result = RunCommand(command, rest);
+      try {
+        result = RunCommand(command, rest);
+      } catch (const BreakUnwind&) {
+        if (!OutputPipeClosing()) throw;
+      }
+      // The command wrote into a pipe nobody reads: it ended (a batch file it
+      // ran returns) as a program killed by SIGPIPE would, and the line goes on.
+      if (TakeClosedPipe(save)) {
+        result = sh.errorLevel = sh.lastResult = os::kClosedPipeStatus;
+      } else if (OutputPipeClosing()) {
+        throw BreakUnwind{};
+      }
       BreakCheck();  // a break that arrived while the command ran ends the line
       if (InterruptPending()) {
         result = 3;
