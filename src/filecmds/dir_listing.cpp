@@ -20,8 +20,7 @@ void PrintCounts(const Totals& t) {
 }
 
 Totals Difference(const Totals& now, const Totals& before) {
-  return {now.bytes - before.bytes, now.allocated - before.allocated, now.files - before.files,
-          now.dirs - before.dirs};
+  return {now.bytes - before.bytes, now.allocated - before.allocated, now.files - before.files, now.dirs - before.dirs};
 }
 
 // Whether the listing needs each entry's status, or names and kinds do.

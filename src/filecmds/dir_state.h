@@ -11,19 +11,19 @@
 namespace kesh::dir {
 
 enum ListingFlags : std::uint16_t {
-  kUpper = 0x0001,          // /E
-  kLower = 0x0002,          // /L
-  kRecurse = 0x0004,        // /S
-  kJustify = 0x0008,        // /J
-  kSummaryOnly = 0x0010,    // /U
-  kVertical = 0x0020,       // /V
-  kNoHeader = 0x0040,       // /K
-  kNoSummary = 0x0080,      // /M
-  kBare = 0x0100,           // /B
-  kLongLayout = 0x0200,     // /N, or a long-name drive
-  kFatLayout = 0x0400,      // /Z
-  kFullNames = 0x0800,      // /F, or /B with /S
-  kNoColours = 0x1000,      // /D
+  kUpper = 0x0001,        // /E
+  kLower = 0x0002,        // /L
+  kRecurse = 0x0004,      // /S
+  kJustify = 0x0008,      // /J
+  kSummaryOnly = 0x0010,  // /U
+  kVertical = 0x0020,     // /V
+  kNoHeader = 0x0040,     // /K
+  kNoSummary = 0x0080,    // /M
+  kBare = 0x0100,         // /B
+  kLongLayout = 0x0200,   // /N, or a long-name drive
+  kFatLayout = 0x0400,    // /Z
+  kFullNames = 0x0800,    // /F, or /B with /S
+  kNoColours = 0x1000,    // /D
   kInsideRecursion = 0x2000,
 };
 
@@ -65,8 +65,7 @@ void BuildColourTable(State& state);
 int EntryColour(const State& state, const DirEntry& entry);
 
 // Writes the cells of one directory's entries in the layout the state asks for.
-void WriteEntries(State& state, const std::string& directory, std::vector<DirEntry>& entries,
-                  std::size_t longestName);
+void WriteEntries(State& state, const std::string& directory, std::vector<DirEntry>& entries, std::size_t longestName);
 
 // Text of a name or description for the output: made terminal-safe on the screen.
 std::string Shown(const State& state, std::string_view text);

@@ -17,8 +17,7 @@ int ShowVolumeLine(std::string_view name) {
   if (!hasDrive) return ReportError(os::kErrorInvalidDrive, name);
   const char drive = UpperAscii(name[0]);
   os::VolumeInfo info;
-  if (const int error = os::ReadVolumeInfo(drive, info))
-    return ReportError(error, std::string(1, drive) + ":");
+  if (const int error = os::ReadVolumeInfo(drive, info)) return ReportError(error, std::string(1, drive) + ":");
   // A label is outside text: it must not steer the terminal.
   const std::string label = info.label.empty() ? std::string("unlabeled") : TerminalSafe(info.label);
   Print(" Volume in drive %c is %-12s", drive, label);

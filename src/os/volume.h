@@ -20,9 +20,9 @@ struct VolumeInfo {
 int ReadVolumeInfo(char drive, VolumeInfo& out);
 
 struct DiskSpace {
-  std::uint64_t freeBytes = 0;   // free to this user
+  std::uint64_t freeBytes = 0;  // free to this user
   std::uint64_t totalBytes = 0;
-  std::uint64_t unitSize = 0;    // allocation unit in bytes; 0 when unknown
+  std::uint64_t unitSize = 0;  // allocation unit in bytes; 0 when unknown
 };
 // 0 or a system error.
 int ReadDiskSpace(char drive, DiskSpace& out);
