@@ -85,6 +85,8 @@ void ResetPaging();
 void SetPageLength(int lines);
 // Counts a line; pauses when the page is full (Esc cancels the command).
 void PageLine();
+// Lines that still fit on the current page before the pause; 0 when not paging.
+int PageLinesLeft();
 // A line end on handle 1, counted by PageLine.
 void NewLinePaged();
 
