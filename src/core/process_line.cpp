@@ -228,6 +228,12 @@ int ProcessLine(std::string_view line, bool interactive) {
           break;
         }
       }
+      // A group left open goes on with the next lines before the line is
+      // split, so what follows its ")" (a redirection, "&&") applies to it whole.
+      if (buffer[0] == '(' && ContinueGroup(buffer, 0, false) == BlockExit) {
+        result = BlockExit;
+        break;
+      }
       if (BatchRunning() && options.SingleStep && os::IsConsole(os::kStdIn)) {
         const int answer = AskYesNo(buffer, true);
         if (answer == 'N') break;
