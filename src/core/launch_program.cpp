@@ -75,6 +75,7 @@ class RunningChild {
       // program's end reports.
       os::KillProcessTree(pid_);
       TheShell().errorLevel = os::ReapAfterKill(pid_);
+      NoteStatus(TheShell().errorLevel);
     }
     SetRunningChild(0);
     TakeBackConsole();

@@ -122,6 +122,11 @@ class LineRun {
     result_ = result;
     return Next::EndLine;
   }
+  // The same for a failure that is the line's status.
+  Next FailNoted(int result) {
+    NoteStatus(result);
+    return Fail(result);
+  }
 
   std::string text_;                       // what is left of the line
   std::string& buffer_ = TheShell().line;  // the line buffer: the current command
@@ -131,6 +136,7 @@ class LineRun {
   bool pipeStarted_ = false;
   int result_ = 0;
   Condition condition_ = Condition::None;
+  unsigned notesAtCommand_ = 0;  // the shell's status count when the command began
 };
 
 // The checks before each command, and the command's text into the line buffer.
@@ -178,7 +184,7 @@ LineRun::Next LineRun::TrackFlow(const std::string& first) {
 // named before its variables were expanded.
 LineRun::Next LineRun::ExpandCommand(const CommandEntry*& rules) {
   Shell& sh = TheShell();
-  if (const int r = ExpandAliases(buffer_, kLineBufferMax)) return Fail(r);
+  if (const int r = ExpandAliases(buffer_, kLineBufferMax)) return FailNoted(r);
   commandEcho_ = echo_;
   sh.atState = false;
   if (!buffer_.empty() && buffer_[0] == '@') {
@@ -204,7 +210,7 @@ LineRun::Next LineRun::ExpandCommand(const CommandEntry*& rules) {
   const int index = LookupCommand(buffer_, false);
   rules = index >= 0 ? &CommandAt(index) : nullptr;
   if (!rules || (rules->flags & kExpand)) {
-    if (const int r = ExpandVariables(buffer_, 0, kLineBufferMax)) return Fail(r);
+    if (const int r = ExpandVariables(buffer_, 0, kLineBufferMax)) return FailNoted(r);
     StripLeading(buffer_, " \t");
     if (buffer_.empty()) return Next::EndLine;
   }
@@ -239,7 +245,7 @@ LineRun::Next LineRun::Connect(const ParsedCommand& command, std::string& rest) 
     case CommandStop::And: condition_ = Condition::And; break;
     case CommandStop::Pipe:
     case CommandStop::PipeWithErrors:
-      if (const int r = StartPipe(rest, command.stop == CommandStop::PipeWithErrors, save_)) return Fail(r);
+      if (const int r = StartPipe(rest, command.stop == CommandStop::PipeWithErrors, save_)) return FailNoted(r);
       pipeStarted_ = true;
       rest.clear();
       break;
@@ -252,7 +258,7 @@ LineRun::Next LineRun::Connect(const ParsedCommand& command, std::string& rest) 
 // Redirects and runs the command; then the conditions, a pipe's hand-back
 // and the wait for a pipe decide what of the line comes next.
 LineRun::Next LineRun::RunParsed(const ParsedCommand& command, std::string rest) {
-  if (command.redirectionsUnreadable || ApplyRedirections(command.redirections, save_) != 0) return Fail(2);
+  if (command.redirectionsUnreadable || ApplyRedirections(command.redirections, save_) != 0) return FailNoted(2);
   result_ = RunCommand(command);
   BreakCheck();  // a break that arrived while the command ran ends the line
   if (InterruptPending()) return Fail(3);
@@ -278,6 +284,7 @@ int LineRun::Run() {
   if (interactive_ && Options().HistLogOn) AppendToLog(text_, true);
   for (;;) {
     try {
+      notesAtCommand_ = TheShell().statusCount;
       const CommandEntry* rules = nullptr;
       Next next = StartCommand();
       if (next == Next::Go) next = ExpandCommand(rules);
@@ -285,13 +292,18 @@ int LineRun::Run() {
       if (next == Next::NextCommand) continue;
       if (next == Next::EndLine) break;
       const auto command = ParseCommand(buffer_, rules);
-      if (!command) break;
+      if (!command) {
+        NoteStatus(2);  // "No closing quote": nothing of the line runs
+        break;
+      }
       result_ = 0;
       std::string rest(RestOf(buffer_, *command));
       if (Connect(*command, rest) == Next::EndLine) break;
       if (RunParsed(*command, std::move(rest)) == Next::EndLine) break;
     } catch (const BreakUnwind&) {
       result_ = 3;
+      // A program the break killed has left its own status.
+      if (TheShell().statusCount == notesAtCommand_) NoteStatus(result_);
       break;
     }
   }

@@ -200,10 +200,22 @@ int Dispatch(std::string_view command, int index) {
   return RunExternal(command, first);
 }
 
+// The status of a command that ran others (a batch file, FOR, a group) is
+// what they left, unless it failed of its own where they did not.
+int DispatchNoted(std::string_view command, int index) {
+  if (command.empty()) return 0;
+  Shell& sh = TheShell();
+  const unsigned notesBefore = sh.statusCount;
+  const int result = Dispatch(command, index);
+  if (!IsReservedResult(result) && (sh.statusCount == notesBefore || (result != 0 && sh.lastStatus == 0)))
+    NoteStatus(result);
+  return result;
+}
+
 }  // namespace
 
-int RunCommand(std::string_view command) { return Dispatch(command, kNotLookedUp); }
+int RunCommand(std::string_view command) { return DispatchNoted(command, kNotLookedUp); }
 
-int RunCommand(const ParsedCommand& command) { return Dispatch(command.text, command.index); }
+int RunCommand(const ParsedCommand& command) { return DispatchNoted(command.text, command.index); }
 
 }  // namespace kesh

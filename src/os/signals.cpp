@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "os/console.h"
+#include "os/replace_file.h"
 
 namespace kesh::os {
 namespace {
@@ -212,9 +213,13 @@ bool TakeWindowSizeChange() {
 
 namespace kesh::os {
 
-void EndProcessNow(int code) { ::_exit(code); }
+void EndProcessNow(int code) {
+  RemovePendingTemporaries();
+  ::_exit(code);
+}
 
 void EndByBreakSignal(BreakSignal which) {
+  RemovePendingTemporaries();
   const int sig = which == BreakSignal::CtrlBreak ? SIGQUIT : SIGINT;
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
