@@ -16,6 +16,7 @@
 #include "expand/dates.h"
 #include "expand/expand.h"
 #include "os/files.h"
+#include "os/signals.h"
 
 namespace kesh {
 namespace {
@@ -37,7 +38,7 @@ void StripLeading(std::string& text, const char* chars) {
   text.erase(0, n == std::string::npos ? text.size() : n);
 }
 
-bool InterruptPending() { return (Batch().interrupts & kBreakPending) != 0; }
+bool InterruptPending() { return (Batch().interrupts & kBreakPending) != 0 || OutputPipeClosing(); }
 
 // The "?" prefix: asks before the command runs. false when the answer is no.
 bool AskPrefix(std::string& command) {
@@ -259,7 +260,19 @@ LineRun::Next LineRun::Connect(const ParsedCommand& command, std::string& rest) 
 // and the wait for a pipe decide what of the line comes next.
 LineRun::Next LineRun::RunParsed(const ParsedCommand& command, std::string rest) {
   if (command.redirectionsUnreadable || ApplyRedirections(command.redirections, save_) != 0) return FailNoted(2);
-  result_ = RunCommand(command);
+  try {
+    result_ = RunCommand(command);
+  } catch (const BreakUnwind&) {
+    if (!OutputPipeClosing()) throw;
+  }
+  // The command wrote into a pipe nobody reads: it ended (a batch file it
+  // ran returns) as a program killed by SIGPIPE would, and the line goes on.
+  if (TakeClosedPipe(save_)) {
+    Shell& sh = TheShell();
+    result_ = sh.errorLevel = sh.lastResult = os::kClosedPipeStatus;
+  } else if (OutputPipeClosing()) {
+    throw BreakUnwind{};
+  }
   BreakCheck();  // a break that arrived while the command ran ends the line
   if (InterruptPending()) return Fail(3);
   text_ = std::move(rest);

@@ -27,6 +27,13 @@ def check_in(what, needle, text):
         failures.append("%s: %r not in %r" % (what, needle, text))
 
 
+def report():
+    """Prints the failures; the exit code."""
+    for f in failures:
+        print("FAIL", f)
+    return 1 if failures else 0
+
+
 def run_tests(tests, make_case):
     """Runs each test with a fresh case (closed afterwards); a test that raises
     (a hung or crashed shell) fails, the others still run. The exit code."""
