@@ -77,7 +77,8 @@ void FlushPending(bool mayCancel) {
   OutputState& s = State();
   if (s.pending.empty()) return;
   int error = 0;
-  if (s.pendingToConsole && (s.pendingHandle == os::kStdOut || os::IsConsole(os::kStdOut)))
+  // Another terminal (a serial line, another window's device) is written as a file.
+  if (s.pendingToConsole && os::IsScreenHandle(s.pendingHandle))
     os::ConsoleWrite(s.pending);
   else
     error = WriteAll(s.pendingHandle, s.pending);

@@ -331,6 +331,11 @@ int LineRun::Run() {
 
 int ProcessLine(std::string_view line, bool interactive) {
   if (line.empty() || line[0] == ':') return 0;
+  // A line that does not fit the line buffer is refused whole.
+  if (line.size() > kLineBufferMax) {
+    NoteStatus(ReportError(kCommandLineTooLong));
+    return 2;
+  }
   NestingGuard nesting;
   return LineRun(line, interactive).Run();
 }

@@ -276,6 +276,7 @@ int ApplyRedirections(const std::vector<Redirection>& redirections, RedirectSave
     if (!r.input) {
       if (r.ampersand && !r.errorsOnly && SingleDigit(r.name)) {
         source = r.name[0] - '0';
+        if (!os::HandleIsOpen(source)) return ReportError(os::kErrorInvalidHandle, r.op + r.name);
         existing = true;
         targets = {r.prefix >= 0 ? r.prefix : 1};
         if (r.append) {
@@ -299,6 +300,7 @@ int ApplyRedirections(const std::vector<Redirection>& redirections, RedirectSave
       if (r.ampersand) {
         if (!SingleDigit(r.name)) return ReportError(kSyntaxError, r.op);
         source = r.name[0] - '0';
+        if (!os::HandleIsOpen(source)) return ReportError(os::kErrorInvalidHandle, r.op + r.name);
         existing = true;
       } else if (const int result = OpenInput(r.name, source)) {
         return result;

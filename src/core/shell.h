@@ -73,6 +73,7 @@ struct Shell {
   // it (escapes translated), separator included: ECHO writes it unchanged.
   std::string argumentText;
   bool inheritedBatch = false;  // batch state came from a parent shell (pipe)
+  bool inheritedOptions = false;  // the settings came from an older shell of the session
 };
 
 Shell& TheShell();

@@ -137,7 +137,10 @@ def environment(namespace, home):
     return env
 
 
-def run(argv, env, cwd=None, new_session=False, timeout=60, stdin=subprocess.DEVNULL):
+def run(argv, env, cwd=None, new_session=False, timeout=60, stdin=subprocess.DEVNULL, stdout=None):
+    if stdout is not None:
+        return subprocess.run(argv, env=env, cwd=cwd, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                              timeout=timeout, start_new_session=new_session)
     return subprocess.run(argv, env=env, cwd=cwd, stdin=stdin, capture_output=True,
                           timeout=timeout, start_new_session=new_session)
 
