@@ -273,6 +273,7 @@ LineRun::Next LineRun::RunParsed(const ParsedCommand& command, std::string rest)
   } else if (OutputPipeClosing()) {
     throw BreakUnwind{};
   }
+  if (TakeWriteFailure() && result_ == 0) result_ = TheShell().lastResult = 2;
   BreakCheck();  // a break that arrived while the command ran ends the line
   if (InterruptPending()) return Fail(3);
   text_ = std::move(rest);
