@@ -290,6 +290,7 @@ int ProcessLine(std::string_view line, bool interactive) {
       } else if (OutputPipeClosing()) {
         throw BreakUnwind{};
       }
+      if (TakeWriteFailure() && result == 0) result = sh.lastResult = 2;
       BreakCheck();  // a break that arrived while the command ran ends the line
       if (InterruptPending()) {
         result = 3;
