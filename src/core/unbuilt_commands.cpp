@@ -27,7 +27,6 @@ int NotAvailable(char** argv) {
   X(CmdCd)                       \
   X(CmdCdd)                      \
   X(CmdChcp)                     \
-  X(CmdCopy)                     \
   X(CmdDate)                     \
   X(CmdDel)                      \
   X(CmdDelay)                    \

@@ -28,6 +28,7 @@ struct DirectoryEntry {
   std::int64_t createTime = 0;  // the status-change time where no birth time is known
   std::uint8_t attributes = 0;
   std::uint64_t eaSize = 0;  // size of the other user.* extended attributes
+  bool link = false;         // a symbolic link (the other fields are its target's)
 };
 
 // Every entry of a directory (a shell name), "." and ".." included, in the
@@ -39,6 +40,8 @@ int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& o
 int ReadEntry(std::string_view name, DirectoryEntry& out);
 // Sets hidden, system and archive of a file (read-only through the permissions).
 int WriteAttributes(std::string_view name, std::uint8_t attributes);
+// The same on an open file (hidden, system, archive and read-only).
+int WriteHandleAttributes(int handle, std::uint8_t attributes);
 // Local date and time of a time stamp.
 DateTime LocalTime(std::int64_t seconds);
 
