@@ -85,8 +85,9 @@ std::string& BatchLineBuffer();
 inline bool IsBatchLine(std::string_view line) { return line.data() == BatchLineBuffer().data(); }
 // Reads the next line of the current frame (file or memory image) into line,
 // at most limit characters, and advances the frame's position. Returns the
-// number of bytes consumed: 0 at the end of the file.
-std::size_t ReadBatchLine(std::string& line, std::size_t limit = kBatchLineMax);
+// number of bytes consumed: 0 at the end of the file. A longer line is
+// consumed whole, never split; line is then empty and *tooLong set.
+std::size_t ReadBatchLine(std::string& line, std::size_t limit = kBatchLineMax, bool* tooLong = nullptr);
 // Positions the current frame just after the label's line. 0 when found;
 // otherwise "Label not found" (when report) and 2.
 int FindLabel(std::string_view label, bool report);

@@ -59,6 +59,12 @@ void StopEverything() {
 
 void EndAfterHangUp() { EndShell(129); }
 
+void EndAfterClosedOutput() {
+  StopEverything();
+  os::RestoreTerminal();
+  os::EndByWriteSignal();
+}
+
 void HoldBreak() {
   State().held = true;
   os::BlockBreakSignals();

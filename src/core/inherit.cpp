@@ -3,6 +3,7 @@
 #include "core/inherit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -146,6 +147,8 @@ bool HandBackRest(std::string_view rest) {
   std::byte* area = child.segment.base + kNamesOffset;
   std::memset(area, 0, kHandBackSize);
   std::memcpy(area, rest.data(), std::min(rest.size(), kHandBackSize - 1));
+  const std::int32_t status = TheShell().lastStatus;
+  std::memcpy(child.segment.base + kHandedBackStatus, &status, sizeof status);
   child.segment.base[kHandedBackFlag] = std::byte{1};
   os::CloseSharedMemory(child.segment);
   return true;

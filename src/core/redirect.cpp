@@ -192,7 +192,12 @@ void SaveHandle(RedirectSave& save, int handle) {
   os::Handle copy = -1;
   slot = os::DuplicateHandle(handle, copy) == 0 ? copy : kHandleWasClosed;
   ++RedirectCounts()[static_cast<std::size_t>(handle)];
+  if (handle == 1) NoteOutputRedirected(save, true);
 }
+
+// Restoring flushes what the command left for the old target: a closed pipe
+// then only drops it.
+bool gRestoring = false;
 
 }  // namespace
 
@@ -205,7 +210,15 @@ void RestoreHandles(RedirectSave& save) {
   bool any = false;
   for (int slot : save.saved) any = any || slot != 0;
   if (!any) return;
-  FlushOutput();
+  gRestoring = true;
+  try {
+    FlushOutput();
+  } catch (...) {
+    gRestoring = false;
+    throw;
+  }
+  gRestoring = false;
+  if (save.saved[1] != 0) NoteOutputRedirected(save, false);
   for (int h = 0; h < 10; ++h) {
     int& slot = save.saved[static_cast<std::size_t>(h)];
     if (slot == 0) continue;
@@ -215,6 +228,8 @@ void RestoreHandles(RedirectSave& save) {
     --RedirectCounts()[static_cast<std::size_t>(h)];
   }
 }
+
+bool RestoringHandles() { return gRestoring; }
 
 std::vector<int> RedirectedHandles() {
   std::vector<int> handles;

@@ -62,9 +62,15 @@ enum FindFlags : std::uint16_t {
 };
 
 struct FindContext {
-  os::DirectoryEntry entry;  // the entry found last
+  os::DirectoryEntry entry;  // the entry found last (not with kFindNoName)
   RangeFilter ranges;        // the filter in force (flag 0x0800)
   bool longNames = false;
+  // What the search reads of each entry (os::EntryFields; the attribute bits
+  // are always read, for hidden and system entries), and whether entries come
+  // in name order (a caller that sorts them itself saves the work).
+  unsigned fields = os::kFieldsAll;
+  bool sorted = true;
+  int lastError = 0;  // why the last element's directory could not be read (0: it could)
   // Search state.
   std::vector<os::DirectoryEntry> listing;
   std::size_t next = 0;
@@ -79,6 +85,9 @@ struct FindContext {
 // when the search is over (after reporting a find-first that found nothing,
 // unless kFindQuiet).
 bool FindFile(bool first, std::string& spec, std::uint16_t flags, FindContext& context, std::string* result);
+// The entry the last successful FindFile call found, in place (with
+// kFindNoName it is not copied into context.entry).
+os::DirectoryEntry& FoundEntry(FindContext& context);
 
 // Path utilities on shell names.
 std::string PathPart(std::string_view name);  // up to the last "\", "/" or ":"

@@ -80,9 +80,15 @@ bool UsesLongNames(std::string_view name) {
 }
 
 std::optional<std::string> MakeFullPath(std::string_view input, bool quiet) {
-  std::string name(input.substr(0, kMaxPath));
+  std::string name(input);
   std::erase(name, '"');
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+  // A name too long for the path buffers is refused whole: cut, it could name
+  // another file.
+  if (name.size() > kMaxPath) {
+    if (!quiet) ReportError(os::kErrorFilenameExceedRange, name);
+    return std::nullopt;
+  }
   const bool longNames = UsesLongNames(name);
   const auto applyCase = [&](std::string s) {
     if (longNames) return s;

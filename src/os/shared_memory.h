@@ -61,6 +61,9 @@ std::size_t SegmentSize(const SharedMemory& segment);
 int ResizeSharedMemory(SharedMemory& segment, std::size_t size);
 // The word that holds the logical size (for lists that track it themselves).
 std::uint32_t* SegmentSizeWord(SharedMemory& segment);
+// A change counter in the segment's header, for lists that let readers go
+// without the lock (odd while a change is under way).
+std::uint32_t* SegmentSequenceWord(SharedMemory& segment);
 
 struct NamedMutex {
   int fd = -1;

@@ -218,9 +218,10 @@ void EndProcessNow(int code) {
   ::_exit(code);
 }
 
-void EndByBreakSignal(BreakSignal which) {
+namespace {
+
+[[noreturn]] void EndBySignal(int sig) {
   RemovePendingTemporaries();
-  const int sig = which == BreakSignal::CtrlBreak ? SIGQUIT : SIGINT;
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = SIG_DFL;
@@ -233,5 +234,13 @@ void EndByBreakSignal(BreakSignal which) {
   ::raise(sig);
   ::_exit(128 + sig);
 }
+
+}  // namespace
+
+void EndByBreakSignal(BreakSignal which) { EndBySignal(which == BreakSignal::CtrlBreak ? SIGQUIT : SIGINT); }
+
+static_assert(kClosedPipeStatus == 128 + SIGPIPE);
+
+void EndByWriteSignal() { EndBySignal(SIGPIPE); }
 
 }  // namespace kesh::os

@@ -39,6 +39,11 @@ bool TakeWindowSizeChange();
 // Ends this process by the given break signal (Ctrl+C: SIGINT, Ctrl+Break:
 // SIGQUIT) with its default action, so the parent sees how it ended.
 [[noreturn]] void EndByBreakSignal(BreakSignal which);
+// The status of a process SIGPIPE ended, as ErrorLevel shows it (128 + 13).
+inline constexpr int kClosedPipeStatus = 141;
+// Ends this process by SIGPIPE with its default action (the way a program
+// writing into a closed pipe ends).
+[[noreturn]] void EndByWriteSignal();
 // Ends this process at once (no clean-up of the language run time).
 [[noreturn]] void EndProcessNow(int code);
 

@@ -47,9 +47,7 @@ def main():
         program = run(kesh, tmp, env, 100, "head -c 200000 /dev/zero > zero.bin & echo level %?")
         sl.check_in("program: ErrorLevel", ("level %d" % (128 + signal.SIGXFSZ)).encode(), program.stdout)
     sl.remove_namespace(namespace)
-    for f in sl.failures:
-        print("FAIL", f)
-    return 1 if sl.failures else 0
+    return sl.report()
 
 
 if __name__ == "__main__":

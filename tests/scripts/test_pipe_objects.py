@@ -68,9 +68,7 @@ def main():
                         interrupt(kesh, tmp, stages, sig, whole_group)
                     except Exception as e:   # one hung case must not hide the others
                         sl.failures.append(repr(e))
-    for f in sl.failures:
-        print("FAIL", f)
-    return 1 if sl.failures else 0
+    return sl.report()
 
 
 if __name__ == "__main__":
