@@ -31,7 +31,6 @@ int NotAvailable(char** argv) {
   X(CmdDelay)                    \
   X(CmdDescribe)                 \
   X(CmdDetach)                   \
-  X(CmdDir)                      \
   X(CmdDpath)                    \
   X(CmdDrawBox)                  \
   X(CmdDrawLine)                 \
