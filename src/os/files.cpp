@@ -74,8 +74,6 @@ int MissingNameError(const std::string& host) {
 
 }  // namespace
 
-bool IsDeviceName(std::string_view name) { return IsPrinter(name) || !DeviceHostPath(name).empty(); }
-
 int OpenFile(std::string_view name, OpenMode mode, Handle& out) {
   out = -1;
   if (name.empty()) return kErrorFileNotFound;

@@ -52,8 +52,6 @@ bool IsCharDevice(Handle h);
 // at the end of a file.
 bool TerminalHungUp(Handle h);
 
-// A device name ("NUL", "CON", "COM1", "LPT1", "\DEV\NUL", "nul:").
-bool IsDeviceName(std::string_view name);
 // Closes its handle when it goes out of scope (also when a break unwinds).
 class OwnedHandle {
  public:
