@@ -218,14 +218,18 @@ LineRun::Next LineRun::ExpandCommand(const CommandEntry*& rules) {
   return Next::Go;
 }
 
-// An escape at the end of the line, and a group left open by a command that
-// carries groups, read further lines; then the single-step question.
+// An escape at the end of the line, and a group left open (by a command that
+// carries groups, or a line that begins with one), read further lines; then
+// the single-step question.
 LineRun::Next LineRun::ReadContinuations(const CommandEntry* rules) {
   if (ContinueEscapedLine(buffer_) == BlockExit) return Fail(BlockExit);
   const bool groups = rules && (rules->flags & kGroups);
   if (groups && buffer_.back() == '(' && (buffer_.size() == 1 || std::strchr(" \t,", buffer_[buffer_.size() - 2]))) {
     if (ContinueGroup(buffer_, buffer_.size() - 1, false) == BlockExit) return Fail(BlockExit);
   }
+  // A group left open goes on with the next lines before the line is split,
+  // so what follows its ")" (a redirection, a pipe, "&&") applies to it whole.
+  if (buffer_[0] == '(' && ContinueGroup(buffer_, 0, false) == BlockExit) return Fail(BlockExit);
   SessionOptions& options = Options();
   if (BatchRunning() && options.SingleStep && os::IsConsole(os::kStdIn)) {
     const int answer = AskYesNo(buffer_, true);
