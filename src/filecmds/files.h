@@ -3,6 +3,7 @@
 // path utilities and ChangeDirectory.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,10 +100,22 @@ bool HasWildcards(std::string_view name);
 // (unless quiet).
 std::optional<std::string> MakeFullPath(std::string_view name, bool quiet);
 bool IsDirectory(std::string_view name);
+// Removes the backslashes and slashes at the end of a full name, except the
+// one of a root ("C:\").
+void TrimTrailingSeparators(std::string& fullName);
+// Runs action on each argument of text made a full name without trailing
+// separators; the result is the last failure (2 for a name that could not be
+// made full, after its report), or 0.
+int ForEachFullName(std::string_view text, const std::function<int(const std::string&)>& action);
 // 16 for a directory, 1 for a file, 0 when nothing of that name exists.
 int FileExists(std::string_view name);
 // True when the drive of name keeps long names (anything but FAT).
 bool UsesLongNames(std::string_view name);
+
+// The current directory of a drive ("" or 0: the current drive) as
+// "D:\path"; nothing for a drive that does not exist (reported unless quiet,
+// with the drive letter and a colon).
+std::optional<std::string> CurrentDirectoryOf(char drive, bool quiet);
 
 // Changes drive and directory (as CD with a drive, CDD). 0 or 2 after a report.
 int ChangeDirectory(std::string_view path, bool changeDrive);

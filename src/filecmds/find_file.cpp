@@ -188,6 +188,7 @@ os::DirectoryEntry& FoundEntry(FindContext& ctx) {
 
 bool FindFile(bool first, std::string& spec, std::uint16_t flags, FindContext& ctx, std::string* result) {
   bool freshElement = first;
+  bool reported = false;  // the element's failure to start was reported already
   if (first) {
     const std::string element = CleanElement(TakeElement(spec));
     ctx.longNames = UsesLongNames(element);
@@ -196,6 +197,7 @@ bool FindFile(bool first, std::string& spec, std::uint16_t flags, FindContext& c
       ctx.listing.clear();
       if (!(flags & kFindQuiet)) ReportError(SearchError(code), element);
       if (spec.empty()) return false;
+      reported = true;
       freshElement = true;
     }
   }
@@ -212,7 +214,7 @@ bool FindFile(bool first, std::string& spec, std::uint16_t flags, FindContext& c
       }
       return true;
     }
-    if (first && freshElement && !(flags & kFindQuiet) && !ctx.listing.empty())
+    if (first && freshElement && !(flags & kFindQuiet) && !reported)
       ReportError(os::kErrorFileNotFound, ctx.pathPart + ctx.pattern);
     ctx.listing.clear();
     if (spec.empty()) return false;
@@ -228,6 +230,9 @@ bool FindFile(bool first, std::string& spec, std::uint16_t flags, FindContext& c
     if (!StartElement(full, ctx, code)) {
       ctx.listing.clear();
       if (first && !(flags & kFindQuiet)) ReportError(os::kErrorFileNotFound, full);
+      reported = true;
+    } else {
+      reported = false;
     }
     freshElement = true;
   }

@@ -174,4 +174,9 @@ int FileExists(std::string_view name) {
   return (e.attributes & os::kAttrDirectory) ? 16 : 1;
 }
 
+void TrimTrailingSeparators(std::string& fullName) {
+  const std::size_t root = HasDrive(fullName) ? 3 : 1;
+  while (fullName.size() > root && IsSeparator(fullName.back())) fullName.pop_back();
+}
+
 }  // namespace kesh

@@ -81,7 +81,7 @@ int RemoveDirectory(std::string_view name) {
   const std::string host = HostPath(name);
   if (host.empty()) return kErrorPathNotFound;
   if (::rmdir(host.c_str()) == 0) return 0;
-  if (errno == ENOTEMPTY || errno == EEXIST) return kErrorAccessDenied;
+  if (errno == ENOTEMPTY || errno == EEXIST) return kErrorDirNotEmpty;
   return errno == ENOENT ? kErrorPathNotFound : ErrorFromErrno(errno);
 }
 

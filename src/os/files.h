@@ -30,6 +30,9 @@ enum class OpenMode {
 void SetPrinter(std::string_view target);
 
 // name is a shell name ("C:\dir\file", "file", "NUL", "CON"); devices are mapped.
+// True when name is one of those devices ("NUL", "con:", "\DEV\PRN", ...),
+// which a caller must not turn into a path first.
+bool IsDeviceName(std::string_view name);
 int OpenFile(std::string_view name, OpenMode mode, Handle& out);
 int CloseHandle(Handle h);
 int ReadHandle(Handle h, void* buffer, std::size_t size, std::size_t& got);
@@ -43,6 +46,7 @@ int TruncateHandle(Handle h, std::int64_t size);
 enum class HandleKind { File, Console, CharDevice, Pipe, Closed };
 HandleKind KindOf(Handle h);
 bool IsConsole(Handle h);  // the controlling terminal
+bool HandleIsOpen(Handle h);
 bool IsCharDevice(Handle h);
 // Whether h is a terminal that has gone away (hung up): its reads then end as
 // at the end of a file.
