@@ -104,6 +104,8 @@ int WaitForProgram(os::ProcessId pid, std::string_view found) {
       continue;
     }
     TheShell().errorLevel = r.exitCode;
+    // One the program answered by ending is acted on below, by its end.
+    if (os::SharesTerminalInterrupts()) os::TakeInterrupt();
     if (r.outcome == os::WaitOutcome::Signalled) {
       if (os::IsBreakSignalNumber(r.signal) && PipeChildrenRunning()) {
         // The receiving side of the pipe got it too; it may have chosen to

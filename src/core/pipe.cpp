@@ -166,6 +166,7 @@ void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
   }
   Shell& shell = TheShell();
   shell.errorLevel = shell.lastResult = r.exitCode;
+  if (os::SharesTerminalInterrupts()) os::TakeInterrupt();  // the child's end tells what it did
   int status = r.exitCode;
   for (const PipeChild& c : PipeChildren()) {
     if (c.pid != pid || c.segment.base[kHandedBackFlag] != std::byte{1}) continue;
