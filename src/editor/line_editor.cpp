@@ -6,4 +6,6 @@ namespace kesh {
 
 int EditLine(std::string&, std::size_t, bool) { return -1; }
 
+bool LineEditorAvailable() { return false; }
+
 }  // namespace kesh

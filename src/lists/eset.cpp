@@ -16,13 +16,20 @@ constexpr std::size_t kEditBuffer = 2047;
 // Shows "name=" and lets the editor change the value; the whole text goes back
 // through ListSet, so an emptied value deletes the entry.
 int EditEntry(StringList& list, std::string_view entry) {
+  if (!LineEditorAvailable()) {
+    PrintTo(os::kStdErr, "ESET is not available yet\n");
+    return 2;
+  }
   const std::size_t eq = entry.find('=');
   const std::string prefix(entry.substr(0, eq + 1));
   std::string value(entry.substr(eq + 1));
   if (prefix.size() + value.size() > kEditBuffer) value.resize(kEditBuffer - prefix.size());
   PutString(prefix);
   FlushOutput();
-  if (EditLine(value, kEditBuffer - prefix.size(), true) < 0) return 0;  // nothing read: unchanged
+  if (EditLine(value, kEditBuffer - prefix.size(), true) < 0) {  // nothing read: unchanged, and no success
+    NewLine();
+    return 2;
+  }
   return ListSet(list, prefix + value) == 0 ? 0 : 2;
 }
 
