@@ -50,9 +50,9 @@ int LookupCommand(std::string_view text, bool includeDisabled);
 // is cut at max (its rest is the next line) unless tooLong is given: then it
 // is consumed whole, line is left empty and *tooLong set.
 int ReadLine(int handle, std::string& line, std::size_t max, bool interactive, bool* tooLong = nullptr);
-// The line at the start of raw: its text up to CR, LF or Ctrl+Z goes into
-// line; returns the count consumed (one CR and then one LF after the text are
-// consumed with it).
+// The line at the start of raw: its text up to CR, LF or Ctrl+Z (and up to a
+// NUL within it) goes into line; returns the count consumed (one CR and then
+// one LF after the text are consumed with it).
 std::size_t TakeLine(std::string_view raw, std::string& line);
 // Runs text as a command line with the batch state set aside (variable
 // functions that run a command).
