@@ -163,7 +163,8 @@ bool ConsoleIsTerminal() { return ::isatty(ConsoleOutputFd()) != 0; }
 
 bool IsScreenHandle(int handle) {
   if (handle == ConsoleOutputFd()) return true;
-  struct stat own {}, other {};
+  struct stat own {
+  }, other{};
   if (::isatty(handle) == 0 || ::fstat(handle, &other) != 0 || ::fstat(ConsoleOutputFd(), &own) != 0) return false;
   return own.st_rdev == other.st_rdev;
 }
