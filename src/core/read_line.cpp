@@ -10,6 +10,8 @@
 #include "core/commands.h"
 #include "core/format.h"
 #include "editor/editor.h"
+#include "lists/lists.h"
+#include "text/ascii.h"
 #include "os/console.h"
 #include "os/keyboard.h"
 #include "os/files.h"
@@ -97,11 +99,12 @@ int ReadLine(os::Handle handle, std::string& line, std::size_t max, bool interac
   line.clear();
   if (max == 0) return 0;
   if (handle == os::kStdIn && os::IsConsole(os::kStdIn)) {
-    if (Options().LineInput) return ReadCookedLine(line, std::min<std::size_t>(max, 255));
+    const std::optional<std::string> term = FindEnvVar("TERM");
+    if (Options().LineInput || (term && EqualNoCase(*term, "dumb")))
+      return ReadCookedLine(line, std::min<std::size_t>(max, Options().LineInput ? 255 : max));
     FlushOutput();
-    const int n = EditLine(line, max, interactive);
-    if (n >= 0) return n + 1;
-    return ReadCookedLine(line, max);
+    const int n = EditLine(line, max, interactive ? kEditCommandLine : kEditPlainInput);
+    return n >= 0 ? n + 1 : 0;
   }
   const bool batchHandle = BatchRunning() && (handle == kMemoryImageHandle || handle == CurrentFrame().handle);
   std::string raw;

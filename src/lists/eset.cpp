@@ -5,6 +5,7 @@
 #include "editor/editor.h"
 #include "lists/command_args.h"
 #include "lists/lists.h"
+#include "os/files.h"
 
 namespace kesh {
 namespace {
@@ -22,7 +23,12 @@ int EditEntry(StringList& list, std::string_view entry) {
   if (prefix.size() + value.size() > kEditBuffer) value.resize(kEditBuffer - prefix.size());
   PutString(prefix);
   FlushOutput();
-  if (EditLine(value, kEditBuffer - prefix.size(), true) < 0) return 0;  // nothing read: unchanged
+  const std::size_t room = kEditBuffer - prefix.size();
+  if (os::IsConsole(os::kStdIn)) {
+    if (EditLine(value, room, kEditKeepContents) < 0) return 0;  // nothing read: unchanged
+  } else if (ReadLine(os::kStdIn, value, room, false) == 0) {
+    return 0;  // redirected input: its next line is the new value
+  }
   return ListSet(list, prefix + value) == 0 ? 0 : 2;
 }
 
