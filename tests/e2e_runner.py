@@ -13,9 +13,16 @@ the shell runs (written with CR LF line ends).
                        standard input is /dev/null
   ::FILE: path         the lines up to ::END: form a fixture file (LF ends)
   ::FILECRLF: path     the same with CR LF line ends
-  ::OUT: text          one expected line of standard output (text + CR LF)
+  ::OUT: text          one expected line of standard output (text + the
+                       case's line end: CR LF, or LF under ::LINEENDS: LF)
   ::OUTRAW: text       expected bytes with Python escapes, no line end added
   ::ERR: / ::ERRRAW:   the same for standard error
+  ::LINEENDS: LF|CRLF  the line ends the shell starts with (default CRLF:
+                       KESH_LINEENDS=CRLF pins the LineEnds directive, so a
+                       case checks CR LF bytes). A case that checks what a
+                       Linux user gets writes ::LINEENDS: LF first (before its
+                       ::OUT:/::ERR: lines); the shell then runs without
+                       KESH_LINEENDS, with its default LineEnds=LF.
   ::OUTANY: / ::ERRANY:  do not compare that stream
   ::EXIT: n            expected exit code (default 0)
   ::ENV: NAME=value    an environment variable
@@ -25,7 +32,8 @@ the shell runs (written with CR LF line ends).
 Each case runs in its own temporary directory, which is the current directory
 and the root of drive C: (KESH_DRIVES="C=<tmp>;D=/"), with its own HOME,
 XDG_CONFIG_HOME and KESH_NAMESPACE, the private clock, the recording reboot
-double, LC_ALL=C, TERM=dumb and PATH=/usr/bin:/bin. Nothing else of the
+double, LC_ALL=C, TERM=dumb, PATH=/usr/bin:/bin and (unless ::LINEENDS: LF)
+KESH_LINEENDS=CRLF. Nothing else of the
 caller's environment reaches the shell (sanitizer settings excepted).
 """
 import ast
@@ -60,7 +68,10 @@ def parse_case(path):
         "args": None, "script_name": "test.btm", "stdin": None, "files": [],
         "out": b"", "err": b"", "out_any": False, "err_any": False,
         "exit": 0, "env": {}, "country": DEFAULT_COUNTRY, "clock": None, "script": [],
+        "line_ends": "CRLF",
     }
+    def line_end():
+        return b"\r\n" if case["line_ends"] == "CRLF" else b"\n"
     with open(path, "rb") as f:
         lines = f.read().decode("utf-8", "surrogateescape").splitlines()
     i = 0
@@ -93,11 +104,11 @@ def parse_case(path):
             data = "".join(b + end for b in body).encode("utf-8", "surrogateescape")
             case["files"].append((value, data))
         elif name == "OUT":
-            case["out"] += value.encode("utf-8", "surrogateescape") + b"\r\n"
+            case["out"] += value.encode("utf-8", "surrogateescape") + line_end()
         elif name == "OUTRAW":
             case["out"] += unescape(value)
         elif name == "ERR":
-            case["err"] += value.encode("utf-8", "surrogateescape") + b"\r\n"
+            case["err"] += value.encode("utf-8", "surrogateescape") + line_end()
         elif name == "ERRRAW":
             case["err"] += unescape(value)
         elif name == "OUTANY":
@@ -115,6 +126,12 @@ def parse_case(path):
             case["country"] = value
         elif name == "CLOCK":
             case["clock"] = value
+        elif name == "LINEENDS":
+            if value not in ("LF", "CRLF"):
+                raise CaseError(f"line {i}: ::LINEENDS: is LF or CRLF")
+            if case["out"] or case["err"]:
+                raise CaseError(f"line {i}: ::LINEENDS: comes before ::OUT: and ::ERR:")
+            case["line_ends"] = value
         else:
             raise CaseError(f"line {i}: unknown directive ::{name}:")
     return case
@@ -139,6 +156,8 @@ def case_environment(tmp, case):
         "TERM": "dumb",
         "PATH": "/usr/bin:/bin",
     })
+    if case.get("line_ends", "CRLF") == "CRLF":
+        env["KESH_LINEENDS"] = "CRLF"
     env.update(case["env"])
     return env
 

@@ -85,8 +85,9 @@ std::string& BatchLineBuffer();
 inline bool IsBatchLine(std::string_view line) { return line.data() == BatchLineBuffer().data(); }
 // Reads the next line of the current frame (file or memory image) into line,
 // at most limit characters, and advances the frame's position. Returns the
-// number of bytes consumed: 0 at the end of the file.
-std::size_t ReadBatchLine(std::string& line, std::size_t limit = kBatchLineMax);
+// number of bytes consumed: 0 at the end of the file. A longer line is
+// consumed whole, never split; line is then empty and *tooLong set.
+std::size_t ReadBatchLine(std::string& line, std::size_t limit = kBatchLineMax, bool* tooLong = nullptr);
 // Positions the current frame just after the label's line. 0 when found;
 // otherwise "Label not found" (when report) and 2.
 int FindLabel(std::string_view label, bool report);
@@ -111,8 +112,10 @@ int EvaluateCondition(std::string& text, std::size_t& rest, bool& value);
 void RunPendingErrorHandler();
 
 // FlowState: bits 0-7 iffSkip, 8-11 iffDepth, 12-15 iffSkippedNesting,
-// 16-19 doDepth, 20-23 doSkippedNesting, 24-27 leavePending. Each 4-bit
-// counter wraps within its own field.
+// 16-19 doDepth, 20-23 doSkippedNesting, 24-27 leavePending. A 4-bit counter
+// never wraps: one more level than 15 ends the batch job (and the line) with
+// "Exceeded batch nesting limit", since a wrapped counter would run commands
+// of a skipped branch; none goes below 0.
 namespace flow {
 inline constexpr int kIffDepth = 8, kIffSkippedNesting = 12, kDoDepth = 16, kDoSkippedNesting = 20, kLeavePending = 24;
 inline unsigned IffSkip() { return Batch().flowState & 0xFF; }
@@ -121,8 +124,14 @@ inline unsigned Field(int shift) { return (Batch().flowState >> shift) & 0xF; }
 inline void SetField(int shift, unsigned v) {
   Batch().flowState = (Batch().flowState & ~(0xFu << shift)) | ((v & 0xF) << shift);
 }
-inline void Increase(int shift) { SetField(shift, Field(shift) + 1); }
-inline void Decrease(int shift) { SetField(shift, Field(shift) - 1); }
+[[noreturn]] void ExceedNestingLimit(int shift);
+inline void Increase(int shift) {
+  if (Field(shift) == 0xF) ExceedNestingLimit(shift);
+  SetField(shift, Field(shift) + 1);
+}
+inline void Decrease(int shift) {
+  if (Field(shift) != 0) SetField(shift, Field(shift) - 1);
+}
 }  // namespace flow
 
 }  // namespace kesh

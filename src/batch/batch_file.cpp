@@ -6,6 +6,7 @@
 
 #include "batch/batch.h"
 #include "core/commands.h"
+#include "core/format.h"
 #include "core/messages.h"
 #include "config/options.h"
 #include "os/console.h"
@@ -48,9 +49,8 @@ bool ReopenBatchFile() {
       ReportError(kBatchFileMissing, frame.name);
       return false;
     }
-    std::string prompt = "\r\nInsert disk with \"" + frame.name + "\"\r\nPress any key when ready...";
-    std::size_t written = 0;
-    os::WriteHandle(os::kStdErr, prompt.data(), prompt.size(), written);
+    PrintTo(os::kStdErr, "\nInsert disk with \"%s\"\nPress any key when ready...", frame.name);
+    FlushOutput();
     if (os::ReadKey() < 0) {
       ReportError(kBatchFileMissing, frame.name);
       return false;
@@ -61,20 +61,32 @@ bool ReopenBatchFile() {
 namespace {
 
 // A line of the frame's memory image, read in place (ReadLine would copy a
-// whole line's worth of the image first), at most limit characters.
-std::size_t ReadImageLine(BatchFrame& frame, std::string& line, std::size_t limit) {
+// whole line's worth of the image first). A line longer than limit is
+// consumed whole and reported through tooLong.
+std::size_t ReadImageLine(BatchFrame& frame, std::string& line, std::size_t limit, bool& tooLong) {
   if (!frame.image || limit == 0) return 0;
   const std::string_view image(*frame.image);
   const auto position = static_cast<std::size_t>(std::max<std::int32_t>(frame.position, 0));
   if (position >= image.size()) return 0;
-  const std::size_t consumed = TakeLine(image.substr(position, limit), line);
+  const std::string_view rest = image.substr(position);
+  const std::size_t end = std::min(rest.find_first_of(std::string_view("\r\n\x1a", 3)), rest.size());
+  std::size_t consumed = TakeLine(rest.substr(0, std::min(end, limit) + 2), line);
+  if (end > limit) {
+    tooLong = true;
+    line.clear();
+    std::string ignored;
+    consumed = TakeLine(rest, ignored);
+  }
   frame.position += static_cast<std::int32_t>(consumed);
   return consumed;
 }
 
 }  // namespace
 
-std::size_t ReadBatchLine(std::string& line, std::size_t limit) {
+std::size_t ReadBatchLine(std::string& line, std::size_t limit, bool* tooLong) {
+  bool ignored = false;
+  bool& longLine = tooLong ? *tooLong : ignored;
+  longLine = false;
   line.clear();
   if (!BatchRunning()) return 0;
   BatchFrame& frame = CurrentFrame();
@@ -82,10 +94,10 @@ std::size_t ReadBatchLine(std::string& line, std::size_t limit) {
   if (frame.handle < 0 && !ReopenBatchFile()) return 0;
   // The position is the one truth (GOTO, GOSUB and DO move it): the file is
   // sought there before ReadLine, which advances it.
-  if (frame.handle == kMemoryImageHandle) return ReadImageLine(frame, line, limit);
+  if (frame.handle == kMemoryImageHandle) return ReadImageLine(frame, line, limit, longLine);
   std::int64_t at = 0;
   if (os::SeekHandle(frame.handle, frame.position, 0, at) != 0) return 0;
-  const int consumed = ReadLine(frame.handle, line, limit, false);
+  const int consumed = ReadLine(frame.handle, line, limit, false, &longLine);
   return consumed > 0 ? static_cast<std::size_t>(consumed) : 0;
 }
 

@@ -4,29 +4,10 @@
 #include "batch/batch_internal.h"
 #include "core/commands.h"
 #include "core/messages.h"
+#include "core/scanner.h"
 
 namespace kesh {
 namespace {
-
-// The end of the parenthesised group at text[0] == "(" (quotes and nested
-// parentheses respected), or npos.
-std::size_t MatchingParenthesis(std::string_view text) {
-  int depth = 0;
-  char quote = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '`') {
-      quote = c;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')' && --depth == 0) {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
 
 std::size_t SkipBlanks(std::string_view s, std::size_t i) {
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
@@ -81,7 +62,7 @@ int CmdIf(int argc, char** argv) {
   text.erase(0, start);
 
   if (!text.empty() && text[0] == '(') {
-    const std::size_t close = MatchingParenthesis(text);
+    const std::size_t close = MatchGroup(text, 0);
     if (close != std::string::npos) {
       const std::size_t next = SkipBlanks(text, close + 1);
       if (EqualNoCase(WordAt(text, next), "ELSE")) {

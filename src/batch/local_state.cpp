@@ -12,11 +12,6 @@
 namespace kesh {
 namespace {
 
-// The used part of a list, its final empty entry included.
-std::string CopyOfList(const StringList& list) {
-  if (list.Size() == 0) return std::string(1, '\0');
-  return std::string(list.Data(), ListEnd(list) + 1);
-}
 
 // Copies a saved block back over the start of the list.
 void PutBackList(StringList& list, const std::string& block) {
@@ -29,11 +24,8 @@ void PutBackList(StringList& list, const std::string& block) {
 }  // namespace
 
 void SaveLocalState(BatchFrame& frame) {
-  frame.savedEnvironment = CopyOfList(EnvList());
-  {
-    ListLockGuard lock;
-    frame.savedAliases = CopyOfList(AliasList());
-  }
+  frame.savedEnvironment = ListCopy(EnvList());
+  frame.savedAliases = ListCopy(AliasList());
   const char drive = os::CurrentDrive();
   const std::string dir = os::CurrentDirectory(drive);
   std::string full;
@@ -48,6 +40,7 @@ int RestoreLocalState(BatchFrame& frame) {
   if (frame.savedEnvironment) PutBackList(EnvList(), *frame.savedEnvironment);
   if (frame.savedAliases) {
     ListLockGuard lock;
+    ListChange change(AliasList());
     PutBackList(AliasList(), *frame.savedAliases);
   }
   frame.savedEnvironment.reset();

@@ -25,6 +25,8 @@ int CmdQuit(int argc, char** argv) {
     code = static_cast<int>(negative ? -value : value);
   }
   if (haveCode) TheShell().errorLevel = code;
+  // The result is reserved (it steers the batch loop): the status is noted here.
+  NoteStatus(haveCode ? code : 0);
   if (!BatchRunning()) return 0;
   BatchFrame& frame = CurrentFrame();
   if (cancel) {

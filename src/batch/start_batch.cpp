@@ -219,8 +219,14 @@ int RunBatchLines() {
         // Reading a line never waits, so the signals stay as they are until the
         // command-line processor arms them for the line's first command.
         if (!ReopenBatchFile()) break;
-        if (ReadBatchLine(line) == 0) break;
+        bool tooLong = false;
+        if (ReadBatchLine(line, kBatchLineMax, &tooLong) == 0) break;
         ++frame.line;
+        if (tooLong) {
+          // Nothing of a line that does not fit runs; the next line does.
+          NoteStatus(ReportError(kCommandLineTooLong));
+          continue;
+        }
       }
       const int rc = errorHandler ? RunErrorHandler(frame, line) : ProcessLine(line, false);
       if (rc == BlockExit) {

@@ -2,6 +2,7 @@
 #include "config/directives.h"
 #include "config/ini.h"
 #include "core/shell.h"
+#include "os/line_ends.h"
 
 namespace kesh {
 
@@ -30,6 +31,7 @@ void SetDefaults(SessionOptions& options) {
   options.stringArea.fill('\0');
   options.keyMap = SessionOptions{}.keyMap;
   options.keyMapCount = kBuiltInKeys;
+  if (os::StartWithCrLf()) options.LineEnds = kLineEndsCrLf;
   options.BootDrive = TheShell().process.bootDrive;
   options.Signature = kOptionsSignature;
 }

@@ -125,6 +125,7 @@ constexpr std::array<Directive, kDirectiveCount> kTable = {{
     Choice("PauseOnError", &O::PauseOnError, 1, "No|Yes"),
     Colour("SelectStatBarColors", &O::SelectStatBarColors),
     Text(" ", &O::LoadedIniFile),
+    Choice("LineEnds", &O::LineEnds, kLineEndsLf, "LF|CRLF"),
 
     Key("AddFile", 0x0544),
     Key("Backspace", 0x0208),

@@ -163,9 +163,13 @@ int ApplyCommandLineDirective(std::string_view directive) {
   return 0;
 }
 
+// A secondary shell reads its INI file only when asked to; otherwise it keeps
+// the settings it inherited, which already are those of the INI file (and of
+// every SETDOS since), so the default INI file is not read again either.
 void LoadSecondaryIniFile() {
   const SessionOptions& options = Options();
   if (options.ShellNumber == 0) return;
+  if (TheShell().inheritedOptions) iniLoaded = true;
   // Copies: reading the file rewrites the string area the names live in.
   const std::string next(OptionText(options, options.NextINIFile));
   if (!next.empty()) {

@@ -20,6 +20,10 @@ inline constexpr unsigned kPrimarySection = 0x80;
 inline constexpr unsigned kSecondarySection = 0x40;
 inline constexpr unsigned kOtherSection = 0x100;
 
+// LineEnds: the choice index of the directive.
+inline constexpr std::uint8_t kLineEndsLf = 0;
+inline constexpr std::uint8_t kLineEndsCrLf = 1;
+
 struct SessionOptions {
   std::uint16_t stringAreaCapacity = kStringAreaSize;
   std::uint16_t stringAreaUsed = 0;
@@ -58,6 +62,7 @@ struct SessionOptions {
   std::uint16_t WindowX = 0, WindowY = 0, WindowWidth = 0, WindowHeight = 0;
   std::uint8_t ExecWait = 0;
   std::uint16_t ListStatBarColors = 0, SelectStatBarColors = 0;
+  std::uint8_t LineEnds = kLineEndsLf;   // what text written to standard output and error ends lines with
   std::uint16_t Signature = kOptionsSignature;
 
   std::array<char, kStringAreaSize> stringArea{};

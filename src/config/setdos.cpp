@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/colours.h"
+#include "config/directives.h"
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/format.h"
@@ -152,6 +153,13 @@ int ApplySwitch(const char* argument) {
       if (split != std::string_view::npos && split + 1 < value.size())
         if (const auto ins = Decimal(value.substr(split + 1))) o.CursorIns = static_cast<std::int16_t>(*ins);
       ApplyCursorShape();
+      return 0;
+    }
+    case 'T': {
+      // Line ends of standard output and error: 0 or LF, 1 or CRLF.
+      const int choice = number ? static_cast<int>(*number) : ChoiceIndex("LF|CRLF", value);
+      if (choice != kLineEndsLf && choice != kLineEndsCrLf) return bad();
+      o.LineEnds = static_cast<std::uint8_t>(choice);
       return 0;
     }
     case 'U': return setByte(o.UpperCase);

@@ -6,6 +6,7 @@
 #include "batch/batch.h"
 #include "config/options.h"
 #include "core/format.h"
+#include "core/redirect.h"
 #include "core/shell.h"
 #include "lists/lists.h"
 #include "os/console.h"
@@ -36,6 +37,7 @@ void StopEverything() {
   os::KillProcessTree(s.pipeChild);
   os::KillProcessTree(s.runningChild);
   FlushOutput();
+  ReleasePipeSegments();
   ReleaseLists();
 }
 
@@ -56,6 +58,12 @@ void StopEverything() {
 }  // namespace
 
 void EndAfterHangUp() { EndShell(129); }
+
+void EndAfterClosedOutput() {
+  StopEverything();
+  os::RestoreTerminal();
+  os::EndByWriteSignal();
+}
 
 void HoldBreak() {
   State().held = true;

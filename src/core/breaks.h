@@ -17,6 +17,9 @@ void BreakCheck();
 // Ends the shell as the terminal's hang-up signal does (129): the input ended
 // because the terminal went away, and the signal may still be on its way.
 [[noreturn]] void EndAfterHangUp();
+// Ends the shell whose own standard output is a pipe nobody reads any more,
+// quietly and as SIGPIPE would have ended it.
+[[noreturn]] void EndAfterClosedOutput();
 // Abandons the current command: kills children, closes the open-file slot,
 // unwinds. Never returns.
 [[noreturn]] void CancelChild();

@@ -46,8 +46,10 @@ int LookupCommand(std::string_view text, bool includeDisabled);
 // Reads one line from handle into line (at most max characters): from the
 // console through the line editor, from the batch file's memory image
 // (kMemoryImageHandle), or from a file, pipe or device. Returns the number of
-// characters consumed, line end included; 0 at end of input.
-int ReadLine(int handle, std::string& line, std::size_t max, bool interactive);
+// characters consumed, line end included; 0 at end of input. A longer line
+// is cut at max (its rest is the next line) unless tooLong is given: then it
+// is consumed whole, line is left empty and *tooLong set.
+int ReadLine(int handle, std::string& line, std::size_t max, bool interactive, bool* tooLong = nullptr);
 // The line at the start of raw: its text up to CR, LF or Ctrl+Z goes into
 // line; returns the count consumed (one CR and then one LF after the text are
 // consumed with it).

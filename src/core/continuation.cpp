@@ -23,16 +23,21 @@ Read NextLine(const std::string& text, std::string& line) {
     return Read::TooLong;
   }
   const std::size_t room = std::min(kLineBufferMax - text.size(), kTypedLineMax);
+  bool tooLong = false;
   if (!BatchRunning()) {
     PutString("More? ");
-    if (ReadLine(0, line, room, true) == 0) return Read::EndOfInput;
-    AddToHistory(line);
-    return Read::Line;
+    if (ReadLine(0, line, room, true, &tooLong) == 0) return Read::EndOfInput;
+    if (!tooLong) AddToHistory(line);
+  } else {
+    BatchFrame& frame = CurrentFrame();
+    if (frame.handle < 0 && !ReopenBatchFile()) return Read::EndOfInput;
+    if (ReadLine(frame.handle, line, room, false, &tooLong) == 0) return Read::EndOfInput;
+    ++frame.line;
   }
-  BatchFrame& frame = CurrentFrame();
-  if (frame.handle < 0 && !ReopenBatchFile()) return Read::EndOfInput;
-  if (ReadLine(frame.handle, line, room, false) == 0) return Read::EndOfInput;
-  ++frame.line;
+  if (tooLong) {
+    ReportError(kCommandLineTooLong);
+    return Read::TooLong;
+  }
   return Read::Line;
 }
 

@@ -56,6 +56,7 @@ int RunStartupFile(std::string_view name) {
   std::string command = found;
   if (!sh.commandTail.empty()) command += " " + sh.commandTail;
   const int savedLevel = sh.errorLevel;
+  const int savedStatus = sh.lastStatus;
   Batch().startMode = kStartNested;
   const bool hidden = HidePipeState();
   int result = 0;
@@ -67,6 +68,7 @@ int RunStartupFile(std::string_view name) {
   RestorePipeState(hidden);
   Batch().startMode = 0;
   sh.errorLevel = savedLevel;
+  sh.lastStatus = savedStatus;
   return result;
 }
 

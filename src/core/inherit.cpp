@@ -3,6 +3,7 @@
 #include "core/inherit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -129,6 +130,9 @@ void InheritPipeState() {
   if (name.empty()) return;
   ChildState& child = Child();
   if (os::OpenSharedMemory(name, child.segment) != 0) return;
+  // Both shells have it mapped now: without its name it goes with the last
+  // of them, whatever signal ends either.
+  os::DropSharedMemoryName(child.segment);
   ReadInheritance(child.segment.base);
   // The name area is also the hand-back area: a child that ends without
   // handing anything back (a REM, an error, a break) must not leave the
@@ -143,6 +147,8 @@ bool HandBackRest(std::string_view rest) {
   std::byte* area = child.segment.base + kNamesOffset;
   std::memset(area, 0, kHandBackSize);
   std::memcpy(area, rest.data(), std::min(rest.size(), kHandBackSize - 1));
+  const std::int32_t status = TheShell().lastStatus;
+  std::memcpy(child.segment.base + kHandedBackStatus, &status, sizeof status);
   child.segment.base[kHandedBackFlag] = std::byte{1};
   os::CloseSharedMemory(child.segment);
   return true;

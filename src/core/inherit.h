@@ -12,6 +12,10 @@ inline constexpr std::size_t kHandBackSize = 1024;
 // then is the area text for the parent (a child that never attached the
 // segment leaves the parent's own batch names there).
 inline constexpr std::size_t kHandedBackFlag = kNamesOffset + kNamesSize;
+// Beside it, the status of the child's last command (4 bytes, native order):
+// what "/C" reports for the pipeline, while its exit code is its ErrorLevel.
+inline constexpr std::size_t kHandedBackStatus = kHandedBackFlag + 1;
+static_assert(kHandedBackStatus + 4 <= kInheritSegmentSize);
 
 // Copies the batch state, the frames and the running batch file's name and
 // arguments into the segment; and back in the child.

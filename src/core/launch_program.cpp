@@ -25,7 +25,6 @@ namespace kesh {
 
 namespace {
 
-constexpr std::size_t kArgumentBlockMax = 1024;
 constexpr int kBrokenPipeSignal = 13;
 
 using launch_text::FileNamePart;
@@ -75,6 +74,7 @@ class RunningChild {
       // program's end reports.
       os::KillProcessTree(pid_);
       TheShell().errorLevel = os::ReapAfterKill(pid_);
+      NoteStatus(TheShell().errorLevel);
     }
     SetRunningChild(0);
     TakeBackConsole();
@@ -171,13 +171,11 @@ int RunProgram(std::string_view found, std::string_view arguments, std::string_v
   SaveShellSegment();
   ComspecSwap comspec(found);
   const std::string host = os::HostPath(found);
-  std::string_view args = arguments;
-  const std::size_t room = kArgumentBlockMax > found.size() ? kArgumentBlockMax - found.size() : 0;
-  if (args.size() > room) args = args.substr(0, room);
-
+  // A Linux program gets its arguments as argv, with no block to cut them to:
+  // all the line buffer held reaches it (a cut compile line loses its files).
   os::StartRequest request;
   request.program = host;
-  request.argv = ProgramArgv(host, NthArg(commandText, 0), args);
+  request.argv = ProgramArgv(host, NthArg(commandText, 0), arguments);
   request.environment = ChildEnvironment();
   request.keepHandles = RedirectedHandles();
   request.jobControl = true;

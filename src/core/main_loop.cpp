@@ -4,6 +4,7 @@
 #include "core/breaks.h"
 #include "core/commands.h"
 #include "core/format.h"
+#include "core/messages.h"
 #include "core/shell.h"
 #include "core/startup.h"
 #include "lists/history.h"
@@ -22,8 +23,11 @@ void MainLoop() {
       ShowPrompt();
       ArmBreak();
       std::string line;
-      const int consumed = ReadLine(0, line, kTypedLineMax, true);
-      if (!line.empty()) {
+      bool tooLong = false;
+      const int consumed = ReadLine(0, line, kTypedLineMax, true, &tooLong);
+      if (tooLong) {
+        NoteStatus(ReportError(kCommandLineTooLong));
+      } else if (!line.empty()) {
         AddToHistory(line);
         ProcessLine(line, true);
       } else if (consumed == 0) {

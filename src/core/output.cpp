@@ -5,9 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "config/options.h"
 #include "core/format.h"
 #include "core/messages.h"
+#include "core/redirect.h"
 #include "os/console.h"
+#include "os/errors.h"
 
 namespace kesh {
 namespace {
@@ -55,14 +58,15 @@ T& Slot(std::vector<T>& v, os::Handle h, T initial) {
   return v[index];
 }
 
-// Writes everything; false when the handle refused some of it.
-bool WriteAll(os::Handle handle, std::string_view data) {
+// Writes everything: 0, or the error of the write that refused some of it.
+int WriteAll(os::Handle handle, std::string_view data) {
   while (!data.empty()) {
     std::size_t written = 0;
-    if (os::WriteHandle(handle, data.data(), data.size(), written) != 0 || written == 0) return false;
+    if (const int err = os::WriteHandle(handle, data.data(), data.size(), written)) return err;
+    if (written == 0) return os::kErrorDiskFull;
     data.remove_prefix(written);
   }
-  return true;
+  return 0;
 }
 
 // Text for the console goes through the screen layer, which keeps its shadow
@@ -72,13 +76,18 @@ bool WriteAll(os::Handle handle, std::string_view data) {
 void FlushPending(bool mayCancel) {
   OutputState& s = State();
   if (s.pending.empty()) return;
-  bool ok = true;
-  if (s.pendingToConsole && (s.pendingHandle == os::kStdOut || os::IsConsole(os::kStdOut)))
+  int error = 0;
+  // Another terminal (a serial line, another window's device) is written as a file.
+  if (s.pendingToConsole && os::IsScreenHandle(s.pendingHandle))
     os::ConsoleWrite(s.pending);
   else
-    ok = WriteAll(s.pendingHandle, s.pending);
+    error = WriteAll(s.pendingHandle, s.pending);
   s.pending.clear();
-  if (ok || !mayCancel || s.reportingFailure) return;
+  if (!error || !mayCancel || s.reportingFailure) return;
+  if (error == os::kErrorBrokenPipe && s.pendingHandle == os::kStdOut) {
+    if (!RestoringHandles() && !OutputPipeClosing()) OutputPipeClosed();
+    return;
+  }
   // What the cancel itself writes must not fail into another cancel.
   const FlagWhile reporting(s.reportingFailure);
   CancelForErrorHandler(false);
@@ -115,13 +124,15 @@ void AppendTranslated(std::string& dst, os::Handle handle, std::string_view text
 }
 
 // Outside a scope, and for the console, text is written at once; otherwise it
-// is collected.
-void Emit(os::Handle handle, std::string_view text, bool translate) {
+// is collected. A text-mode handle ends lines with CR LF on the console (the
+// terminal needs the CR) and, elsewhere, as the LineEnds setting says.
+void Emit(os::Handle handle, std::string_view text, bool textMode) {
   OutputState& s = State();
   if (!s.pending.empty() && s.pendingHandle != handle) FlushPending(true);
   const bool collecting = s.scopeDepth > 0;
   s.pendingToConsole = collecting ? IsConsoleCached(handle) : os::IsConsole(handle);
   s.pendingHandle = handle;
+  const bool translate = textMode && (s.pendingToConsole || Options().LineEnds == kLineEndsCrLf);
   AppendTranslated(s.pending, handle, text, translate);
   if (!collecting || s.pendingToConsole || s.pending.size() >= kFlushThreshold) {
     FlushPending(true);

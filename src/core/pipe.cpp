@@ -1,6 +1,7 @@
 // Pipes: the receiving side runs in a second copy of this shell, started with
 // "/c" and the rest of the line, its standard input on the pipe; it hands the
 // text after the pipeline back through the InheritSegment.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -94,6 +95,10 @@ class PipeWait {
 
 bool PipeChildrenRunning() { return !PipeChildren().empty(); }
 
+void ReleasePipeSegments() {
+  for (PipeChild& child : PipeChildren()) os::CloseSharedMemory(child.segment);
+}
+
 int StartPipe(std::string& rest, bool withErrors, RedirectSave& save) {
   if (!rest.empty() && rest.front() == '&') {
     rest.erase(0, 1);
@@ -161,11 +166,17 @@ void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
   }
   Shell& shell = TheShell();
   shell.errorLevel = shell.lastResult = r.exitCode;
+  int status = r.exitCode;
   for (const PipeChild& c : PipeChildren()) {
     if (c.pid != pid || c.segment.base[kHandedBackFlag] != std::byte{1}) continue;
     const char* text = reinterpret_cast<const char*>(c.segment.base + kNamesOffset);
     save.handedBack.assign(text, strnlen(text, kHandBackSize));
+    std::int32_t handed = 0;
+    std::memcpy(&handed, c.segment.base + kHandedBackStatus, sizeof handed);
+    // A child that died after handing back reports its death instead.
+    if (r.outcome != os::WaitOutcome::Signalled) status = handed;
   }
+  NoteStatus(status);
   // The terminal's Ctrl+C or Ctrl+Break went to the line's process group, not
   // to this shell: a child shell that ended on one (signal, or 128 + signal
   // as its exit code) passes it on.

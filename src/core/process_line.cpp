@@ -15,6 +15,7 @@
 #include "expand/dates.h"
 #include "expand/expand.h"
 #include "os/files.h"
+#include "os/signals.h"
 
 namespace kesh {
 namespace {
@@ -41,7 +42,7 @@ void StripTrailing(std::string& text, const char* chars) {
   text.erase(n == std::string::npos ? 0 : n + 1);
 }
 
-bool InterruptPending() { return (Batch().interrupts & kBreakPending) != 0; }
+bool InterruptPending() { return (Batch().interrupts & kBreakPending) != 0 || OutputPipeClosing(); }
 
 // The "?" prefix: asks before the command runs. false when the answer is no.
 bool AskPrefix(std::string& command) {
@@ -111,6 +112,11 @@ bool SkipConditional(std::string& text, Condition& condition, int result) {
 int ProcessLine(std::string_view line, bool interactive) {
   if (line.empty() || line[0] == ':') return 0;
   Shell& sh = TheShell();
+  // A line that does not fit the line buffer is refused whole.
+  if (line.size() > kLineBufferMax) {
+    NoteStatus(ReportError(kCommandLineTooLong));
+    return 2;
+  }
   SessionOptions& options = Options();
   NestingGuard nesting;
   RedirectSave save{};
@@ -128,9 +134,11 @@ int ProcessLine(std::string_view line, bool interactive) {
   int result = 0;
   Condition condition = Condition::None;
   std::string& buffer = sh.line;
+  unsigned notesAtCommand = 0;
 
   for (;;) {
     try {
+      notesAtCommand = sh.statusCount;
       if (InterruptPending()) {
         result = 3;
         break;
@@ -157,6 +165,7 @@ int ProcessLine(std::string_view line, bool interactive) {
       buffer = text;
       if (const int r = ExpandAliases(buffer, kLineBufferMax)) {
         result = r;
+        NoteStatus(r);
         break;
       }
       std::uint16_t commandEcho = echo;
@@ -198,6 +207,7 @@ int ProcessLine(std::string_view line, bool interactive) {
       if (!entry || (entry->flags & kExpand)) {
         if (const int r = ExpandVariables(buffer, 0, kLineBufferMax)) {
           result = r;
+          NoteStatus(r);
           break;
         }
         StripLeading(buffer, " \t");
@@ -226,7 +236,10 @@ int ProcessLine(std::string_view line, bool interactive) {
 
       const long split =
           entry && (entry->extra & kWholeLine) ? static_cast<long>(buffer.size()) : FindUnquoted(buffer, "", quotes);
-      if (split < 0) break;
+      if (split < 0) {
+        NoteStatus(2);  // "No closing quote": nothing of the line runs
+        break;
+      }
       result = 0;
       const auto at = static_cast<std::size_t>(split);
       const char terminator = at < buffer.size() ? buffer[at] : '\0';
@@ -245,6 +258,7 @@ int ProcessLine(std::string_view line, bool interactive) {
           if (withErrors) rest.erase(0, 1);
           if (const int r = StartPipe(rest, withErrors, save)) {
             result = r;
+            NoteStatus(r);
             break;
           }
           pipeStarted = true;
@@ -257,13 +271,25 @@ int ProcessLine(std::string_view line, bool interactive) {
       if (!(options.ExpansionFlags & kNoRedirection) && (!entry || (entry->flags & kRedirect))) {
         if (Redirect(command, save) != 0) {
           result = 2;
+          NoteStatus(result);
           break;
         }
       }
       StripLeading(command, ", \t\n\f\r");
       StripTrailing(command, " \t\r\n");
 
-      result = RunCommand(command, rest);
+      try {
+        result = RunCommand(command, rest);
+      } catch (const BreakUnwind&) {
+        if (!OutputPipeClosing()) throw;
+      }
+      // The command wrote into a pipe nobody reads: it ended (a batch file it
+      // ran returns) as a program killed by SIGPIPE would, and the line goes on.
+      if (TakeClosedPipe(save)) {
+        result = sh.errorLevel = sh.lastResult = os::kClosedPipeStatus;
+      } else if (OutputPipeClosing()) {
+        throw BreakUnwind{};
+      }
       BreakCheck();  // a break that arrived while the command ran ends the line
       if (InterruptPending()) {
         result = 3;
@@ -286,6 +312,8 @@ int ProcessLine(std::string_view line, bool interactive) {
       }
     } catch (const BreakUnwind&) {
       result = 3;
+      // A program the break killed has left its own status.
+      if (sh.statusCount == notesAtCommand) NoteStatus(result);
       break;
     }
   }

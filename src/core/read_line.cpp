@@ -2,6 +2,7 @@
 // the running batch file's memory image.
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "batch/batch.h"
 #include "text/byte_set.h"
@@ -56,6 +57,43 @@ std::string ReadBlock(os::Handle handle, std::size_t max) {
   return raw;
 }
 
+// Gathers one line from a source of chunks. A line longer than max is cut
+// at max (the rest is left for the next read) unless tooLong is given: then
+// the whole line, up to its end, is consumed and *tooLong set, so that a line
+// that does not fit is refused whole and never split into commands.
+std::size_t GatherLine(std::string raw, std::size_t max, bool* tooLong, const std::function<std::string()>& more,
+                       std::string& line) {
+  static constexpr ByteSet kLineEnds(std::string_view("\r\n\x1a", 3));
+  std::size_t dropped = 0;  // bytes of an over-long line already let go
+  for (;;) {
+    const std::size_t end = kLineEnds.FindIn(raw);
+    const std::size_t length = dropped + std::min(end, raw.size());
+    if (length > max && !tooLong) {
+      line.assign(raw, 0, max);
+      return max;
+    }
+    // A CR at the end of what was read may pair with an LF still to come.
+    const bool complete = end < raw.size() && !(raw[end] == '\r' && end + 1 == raw.size());
+    std::string next;
+    if (!complete) next = more();
+    if (complete || next.empty()) {
+      const std::size_t consumed = dropped + TakeLine(raw, line);
+      if (length > max) {
+        *tooLong = true;
+        line.clear();
+      }
+      return consumed;
+    }
+    if (length > max) {
+      // Keep only what the line end can still be part of.
+      const std::size_t keep = raw.back() == '\r' ? 1 : 0;
+      dropped += raw.size() - keep;
+      raw.erase(0, raw.size() - keep);
+    }
+    raw += next;
+  }
+}
+
 }  // namespace
 
 std::size_t TakeLine(std::string_view raw, std::string& line) {
@@ -72,7 +110,7 @@ namespace {
 
 // The plain line input of the terminal, used when no line editor is built in
 // or the LineInput option asks for it.
-int ReadCookedLine(std::string& line, std::size_t max) {
+int ReadCookedLine(std::string& line, std::size_t max, bool* tooLong) {
   os::LeaveRawMode();
   FlushOutput();
   // Keys typed ahead that the shell already took from the terminal come first.
@@ -87,47 +125,62 @@ int ReadCookedLine(std::string& line, std::size_t max) {
     raw += ReadBytewise(os::kStdIn, max + 1 - std::min(max, raw.size()), true);
   }
   if (raw.empty()) return 0;
-  std::string text;
-  TakeLine(raw, text);
-  line = text.substr(0, max);
+  const auto ended = [](const std::string& text) { return !text.empty() && (text.back() == '\r' || text.back() == '\n'); };
+  bool done = ended(raw);
+  const auto more = [&]() -> std::string {
+    if (done) return {};
+    std::string next = ReadBytewise(os::kStdIn, 4096, true);
+    done = next.empty() || ended(next);
+    return next;
+  };
+  GatherLine(raw, max, tooLong, more, line);
   return static_cast<int>(line.size()) + 1;
 }
 
 }  // namespace
 
-int ReadLine(os::Handle handle, std::string& line, std::size_t max, bool interactive) {
+int ReadLine(os::Handle handle, std::string& line, std::size_t max, bool interactive, bool* tooLong) {
   line.clear();
   if (max == 0) return 0;
   if (handle == os::kStdIn && os::IsConsole(os::kStdIn)) {
     const std::optional<std::string> term = FindEnvVar("TERM");
     if (Options().LineInput || (term && EqualNoCase(*term, "dumb")))
-      return ReadCookedLine(line, std::min<std::size_t>(max, Options().LineInput ? 255 : max));
+      return ReadCookedLine(line, std::min<std::size_t>(max, Options().LineInput ? 255 : max), tooLong);
     FlushOutput();
+    // The editor never lets a line grow past max.
     const int n = EditLine(line, max, interactive ? kEditCommandLine : kEditPlainInput);
     return n >= 0 ? n + 1 : 0;
   }
   const bool batchHandle = BatchRunning() && (handle == kMemoryImageHandle || handle == CurrentFrame().handle);
-  std::string raw;
+  std::size_t consumed = 0;
   if (handle == kMemoryImageHandle) {
     if (!BatchRunning() || !CurrentFrame().image) return 0;
     const std::string& image = *CurrentFrame().image;
-    const auto position = static_cast<std::size_t>(std::max<std::int32_t>(CurrentFrame().position, 0));
-    if (position < image.size()) raw = image.substr(position, max);
+    std::size_t at = static_cast<std::size_t>(std::max<std::int32_t>(CurrentFrame().position, 0));
+    if (at >= image.size()) return 0;
+    const auto chunk = [&](std::size_t size) {
+      const std::string piece = image.substr(std::min(at, image.size()), size);
+      at += piece.size();
+      return piece;
+    };
+    consumed = GatherLine(chunk(max + 1), max, tooLong, [&] { return chunk(4096); }, line);
+  } else if (os::KindOf(handle) == os::HandleKind::File) {
+    std::int64_t start = 0;
+    os::SeekHandle(handle, 0, 1, start);
+    consumed = GatherLine(ReadBlock(handle, max + 1), max, tooLong, [&] { return ReadBlock(handle, 4096); }, line);
+    std::int64_t ignored = 0;
+    os::SeekHandle(handle, start + static_cast<std::int64_t>(consumed), 0, ignored);
   } else {
-    const os::HandleKind kind = os::KindOf(handle);
-    if (kind == os::HandleKind::File) {
-      std::int64_t start = 0;
-      os::SeekHandle(handle, 0, 1, start);
-      raw = ReadBlock(handle, max);
-      const std::size_t consumed = TakeLine(raw, line);
-      std::int64_t ignored = 0;
-      os::SeekHandle(handle, start + static_cast<std::int64_t>(consumed), 0, ignored);
-      if (batchHandle) CurrentFrame().position += static_cast<std::int32_t>(consumed);
-      return static_cast<int>(consumed);
-    }
-    raw = ReadBytewise(handle, max);
+    std::string raw = ReadBytewise(handle, max + 1);
+    bool done = !raw.empty() && raw.back() == '\n';
+    const auto more = [&]() -> std::string {
+      if (done) return {};
+      std::string next = ReadBytewise(handle, 4096);
+      done = next.empty() || next.back() == '\n';
+      return next;
+    };
+    consumed = GatherLine(std::move(raw), max, tooLong, more, line);
   }
-  const std::size_t consumed = TakeLine(raw, line);
   if (batchHandle) CurrentFrame().position += static_cast<std::int32_t>(consumed);
   return static_cast<int>(consumed);
 }

@@ -192,7 +192,12 @@ void SaveHandle(RedirectSave& save, int handle) {
   os::Handle copy = -1;
   slot = os::DuplicateHandle(handle, copy) == 0 ? copy : kHandleWasClosed;
   ++RedirectCounts()[static_cast<std::size_t>(handle)];
+  if (handle == 1) NoteOutputRedirected(save, true);
 }
+
+// Restoring flushes what the command left for the old target: a closed pipe
+// then only drops it.
+bool gRestoring = false;
 
 }  // namespace
 
@@ -205,7 +210,15 @@ void RestoreHandles(RedirectSave& save) {
   bool any = false;
   for (int slot : save.saved) any = any || slot != 0;
   if (!any) return;
-  FlushOutput();
+  gRestoring = true;
+  try {
+    FlushOutput();
+  } catch (...) {
+    gRestoring = false;
+    throw;
+  }
+  gRestoring = false;
+  if (save.saved[1] != 0) NoteOutputRedirected(save, false);
   for (int h = 0; h < 10; ++h) {
     int& slot = save.saved[static_cast<std::size_t>(h)];
     if (slot == 0) continue;
@@ -215,6 +228,8 @@ void RestoreHandles(RedirectSave& save) {
     --RedirectCounts()[static_cast<std::size_t>(h)];
   }
 }
+
+bool RestoringHandles() { return gRestoring; }
 
 std::vector<int> RedirectedHandles() {
   std::vector<int> handles;
@@ -248,6 +263,7 @@ int Redirect(std::string& command, RedirectSave& save) {
     if (!op.input) {
       if (op.ampersand && !op.errorsOnly && SingleDigit(name)) {
         source = name[0] - '0';
+        if (!os::HandleIsOpen(source)) return ReportError(os::kErrorInvalidHandle, opText + name);
         existing = true;
         targets = {op.prefix >= 0 ? op.prefix : 1};
         if (op.append) {
@@ -271,6 +287,7 @@ int Redirect(std::string& command, RedirectSave& save) {
       if (op.ampersand) {
         if (!SingleDigit(name)) return ReportError(kSyntaxError, opText);
         source = name[0] - '0';
+        if (!os::HandleIsOpen(source)) return ReportError(os::kErrorInvalidHandle, opText + name);
         existing = true;
       } else if (const int r = OpenInput(name, source)) {
         return r;

@@ -40,5 +40,23 @@ void RedirectHandle(RedirectSave& save, int handle, int source);
 void RestoreHandles(RedirectSave& save);
 // True while a pipe's child shell started by this shell has not been waited for.
 bool PipeChildrenRunning();
+// Standard output into a pipe whose reader has gone. The commands that
+// redirected handle 1 are noted as they do (innermost last). A failed write
+// with EPIPE then ends, quietly and as a program killed by SIGPIPE would end,
+// what writes there: the command of the innermost such redirection with the
+// batch files it started, or the whole shell when the shell's own standard
+// output is the closed pipe.
+void NoteOutputRedirected(const RedirectSave& save, bool redirected);
+[[noreturn]] void OutputPipeClosed();
+// True while the command writing into a closed pipe is being ended.
+bool OutputPipeClosing();
+// In the command-line processor that owns save: true once, when its command
+// was the one ended (it then goes on as after any command).
+bool TakeClosedPipe(const RedirectSave& save);
+// True while RestoreHandles flushes the output of a command being restored.
+bool RestoringHandles();
+// Ending at once: lets go of the segments of pipes not yet waited for (their
+// children are gone or going), so none outlives this shell.
+void ReleasePipeSegments();
 
 }  // namespace kesh

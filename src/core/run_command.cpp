@@ -166,6 +166,34 @@ int RunInternal(std::string_view command) {
   return result;
 }
 
+namespace {
+
+int Dispatch(std::string_view command) {
+  Shell& sh = TheShell();
+  if (command[0] == '(') {
+    std::string group(command);
+    if (ContinueGroup(group, 0, true) == BlockExit) return BlockExit;
+    const bool hidden = HidePipeState();
+    sh.line = group;
+    const std::string inside = group;
+    const int result = ProcessLine(inside, false);
+    RestorePipeState(hidden);
+    return result;
+  }
+  if (command.size() >= 2 && command[1] == ':' && (command.size() == 2 || std::strchr(" \t,", command[2])))
+    return ChangeDirectory(command.substr(0, 2), true);
+  const int result = RunInternal(command);
+  if (result != -1) return result;
+  const std::string first = CommandWord(command);
+  if (!first.empty() && (first.back() == '\\' || first.back() == '/')) {
+    sh.currentCommandName = "CDD";
+    return BuildArgs("cdd", command, CmdCdd, kEscapes);
+  }
+  return RunExternal(command, first);
+}
+
+}  // namespace
+
 int RunCommand(std::string_view command, std::string_view rest) {
   Shell& sh = TheShell();
   if (command.empty()) {
@@ -175,32 +203,12 @@ int RunCommand(std::string_view command, std::string_view rest) {
     return 0;
   }
   const std::string savedRest(rest);
-  int result = 0;
-  if (command[0] == '(') {
-    std::string group(command);
-    if (ContinueGroup(group, 0, true) == BlockExit) {
-      result = BlockExit;
-    } else {
-      const bool hidden = HidePipeState();
-      sh.line = group;
-      const std::string inside = group;
-      result = ProcessLine(inside, false);
-      RestorePipeState(hidden);
-    }
-  } else if (command.size() >= 2 && command[1] == ':' && (command.size() == 2 || std::strchr(" \t,", command[2]))) {
-    result = ChangeDirectory(command.substr(0, 2), true);
-  } else {
-    result = RunInternal(command);
-    if (result == -1) {
-      const std::string first = CommandWord(command);
-      if (!first.empty() && (first.back() == '\\' || first.back() == '/')) {
-        sh.currentCommandName = "CDD";
-        result = BuildArgs("cdd", command, CmdCdd, kEscapes);
-      } else {
-        result = RunExternal(command, first);
-      }
-    }
-  }
+  // The status of a command that ran others (a batch file, FOR, a group) is
+  // what they left, unless it failed of its own where they did not.
+  const unsigned notesBefore = sh.statusCount;
+  const int result = Dispatch(command);
+  if (!IsReservedResult(result) && (sh.statusCount == notesBefore || (result != 0 && sh.lastStatus == 0)))
+    NoteStatus(result);
   sh.line = savedRest;
   return result;
 }

@@ -34,7 +34,10 @@ std::string ProgramName(std::string_view word) {
 
 int RunUnknownCommand(std::string_view command, const std::string& upperName) {
   Shell& sh = TheShell();
-  if (!FindAlias("UNKNOWN_CMD")) return ReportError(kUnknownCommand, upperName);
+  if (!FindAlias("UNKNOWN_CMD")) {
+    NoteStatus(kUnknownCommandStatus);
+    return ReportError(kUnknownCommand, upperName);
+  }
   if (++sh.unknownCmdDepth > kMaxUnknownNesting) {
     sh.unknownCmdDepth = 0;
     return ReportError(kUnknownCmdLoop, command);

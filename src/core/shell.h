@@ -22,6 +22,10 @@ inline constexpr std::size_t kLineBufferMax = 2046;  // expanded, split and run 
 inline constexpr std::size_t kTypedLineMax = 1023;   // a typed or batch line
 inline constexpr std::size_t kExpansionBufferMax = 1022;
 
+// The exit status of "/C" for a command that was not found (inside the shell
+// its result stays 2, as for any error report).
+inline constexpr int kUnknownCommandStatus = 127;
+
 struct Shell {
   os::ProcessInfo process;
   std::string commandTail;     // the shell's own argument text
@@ -33,6 +37,11 @@ struct Shell {
   int errorLevel = 0;
   int lastResult = 0;
   int lastSystemError = 0;
+  // What "/C" exits with: the exit code of the last program, else the result
+  // of the last internal command (NoteStatus). statusCount counts the notes,
+  // so a command that ran others can tell whether they left one.
+  int lastStatus = 0;
+  unsigned statusCount = 0;
   bool transient = false;    // /C: run the command and exit
   bool exitFileRan = false;  // KEXIT runs once
   std::string windowTitle;   // title buffer, at most 60 characters
@@ -49,8 +58,15 @@ struct Shell {
   // it (escapes translated), separator included: ECHO writes it unchanged.
   std::string argumentText;
   bool inheritedBatch = false;  // batch state came from a parent shell (pipe)
+  bool inheritedOptions = false;  // the settings came from an older shell of the session
 };
 
 Shell& TheShell();
+
+inline void NoteStatus(int status) {
+  Shell& sh = TheShell();
+  sh.lastStatus = status;
+  ++sh.statusCount;
+}
 
 }  // namespace kesh

@@ -154,6 +154,7 @@ StartupSwitches ReadSwitches(Shell& sh) {
 }
 
 void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches& switches) {
+  os::IgnoreWriteSignals();
   // Batch state and country information first: everything after may use them.
   Batch() = BatchState{};
   Batch().level = -1;
@@ -233,7 +234,11 @@ int ShellMain(int argc, char** argv, char** environment) {
   }
   // The interactive loop, unless /C.
   if (!sh.transient) MainLoop();
-  ExitShell(sh.errorLevel);
+  // "/C" ends with ErrorLevel, but never with 0 after a last command that
+  // failed: its caller (make, say) must see the failure. A pipe's child ends
+  // with ErrorLevel (the parent's ErrorLevel) and hands its status back.
+  const bool failed = sh.transient && !sh.isPipeChild && sh.lastStatus != 0;
+  ExitShell(failed ? sh.lastStatus : sh.errorLevel);
 }
 
 }  // namespace kesh

@@ -24,8 +24,6 @@ int NotAvailable(char** argv) {
 #define KESH_UNBUILT_COMMANDS(X) \
   X(CmdAttrib)                   \
   X(CmdBeep)                     \
-  X(CmdCd)                       \
-  X(CmdCdd)                      \
   X(CmdChcp)                     \
   X(CmdCopy)                     \
   X(CmdDate)                     \
@@ -34,7 +32,6 @@ int NotAvailable(char** argv) {
   X(CmdDescribe)                 \
   X(CmdDetach)                   \
   X(CmdDir)                      \
-  X(CmdDirs)                     \
   X(CmdDpath)                    \
   X(CmdDrawBox)                  \
   X(CmdDrawLine)                 \
@@ -48,15 +45,11 @@ int NotAvailable(char** argv) {
   X(CmdKeybd)                    \
   X(CmdList)                     \
   X(CmdLog)                      \
-  X(CmdMd)                       \
   X(CmdMemory)                   \
   X(CmdMove)                     \
   X(CmdPath)                     \
   X(CmdPause)                    \
-  X(CmdPopd)                     \
   X(CmdPrompt)                   \
-  X(CmdPushd)                    \
-  X(CmdRd)                       \
   X(CmdReboot)                   \
   X(CmdRen)                      \
   X(CmdScrPut)                   \

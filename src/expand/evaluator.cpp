@@ -55,12 +55,27 @@ class Evaluator {
     while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
     kind_ = Kind::None;
     length_ = 0;
+    tooLong_ = false;
     bool digit = false, point = false;
-    while (pos_ < text_.size() && length_ < kMaxTokenLength) {
+    // The whole number is read, whatever its length: of the digits past the
+    // stored 25 characters only integer digits matter (as an overflow); the
+    // decimals there are dropped anyway.
+    while (pos_ < text_.size()) {
       const char c = text_[pos_];
       if (c >= '0' && c <= '9') {
         digit = true;
+        if (length_ == kMaxTokenLength) {
+          if (!point) tooLong_ = true;
+          ++pos_;
+          continue;
+        }
       } else if (c == decimal_) {
+        if (length_ == kMaxTokenLength) {
+          if (point) return;
+          point = true;
+          ++pos_;
+          continue;
+        }
         if (point) return;  // a second separator: kind none, text remains
         point = true;
       } else if (c == thousands_) {
@@ -145,6 +160,7 @@ class Evaluator {
       --depth_;
       Next();
     } else if (kind_ == Kind::Number) {
+      if (tooLong_) throw EvaluationError{kOverflow};
       Check(ParseDecimal(std::string_view(token_.data(), length_), decimal_, value));
       Next();
     }
@@ -159,6 +175,7 @@ class Evaluator {
   int op_ = 0;
   std::array<char, kMaxTokenLength> token_{};
   std::size_t length_ = 0;
+  bool tooLong_ = false;   // integer digits past the stored characters
   int depth_ = 0;
 };
 

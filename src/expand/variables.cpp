@@ -6,6 +6,7 @@
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/messages.h"
+#include "core/scanner.h"
 #include "core/shell.h"
 #include "expand/expand.h"
 #include "expand/expand_words.h"
@@ -28,25 +29,6 @@ int nestingDepth = 0;
 
 bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$';
-}
-
-// Position of the bracket closing the one at open: nested brackets balance and
-// quoted text does not count. npos when it is never closed.
-std::size_t MatchingClose(std::string_view text, std::size_t open, char opener, char closer, std::string_view quotes) {
-  int depth = 0;
-  for (std::size_t i = open; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == opener) {
-      ++depth;
-    } else if (c == closer) {
-      if (--depth == 0) return i;
-    } else if (quotes.find(c) != std::string_view::npos) {
-      const std::size_t close = text.find(c, i + 1);
-      if (close == std::string_view::npos) return std::string_view::npos;
-      i = close;
-    }
-  }
-  return std::string_view::npos;
 }
 
 class VariableExpander {
@@ -178,7 +160,7 @@ std::size_t VariableExpander::CommandEnd(long& found) {
 std::size_t VariableExpander::NextPercent(std::size_t from, std::size_t end) const {
   std::size_t i = from;
   if (!nested_ && i < end && text_[i] == '(') {
-    const std::size_t close = MatchingClose(text_, i, '(', ')', quotes_);
+    const std::size_t close = MatchGroup(text_, i);
     i = close == std::string::npos ? end : close + 1;
   }
   for (; i < end; ++i) {
@@ -203,7 +185,7 @@ int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& l
     if (open == ref + 1 || open >= text_.size() || text_[open] != '[') return ReportError(kSyntaxError, From(ref, end));
     name = text_.substr(ref + 1, open - ref - 1);
   }
-  const std::size_t close = MatchingClose(text_, open, '[', ']', quotes_);
+  const std::size_t close = MatchGroup(text_, open, {.escapes = false});
   if (close == std::string::npos) return ReportError(kSyntaxError, From(ref, end));
   std::string argument = text_.substr(open + 1, close - open - 1);
   if (argument.size() > kArgumentMax) return ReportError(kCommandLineTooLong);

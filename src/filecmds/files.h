@@ -3,6 +3,7 @@
 // path utilities and ChangeDirectory.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,9 +63,15 @@ enum FindFlags : std::uint16_t {
 };
 
 struct FindContext {
-  os::DirectoryEntry entry;  // the entry found last
+  os::DirectoryEntry entry;  // the entry found last (not with kFindNoName)
   RangeFilter ranges;        // the filter in force (flag 0x0800)
   bool longNames = false;
+  // What the search reads of each entry (os::EntryFields; the attribute bits
+  // are always read, for hidden and system entries), and whether entries come
+  // in name order (a caller that sorts them itself saves the work).
+  unsigned fields = os::kFieldsAll;
+  bool sorted = true;
+  int lastError = 0;  // why the last element's directory could not be read (0: it could)
   // Search state.
   std::vector<os::DirectoryEntry> listing;
   std::size_t next = 0;
@@ -79,6 +86,9 @@ struct FindContext {
 // when the search is over (after reporting a find-first that found nothing,
 // unless kFindQuiet).
 bool FindFile(bool first, std::string& spec, std::uint16_t flags, FindContext& context, std::string* result);
+// The entry the last successful FindFile call found, in place (with
+// kFindNoName it is not copied into context.entry).
+os::DirectoryEntry& FoundEntry(FindContext& context);
 
 // Path utilities on shell names.
 std::string PathPart(std::string_view name);  // up to the last "\", "/" or ":"
@@ -90,10 +100,22 @@ bool HasWildcards(std::string_view name);
 // (unless quiet).
 std::optional<std::string> MakeFullPath(std::string_view name, bool quiet);
 bool IsDirectory(std::string_view name);
+// Removes the backslashes and slashes at the end of a full name, except the
+// one of a root ("C:\").
+void TrimTrailingSeparators(std::string& fullName);
+// Runs action on each argument of text made a full name without trailing
+// separators; the result is the last failure (2 for a name that could not be
+// made full, after its report), or 0.
+int ForEachFullName(std::string_view text, const std::function<int(const std::string&)>& action);
 // 16 for a directory, 1 for a file, 0 when nothing of that name exists.
 int FileExists(std::string_view name);
 // True when the drive of name keeps long names (anything but FAT).
 bool UsesLongNames(std::string_view name);
+
+// The current directory of a drive ("" or 0: the current drive) as
+// "D:\path"; nothing for a drive that does not exist (reported unless quiet,
+// with the drive letter and a colon).
+std::optional<std::string> CurrentDirectoryOf(char drive, bool quiet);
 
 // Changes drive and directory (as CD with a drive, CDD). 0 or 2 after a report.
 int ChangeDirectory(std::string_view path, bool changeDrive);

@@ -44,8 +44,18 @@ std::string TakeElement(std::string& spec) {
   return element;
 }
 
+// The error a failed search reports: what kept the directory from being read,
+// else a missing file.
+int SearchError(int code) {
+  switch (code) {
+    case os::kErrorPathNotFound:
+    case os::kErrorAccessDenied:
+    case os::kErrorFilenameExceedRange: return code;
+    default: return os::kErrorFileNotFound;
+  }
+}
+
 std::string CleanElement(std::string element) {
-  if (element.size() > kMaxPath) element.resize(kMaxPath);
   std::erase(element, '"');
   while (!element.empty() && (element.back() == ' ' || element.back() == '\t')) element.pop_back();
   return element;
@@ -64,14 +74,22 @@ bool StartElement(const std::string& element, FindContext& ctx, int& code) {
   ctx.wildcards = HasWildcards(ctx.pattern);
   ctx.listing.clear();
   ctx.next = 0;
-  code = 0;
+  code = ctx.lastError = 0;
+  if (element.size() > kMaxPath) {
+    code = ctx.lastError = os::kErrorFilenameExceedRange;
+    return false;
+  }
   if (!ctx.wildcards) {
     std::string name = element;
     while (name.size() > 1 && (name.back() == '\\' || name.back() == '/') && !(name.size() == 3 && name[1] == ':'))
       name.pop_back();
     os::DirectoryEntry e;
     code = os::ReadEntry(name, e);
-    if (code != 0) return false;
+    if (code != 0) {
+      // A missing name is no fault of its directory.
+      if (code != os::kErrorFileNotFound) ctx.lastError = code;
+      return false;
+    }
     if (ctx.pattern.empty()) {
       ctx.pathPart = PathPart(name);
       ctx.pattern = e.name;
@@ -80,13 +98,18 @@ bool StartElement(const std::string& element, FindContext& ctx, int& code) {
     return true;
   }
   const std::string& pattern = ctx.pattern;
-  code = os::ReadHostDirectory(ctx.pathPart.empty() ? std::string_view(".") : ctx.pathPart, ctx.listing,
-                               [&pattern](std::string_view name) { return WildcardMatch(pattern, name, true) == 0; });
-  if (code != 0) return false;
+  code = os::ReadHostDirectory(
+      ctx.pathPart.empty() ? std::string_view(".") : ctx.pathPart, ctx.listing,
+      [&pattern](std::string_view name) { return WildcardMatch(pattern, name, true) == 0; },
+      ctx.fields | os::kFieldAttributes);
+  if (code != 0) {
+    ctx.lastError = code;
+    return false;
+  }
   // A drive's root has no "." and ".." (on the host they lead above the drive).
   if (IsDriveRoot(ctx.pathPart))
     std::erase_if(ctx.listing, [](const os::DirectoryEntry& e) { return e.name == "." || e.name == ".."; });
-  std::sort(ctx.listing.begin(), ctx.listing.end(), LessIgnoringCase);
+  if (ctx.sorted) std::sort(ctx.listing.begin(), ctx.listing.end(), LessIgnoringCase);
   return true;
 }
 
@@ -159,16 +182,22 @@ std::size_t ParseAttributeSpec(std::string_view text) {
   return i;
 }
 
+os::DirectoryEntry& FoundEntry(FindContext& ctx) {
+  return ctx.next > 0 && ctx.next <= ctx.listing.size() ? ctx.listing[ctx.next - 1] : ctx.entry;
+}
+
 bool FindFile(bool first, std::string& spec, std::uint16_t flags, FindContext& ctx, std::string* result) {
   bool freshElement = first;
+  bool reported = false;  // the element's failure to start was reported already
   if (first) {
     const std::string element = CleanElement(TakeElement(spec));
     ctx.longNames = UsesLongNames(element);
     int code = 0;
     if (!StartElement(element, ctx, code)) {
       ctx.listing.clear();
-      if (!(flags & kFindQuiet)) ReportError(code == os::kErrorPathNotFound ? code : os::kErrorFileNotFound, element);
+      if (!(flags & kFindQuiet)) ReportError(SearchError(code), element);
       if (spec.empty()) return false;
+      reported = true;
       freshElement = true;
     }
   }
@@ -176,8 +205,8 @@ bool FindFile(bool first, std::string& spec, std::uint16_t flags, FindContext& c
     while (ctx.next < ctx.listing.size()) {
       const os::DirectoryEntry& e = ctx.listing[ctx.next++];
       if (!Accepted(e, flags, ctx)) continue;
-      ctx.entry = e;
       if (flags & kFindNoName) return true;
+      ctx.entry = e;
       if (result) {
         *result = ctx.pathPart + DisplayCase(e.name, ctx.longNames);
       } else if (!(flags & kFindKeepCase)) {
@@ -185,7 +214,7 @@ bool FindFile(bool first, std::string& spec, std::uint16_t flags, FindContext& c
       }
       return true;
     }
-    if (first && freshElement && !(flags & kFindQuiet) && !ctx.listing.empty())
+    if (first && freshElement && !(flags & kFindQuiet) && !reported)
       ReportError(os::kErrorFileNotFound, ctx.pathPart + ctx.pattern);
     ctx.listing.clear();
     if (spec.empty()) return false;
@@ -201,6 +230,9 @@ bool FindFile(bool first, std::string& spec, std::uint16_t flags, FindContext& c
     if (!StartElement(full, ctx, code)) {
       ctx.listing.clear();
       if (first && !(flags & kFindQuiet)) ReportError(os::kErrorFileNotFound, full);
+      reported = true;
+    } else {
+      reported = false;
     }
     freshElement = true;
   }

@@ -80,9 +80,15 @@ bool UsesLongNames(std::string_view name) {
 }
 
 std::optional<std::string> MakeFullPath(std::string_view input, bool quiet) {
-  std::string name(input.substr(0, kMaxPath));
+  std::string name(input);
   std::erase(name, '"');
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+  // A name too long for the path buffers is refused whole: cut, it could name
+  // another file.
+  if (name.size() > kMaxPath) {
+    if (!quiet) ReportError(os::kErrorFilenameExceedRange, name);
+    return std::nullopt;
+  }
   const bool longNames = UsesLongNames(name);
   const auto applyCase = [&](std::string s) {
     if (longNames) return s;
@@ -166,6 +172,11 @@ int FileExists(std::string_view name) {
   os::DirectoryEntry e;
   if (os::ReadEntry(name, e) != 0) return 0;
   return (e.attributes & os::kAttrDirectory) ? 16 : 1;
+}
+
+void TrimTrailingSeparators(std::string& fullName) {
+  const std::size_t root = HasDrive(fullName) ? 3 : 1;
+  while (fullName.size() > root && IsSeparator(fullName.back())) fullName.pop_back();
 }
 
 }  // namespace kesh

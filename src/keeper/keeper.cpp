@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "os/detached.h"
+#include "os/line_ends.h"
 #include "os/shared_memory.h"
 
 #ifndef KEEPER_BITS
@@ -48,7 +49,7 @@ constexpr int kSemaphoreTimeout16 = 121;      // what the 16-bit timed wait repo
 void Say(std::string_view text) {
   std::string line = "KEEPLIST ";
   line += text;
-  line += "\r\n";
+  line += os::StartWithCrLf() ? "\r\n" : "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
 }

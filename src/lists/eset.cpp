@@ -44,15 +44,15 @@ int CmdEset(int argc, char** argv) {
     const std::string name = NthArg(args, i);
     if (name.empty()) break;
     StringList* where = nullptr;
-    std::optional<std::string_view> entry;
-    if (!aliasOnly && (entry = ListLookupEntry(MasterEnvList(), name))) where = &MasterEnvList();
-    if (!where && (entry = ListLookupEntry(AliasList(), name))) where = &AliasList();
+    std::optional<std::string> entry;
+    if (!aliasOnly && (entry = ListLookupEntryCopy(MasterEnvList(), name))) where = &MasterEnvList();
+    if (!where && (entry = ListLookupEntryCopy(AliasList(), name))) where = &AliasList();
     if (!where) {
       ReportError(aliasOnly ? kNotAnAlias : kNotInEnvironment, name);
       result = 2;
       continue;
     }
-    if (EditEntry(*where, std::string(*entry)) != 0) result = 2;
+    if (EditEntry(*where, *entry) != 0) result = 2;
   }
   return result;
 }

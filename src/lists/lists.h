@@ -46,6 +46,9 @@ struct StringList {
   // A name index for a list no other process writes (the environment), or
   // none: lookups then walk the list.
   ListIndex* index = nullptr;
+  // The change counter of a shared list (odd while a change is under way), so
+  // readers that take no lock can tell a torn read; none for a private list.
+  std::uint32_t* sequence = nullptr;
 
   char* Data() const { return bytes.data(); }
   // The current size, never beyond the storage.
@@ -82,6 +85,27 @@ inline int ListSet(StringList& list, std::string&& text) { return ListSet(list, 
 void ListClear(StringList& list);
 // Every entry in list order.
 std::vector<std::string_view> ListEntries(const StringList& list);
+
+// Reads of a list that another process may be changing. Each gives what the
+// list held at one moment, never a mix of before and after a change: the
+// used part of the list (its final empty entry included), a value, or a whole
+// entry ("stored name=value").
+std::string ListCopy(const StringList& list);
+std::optional<std::string> ListLookupCopy(const StringList& list, std::string_view name);
+std::optional<std::string> ListLookupEntryCopy(const StringList& list, std::string_view name);
+
+// Marks a change of a shared list for its readers, for its lifetime; made
+// inside ListLockGuard, which keeps two changes from overlapping.
+class ListChange {
+ public:
+  explicit ListChange(StringList& list);
+  ~ListChange();
+  ListChange(const ListChange&) = delete;
+  ListChange& operator=(const ListChange&) = delete;
+
+ private:
+  std::uint32_t* sequence_;
+};
 
 // The lists of this shell. The master environment is the session environment.
 StringList& EnvList();

@@ -37,6 +37,7 @@ struct SegmentList {
     std::fill_n(privateBlock.begin(), std::min<std::size_t>(privateSize, privateBlock.size()), '\0');
     list.bytes = std::span<char>(privateBlock);
     list.size = &privateSize;
+    list.sequence = nullptr;
   }
 };
 
@@ -92,6 +93,7 @@ int Attach(SegmentList& target, const std::string& name, std::size_t size, std::
   if (error) return os::kErrorNotEnoughMemory;
   target.list.bytes = std::span<char>(reinterpret_cast<char*>(target.segment.base), os::kSegmentMapSize);
   target.list.size = os::SegmentSizeWord(target.segment);
+  target.list.sequence = os::SegmentSequenceWord(target.segment);
   return 0;
 }
 
@@ -134,10 +136,7 @@ SegmentList& AttachDeferred(SegmentList& target) {
 
 StringList& AliasList() { return Aliases().list; }
 
-std::optional<std::string> FindAlias(std::string_view name) {
-  if (auto value = ListLookup(AliasList(), name)) return std::string(*value);
-  return std::nullopt;
-}
+std::optional<std::string> FindAlias(std::string_view name) { return ListLookupCopy(AliasList(), name); }
 StringList& HistoryList() { return AttachDeferred(History()).list; }
 StringList& DirHistoryList() { return AttachDeferred(DirHistory()).list; }
 

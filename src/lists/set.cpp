@@ -32,7 +32,11 @@ int ReadFiles(StringList& list, std::string_view args) {
 // to the next line already; elsewhere (a file, a pipe) every entry ends a line.
 void PrintList(const StringList& list) {
   const std::size_t columns = os::IsConsole(os::kStdOut) ? static_cast<std::size_t>(os::ScreenColumns()) : 0;
-  for (std::string_view entry : ListEntries(list)) {
+  // A copy: another shell may change a shared list while it is printed.
+  std::string copy = ListCopy(list);
+  std::uint32_t copySize = static_cast<std::uint32_t>(copy.size());
+  const StringList snapshot{std::span<char>(copy), &copySize, list.kind};
+  for (std::string_view entry : ListEntries(snapshot)) {
     PutString(entry);
     if (columns == 0 || entry.empty() || entry.size() % columns != 0) NewLine();
     PageLine();
@@ -63,13 +67,13 @@ int CmdSet(int argc, char** argv) {
   }
   if (switches & kSwitchP) SetPageLength(ScreenPageLength());
   if (text.empty()) {
-    if (!environment && ListEnd(list) == 0) return ReportError(kNoAliasesDefined);
+    if (!environment && ListCopy(list).size() <= 1) return ReportError(kNoAliasesDefined);
     PrintList(list);
     return 0;
   }
   if (text.find('=') != std::string_view::npos || (!environment && HasBlank(text)))
     return ListSet(list, std::string(text));
-  if (const auto value = ListLookup(list, text)) {
+  if (const auto value = ListLookupCopy(list, text)) {
     PutString(*value);
     NewLine();
     return 0;

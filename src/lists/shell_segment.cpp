@@ -67,7 +67,8 @@ void AttachShellSegment() {
   }
   if (created != 0) own = os::SharedMemory{};  // goes on without one; nothing is saved later
 
-  if (number == 0 || !Inherit(session, number - 1)) StartWithDefaults();
+  shell.inheritedOptions = number > 0 && Inherit(session, number - 1);
+  if (!shell.inheritedOptions) StartWithDefaults();
   Options().ShellNumber = static_cast<std::uint16_t>(number);
 }
 

@@ -253,6 +253,7 @@ int ListSet(StringList& list, std::string& text) {
   int error = 0;
   if (alias) {
     ListLockGuard lock;
+    ListChange change(list);
     error = Apply(list, text, valueStart);
   } else {
     error = Apply(list, text, valueStart);
@@ -269,6 +270,7 @@ void ListClear(StringList& list) {
   };
   if (IsSharedList(list)) {
     ListLockGuard lock;
+    ListChange change(list);
     clear();
   } else {
     clear();
@@ -280,6 +282,7 @@ std::vector<std::string_view> ListEntries(const StringList& list) {
   const std::size_t end = ListEnd(list);
   for (std::size_t entry = 0; entry < end;) {
     const std::size_t next = ListNext(list, entry);
+    if (next <= entry) break;   // the list changed under a reader without the lock
     entries.emplace_back(list.Data() + entry, next - entry - 1);
     entry = next;
   }

@@ -28,7 +28,7 @@ int CmdUnset(int argc, char** argv) {
       break;
     }
     name = name.substr(0, name.find('='));
-    if (ListLookup(list, name)) {
+    if (ListLookupCopy(list, name)) {
       if (ListSet(list, name) != 0) result = 2;
       continue;
     }

@@ -78,6 +78,9 @@ void SetTerminalTitle(std::string_view title);
 bool TerminalEchoesInterrupt();
 // Is console output going to a terminal?
 bool ConsoleIsTerminal();
+// True when the handle writes to the shell's own screen (the terminal the
+// console output goes to), not merely to some terminal device.
+bool IsScreenHandle(int handle);
 // Asks the terminal where its cursor is (after a program wrote to it); the
 // cells it may have written are taken as blank.
 void SyncCursorFromTerminal();

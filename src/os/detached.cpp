@@ -24,6 +24,10 @@ int StartDetached(const std::string& hostPath, const std::vector<std::string>& a
   posix_spawnattr_init(&attributes);
   for (int handle = 0; handle < 3; ++handle)
     posix_spawn_file_actions_addopen(&actions, handle, "/dev/null", handle == 0 ? O_RDONLY : O_WRONLY, 0);
+  // Nor any other descriptor the caller had open without close-on-exec (a
+  // pipe whose reader would wait for ever for its end): only what it opens
+  // itself.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   // A detached process must not keep the caller's directory (or its mount) busy.
   posix_spawn_file_actions_addchdir_np(&actions, "/");
   sigset_t none, all;

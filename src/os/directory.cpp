@@ -2,7 +2,9 @@
 #include "os/directory.h"
 
 #include <cerrno>
+#include <array>
 #include <cstdio>
+#include <fcntl.h>
 #include <ctime>
 #include <dirent.h>
 #include <string>
@@ -26,21 +28,17 @@ struct StoredAttributes {
   std::int64_t clearedSec = 0, clearedNsec = 0;
 };
 
-StoredAttributes ReadStored(const std::string& host) {
+StoredAttributes ParseStored(std::string_view text) {
   StoredAttributes out;
-  char buf[128];
-  const ssize_t n = ::lgetxattr(host.c_str(), kAttribName, buf, sizeof buf - 1);
-  if (n <= 0) return out;
-  buf[n] = '\0';
-  std::string_view text(buf, static_cast<std::size_t>(n));
   const std::size_t semi = text.find(';');
   for (char c : text.substr(0, semi)) {
     if (c == 'H' || c == 'h') out.hidden = true;
     if (c == 'S' || c == 's') out.system = true;
   }
   if (semi != std::string_view::npos) {
+    const std::string rest(text.substr(semi + 1));
     long long sec = 0, nsec = 0;
-    if (std::sscanf(buf + semi + 1, "%lld.%lld", &sec, &nsec) >= 1) {
+    if (std::sscanf(rest.c_str(), "%lld.%lld", &sec, &nsec) >= 1) {
       out.archiveCleared = true;
       out.clearedSec = sec;
       out.clearedNsec = nsec;
@@ -49,70 +47,167 @@ StoredAttributes ReadStored(const std::string& host) {
   return out;
 }
 
-std::uint64_t OtherEaSize(const std::string& host) {
-  char names[1024];
-  const ssize_t n = ::llistxattr(host.c_str(), names, sizeof names);
-  if (n <= 0) return 0;
-  std::uint64_t total = 0;
-  for (ssize_t i = 0; i < n;) {
-    const std::string name(names + i);
-    i += static_cast<ssize_t>(name.size()) + 1;
-    if (name.rfind("user.", 0) != 0 || name == kAttribName) continue;
-    const ssize_t size = ::lgetxattr(host.c_str(), name.c_str(), nullptr, 0);
-    if (size > 0) total += static_cast<std::uint64_t>(size) + name.size();
+// What the extended attributes of one file say: the stored attributes, and
+// the size of the other user.* attributes when asked.
+struct ExtendedInfo {
+  StoredAttributes stored;
+  std::uint64_t eaSize = 0;
+  bool unsupported = false;  // the file system keeps no extended attributes
+};
+
+// One list call per file; the attribute itself is read only when the list
+// names it, so a file without extended attributes costs one call.
+ExtendedInfo ReadExtended(const std::string& host, bool wantEaSize) {
+  ExtendedInfo out;
+  std::vector<char> names(1024);
+  ssize_t n = ::listxattr(host.c_str(), names.data(), names.size());
+  if (n < 0 && errno == ERANGE) {
+    const ssize_t need = ::listxattr(host.c_str(), nullptr, 0);
+    if (need > 0) {
+      names.resize(static_cast<std::size_t>(need));
+      n = ::listxattr(host.c_str(), names.data(), names.size());
+    }
   }
-  return total;
+  if (n < 0) {
+    out.unsupported = errno == ENOTSUP;
+    return out;
+  }
+  for (ssize_t i = 0; i < n;) {
+    const std::string_view name(names.data() + i);
+    i += static_cast<ssize_t>(name.size()) + 1;
+    if (!name.starts_with("user.")) continue;
+    const std::string key(name);
+    if (name == kAttribName) {
+      std::array<char, 128> value{};
+      const ssize_t got = ::getxattr(host.c_str(), kAttribName, value.data(), value.size() - 1);
+      if (got > 0) out.stored = ParseStored(std::string_view(value.data(), static_cast<std::size_t>(got)));
+    } else if (wantEaSize) {
+      const ssize_t size = ::getxattr(host.c_str(), key.c_str(), nullptr, 0);
+      if (size > 0) out.eaSize += static_cast<std::uint64_t>(size) + name.size();
+    }
+  }
+  return out;
 }
 
-void FillEntry(const std::string& host, const struct stat& st, DirectoryEntry& e) {
-  const bool dir = S_ISDIR(st.st_mode);
-  e.size = dir ? 0 : static_cast<std::uint64_t>(st.st_size);
-  e.writeTime = st.st_mtim.tv_sec;
-  e.accessTime = st.st_atim.tv_sec;
-  e.createTime = st.st_ctim.tv_sec;
-  e.attributes = 0;
-  if (dir) e.attributes |= kAttrDirectory;
-  if ((st.st_mode & S_IWUSR) == 0) e.attributes |= kAttrReadOnly;
-  const StoredAttributes stored = ReadStored(host);
-  if (stored.hidden || (!e.name.empty() && e.name[0] == '.' && e.name != "." && e.name != ".."))
-    e.attributes |= kAttrHidden;
-  if (stored.system) e.attributes |= kAttrSystem;
-  const bool archived =
-      !stored.archiveCleared || stored.clearedSec != st.st_mtim.tv_sec || stored.clearedNsec != st.st_mtim.tv_nsec;
+constexpr unsigned kStatxMask =
+    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_ATIME | STATX_CTIME | STATX_BTIME;
+
+// The status of a name in an open directory: the target of a link, or the link
+// itself when the target is missing (dangling is then set).
+bool StatAt(int dirfd, const char* name, struct statx& st, bool& dangling) {
+  dangling = false;
+  if (::statx(dirfd, name, AT_STATX_SYNC_AS_STAT, kStatxMask, &st) == 0) return true;
+  if (errno != ENOENT && errno != ELOOP) return false;
+  if (::statx(dirfd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, kStatxMask, &st) != 0) return false;
+  dangling = true;
+  return true;
+}
+
+void FillStatus(const struct statx& st, DirectoryEntry& e) {
+  const bool dir = S_ISDIR(st.stx_mode);
+  e.size = dir ? 0 : st.stx_size;
+  e.writeTime = st.stx_mtime.tv_sec;
+  e.accessTime = st.stx_atime.tv_sec;
+  e.createTime = (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : st.stx_ctime.tv_sec;
+  e.attributes = dir ? kAttrDirectory : 0;
+  if ((st.stx_mode & S_IWUSR) == 0) e.attributes |= kAttrReadOnly;
+}
+
+bool DotName(std::string_view name) { return !name.empty() && name[0] == '.' && name != "." && name != ".."; }
+
+void ApplyExtended(const ExtendedInfo& x, const struct statx* st, DirectoryEntry& e) {
+  const bool dir = (e.attributes & kAttrDirectory) != 0;
+  if (x.stored.hidden || DotName(e.name)) e.attributes |= kAttrHidden;
+  if (x.stored.system) e.attributes |= kAttrSystem;
+  bool archived = !x.stored.archiveCleared;
+  if (!archived && st)
+    archived = x.stored.clearedSec != st->stx_mtime.tv_sec || x.stored.clearedNsec != st->stx_mtime.tv_nsec;
   if (archived && !dir) e.attributes |= kAttrArchive;
-  e.eaSize = OtherEaSize(host);
+  e.eaSize = x.eaSize;
+}
+
+// Reads one entry of an open directory; false when it went away meanwhile.
+bool ReadOne(int dirfd, const std::string& host, unsigned char type, unsigned fields, bool& xattrsUnsupported,
+             DirectoryEntry& e) {
+  struct statx st {};
+  bool haveStatus = false;
+  // A link's kind is its target's, and an unknown kind needs the status too.
+  const bool needStatus = (fields & kFieldStatus) || type == DT_LNK || type == DT_UNKNOWN;
+  e.link = type == DT_LNK;
+  if (needStatus) {
+    if (!StatAt(dirfd, e.name.c_str(), st, e.dangling)) return false;
+    haveStatus = true;
+    FillStatus(st, e);
+    if (S_ISLNK(st.stx_mode)) e.link = true;
+  } else {
+    e.attributes = type == DT_DIR ? kAttrDirectory : 0;
+  }
+  if (!(fields & (kFieldAttributes | kFieldEaSize))) return true;
+  ExtendedInfo x;
+  if (!xattrsUnsupported && !e.dangling) {
+    x = ReadExtended(host + e.name, (fields & kFieldEaSize) != 0);
+    xattrsUnsupported = x.unsupported;
+    // A cleared archive bit holds only while the modification time is the one
+    // recorded, so the status is needed after all.
+    if (x.stored.archiveCleared && !haveStatus) {
+      if (!StatAt(dirfd, e.name.c_str(), st, e.dangling)) return false;
+      haveStatus = true;
+      const std::uint8_t dirBit = e.attributes & kAttrDirectory;
+      FillStatus(st, e);
+      e.attributes |= dirBit;
+    }
+  }
+  ApplyExtended(x, haveStatus ? &st : nullptr, e);
+  return true;
+}
+
+void FillEntry(const std::string& host, const struct statx& st, DirectoryEntry& e) {
+  FillStatus(st, e);
+  ApplyExtended(ReadExtended(host, true), &st, e);
 }
 
 }  // namespace
 
 int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& out,
-                      const std::function<bool(std::string_view)>& keep) {
+                      const std::function<bool(std::string_view)>& keep, unsigned fields) {
   out.clear();
   std::string host = HostPath(directory.empty() ? std::string_view(".") : directory);
   if (host.empty()) host = ".";
   DIR* d = ::opendir(host.c_str());
   if (!d) return errno == ENOENT ? kErrorPathNotFound : ErrorFromErrno(errno);
+  const int dirfd = ::dirfd(d);
   if (host.back() != '/') host += '/';
-  while (const dirent* de = ::readdir(d)) {
+  bool xattrsUnsupported = false;
+  int code = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* de = ::readdir(d);
+    if (!de) {
+      // A directory removed while it is read ends like an empty one.
+      if (errno != 0 && errno != ENOENT) code = ErrorFromErrno(errno);
+      break;
+    }
     if (keep && !keep(de->d_name)) continue;
     DirectoryEntry e;
     e.name = de->d_name;
-    const std::string full = host + e.name;
-    struct stat st {};
-    if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;
-    FillEntry(full, st, e);
-    out.push_back(std::move(e));
+    if (ReadOne(dirfd, host, de->d_type, fields, xattrsUnsupported, e)) out.push_back(std::move(e));
   }
   ::closedir(d);
-  return 0;
+  return code;
 }
 
 int ReadEntry(std::string_view name, DirectoryEntry& out) {
   const std::string host = HostPath(name);
-  struct stat st {};
-  if (host.empty() || ::stat(host.c_str(), &st) != 0) return ErrorFromErrno(errno ? errno : ENOENT);
+  if (host.empty()) return kErrorFileNotFound;
+  struct statx st {};
+  bool dangling = false;
+  if (!StatAt(AT_FDCWD, host.c_str(), st, dangling)) return ErrorFromErrno(errno ? errno : ENOENT);
   const std::size_t slash = host.find_last_of('/');
   out.name = slash == std::string::npos ? host : host.substr(slash + 1);
+  out.dangling = dangling;
+  struct statx own {};
+  out.link = dangling ||
+             (::statx(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &own) == 0 && S_ISLNK(own.stx_mode));
   FillEntry(host, st, out);
   return 0;
 }

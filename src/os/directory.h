@@ -25,16 +25,29 @@ struct DirectoryEntry {
   std::uint64_t size = 0;      // 0 for directories
   std::int64_t writeTime = 0;  // seconds since the epoch
   std::int64_t accessTime = 0;
-  std::int64_t createTime = 0;  // the status-change time where no birth time is known
+  std::int64_t createTime = 0;  // the birth time, else the status-change time
   std::uint8_t attributes = 0;
+  bool link = false;         // a symbolic link (size, times and kind are its target's)
+  bool dangling = false;     // a link whose target is missing (then its own status)
   std::uint64_t eaSize = 0;  // size of the other user.* extended attributes
+};
+
+// What a directory read fills in beyond the name and the directory bit: the
+// status (size, times, read-only), the attribute extended attribute (hidden,
+// system, archive) and the size of the other extended attributes. A listing
+// that needs less costs fewer system calls per entry.
+enum EntryFields : unsigned {
+  kFieldStatus = 0x1,
+  kFieldAttributes = 0x2,
+  kFieldEaSize = 0x4,
+  kFieldsAll = 0x7,
 };
 
 // Every entry of a directory (a shell name), "." and ".." included, in the
 // order the system gives them; with keep, only the names it accepts (the
 // others cost no status call). 0 or a system error.
 int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& out,
-                      const std::function<bool(std::string_view)>& keep = {});
+                      const std::function<bool(std::string_view)>& keep = {}, unsigned fields = kFieldsAll);
 // One entry by name (a shell name; the case on disk is found). 0 or a system error.
 int ReadEntry(std::string_view name, DirectoryEntry& out);
 // Sets hidden, system and archive of a file (read-only through the permissions).

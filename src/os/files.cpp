@@ -59,6 +59,19 @@ bool IsStandardConsole(std::string_view host) { return host == "/dev/tty"; }
 
 }  // namespace
 
+namespace {
+
+// A name that is not there: the file (2), or the directory it would be in (3).
+int MissingNameError(const std::string& host) {
+  const std::size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return kErrorFileNotFound;
+  struct stat st;
+  const std::string parent = host.substr(0, slash);
+  return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kErrorFileNotFound : kErrorPathNotFound;
+}
+
+}  // namespace
+
 int OpenFile(std::string_view name, OpenMode mode, Handle& out) {
   out = -1;
   if (name.empty()) return kErrorFileNotFound;
@@ -85,7 +98,7 @@ int OpenFile(std::string_view name, OpenMode mode, Handle& out) {
     const Handle standard = mode == OpenMode::Read ? kStdIn : kStdOut;
     fd = ::fcntl(standard, F_DUPFD_CLOEXEC, 3);
   }
-  if (fd < 0) return ErrorFromErrno(errno);
+  if (fd < 0) return errno == ENOENT && !device ? MissingNameError(host) : ErrorFromErrno(errno);
   if (!device && !WritingMode(mode)) {
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -171,6 +184,8 @@ HandleKind KindOf(Handle h) {
 }
 
 bool IsConsole(Handle h) { return ::isatty(h) != 0; }
+
+bool HandleIsOpen(Handle h) { return ::fcntl(h, F_GETFD) != -1; }
 
 bool IsCharDevice(Handle h) {
   struct stat st;

@@ -43,6 +43,7 @@ int TruncateHandle(Handle h, std::int64_t size);
 enum class HandleKind { File, Console, CharDevice, Pipe, Closed };
 HandleKind KindOf(Handle h);
 bool IsConsole(Handle h);  // the controlling terminal
+bool HandleIsOpen(Handle h);
 bool IsCharDevice(Handle h);
 // Whether h is a terminal that has gone away (hung up): its reads then end as
 // at the end of a file.

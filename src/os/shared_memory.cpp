@@ -33,6 +33,7 @@ constexpr std::uint32_t kSegmentMark = 0x4B534547;  // "KSEG"
 struct SegmentHeader {
   std::uint32_t mark;
   std::uint32_t size;
+  std::uint32_t sequence;   // odd while a change is under way (for readers without the lock)
 };
 
 SegmentHeader& HeaderOf(std::byte* base) { return *reinterpret_cast<SegmentHeader*>(base + kSegmentMapSize); }
@@ -147,6 +148,12 @@ void CloseSharedMemory(SharedMemory& segment) {
   segment = SharedMemory{};
 }
 
+void DropSharedMemoryName(const SharedMemory& segment) {
+  if (!segment.IsOpen()) return;
+  CreationLock lock;
+  RemoveIfSame(segment.fd, HostObjectPath(segment.name));
+}
+
 bool SharedMemoryExists(std::string_view name) {
   CreationLock lock;
   if (!lock.Held()) return false;
@@ -174,6 +181,10 @@ int ResizeSharedMemory(SharedMemory& segment, std::size_t size) {
 
 std::uint32_t* SegmentSizeWord(SharedMemory& segment) {
   return segment.IsOpen() ? &HeaderOf(segment.base).size : nullptr;
+}
+
+std::uint32_t* SegmentSequenceWord(SharedMemory& segment) {
+  return segment.IsOpen() ? &HeaderOf(segment.base).sequence : nullptr;
 }
 
 std::string SharedObjectName(std::string_view name) { return detail::HostObjectName(name); }

@@ -46,6 +46,12 @@ int OpenSharedMemory(std::string_view name, SharedMemory& out);
 int CreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t size = kSegmentMapSize);
 // Releases this process's hold; the last holder's close removes the segment.
 void CloseSharedMemory(SharedMemory& segment);
+// Takes the name away from a segment whose holders all have it mapped (a
+// pipe's child once it attached, or a forked copy that inherited the
+// mapping): nobody can open it by name any more, and it vanishes when the
+// last mapping goes, however its holders end. The name is left alone when it
+// names another object by now.
+void DropSharedMemoryName(const SharedMemory& segment);
 bool SharedMemoryExists(std::string_view name);
 
 // The logical size lives in the segment, so every holder sees a change at once.
@@ -55,6 +61,9 @@ std::size_t SegmentSize(const SharedMemory& segment);
 int ResizeSharedMemory(SharedMemory& segment, std::size_t size);
 // The word that holds the logical size (for lists that track it themselves).
 std::uint32_t* SegmentSizeWord(SharedMemory& segment);
+// A change counter in the segment's header, for lists that let readers go
+// without the lock (odd while a change is under way).
+std::uint32_t* SegmentSequenceWord(SharedMemory& segment);
 
 struct NamedMutex {
   int fd = -1;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "os/console.h"
+#include "os/replace_file.h"
 
 namespace kesh::os {
 namespace {
@@ -106,8 +107,13 @@ void InstallFatal(int sig) {
 
 void InstallSignalHandlers() {
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH}) Route(sig, OnSignal);
-  for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGPIPE}) Route(sig, SIG_IGN);
+  for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) Route(sig, SIG_IGN);
+  IgnoreWriteSignals();
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) InstallFatal(sig);
+}
+
+void IgnoreWriteSignals() {
+  for (int sig : {SIGPIPE, SIGXFSZ}) Route(sig, SIG_IGN);
 }
 
 void ForgetSignalState() {
@@ -224,10 +230,15 @@ bool TakeWindowSizeChange() {
 
 namespace kesh::os {
 
-void EndProcessNow(int code) { ::_exit(code); }
+void EndProcessNow(int code) {
+  RemovePendingTemporaries();
+  ::_exit(code);
+}
 
-void EndByBreakSignal(BreakSignal which) {
-  const int sig = which == BreakSignal::CtrlBreak ? SIGQUIT : SIGINT;
+namespace {
+
+[[noreturn]] void EndBySignal(int sig) {
+  RemovePendingTemporaries();
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = SIG_DFL;
@@ -240,5 +251,13 @@ void EndByBreakSignal(BreakSignal which) {
   ::raise(sig);
   ::_exit(128 + sig);
 }
+
+}  // namespace
+
+void EndByBreakSignal(BreakSignal which) { EndBySignal(which == BreakSignal::CtrlBreak ? SIGQUIT : SIGINT); }
+
+static_assert(kClosedPipeStatus == 128 + SIGPIPE);
+
+void EndByWriteSignal() { EndBySignal(SIGPIPE); }
 
 }  // namespace kesh::os

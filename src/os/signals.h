@@ -9,8 +9,12 @@ namespace kesh::os {
 enum class BreakSignal { None = 0, CtrlC = 1, Kill = 3, CtrlBreak = 4, Hangup = 5 };
 
 // Installs the flag-setting handlers (without SA_RESTART, so blocking reads
-// return) and ignores SIGTTOU, SIGTTIN, SIGTSTP and SIGPIPE.
+// return) and ignores SIGTTOU, SIGTTIN, SIGTSTP, SIGPIPE and SIGXFSZ.
 void InstallSignalHandlers();
+// A write into a closed pipe or past the file-size limit fails with EPIPE or
+// EFBIG instead of killing the shell: SIGPIPE and SIGXFSZ ignored. The first
+// thing a shell does, since sizing its segments may pass the limit already.
+void IgnoreWriteSignals();
 // Block or unblock delivery of Ctrl+C, Ctrl+Break and kill.
 // After dispositions or the mask were changed by other means (an embedded
 // interpreter's handlers): the next calls below then act in full.
@@ -40,6 +44,11 @@ bool TakeWindowSizeChange();
 // Ends this process by the given break signal (Ctrl+C: SIGINT, Ctrl+Break:
 // SIGQUIT) with its default action, so the parent sees how it ended.
 [[noreturn]] void EndByBreakSignal(BreakSignal which);
+// The status of a process SIGPIPE ended, as ErrorLevel shows it (128 + 13).
+inline constexpr int kClosedPipeStatus = 141;
+// Ends this process by SIGPIPE with its default action (the way a program
+// writing into a closed pipe ends).
+[[noreturn]] void EndByWriteSignal();
 // Ends this process at once (no clean-up of the language run time).
 [[noreturn]] void EndProcessNow(int code);
 

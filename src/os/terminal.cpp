@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -172,6 +173,13 @@ bool TerminalEchoesInterrupt() {
 }
 
 bool ConsoleIsTerminal() { return ::isatty(ConsoleOutputFd()) != 0; }
+
+bool IsScreenHandle(int handle) {
+  if (handle == ConsoleOutputFd()) return true;
+  struct stat own {}, other {};
+  if (::isatty(handle) == 0 || ::fstat(handle, &other) != 0 || ::fstat(ConsoleOutputFd(), &own) != 0) return false;
+  return own.st_rdev == other.st_rdev;
+}
 
 void SetTerminalTitle(std::string_view title) {
   if (!ConsoleIsTerminal()) return;

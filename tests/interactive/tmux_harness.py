@@ -52,6 +52,7 @@ class Session:
             "LC_ALL": "C",
             "TERM": "xterm-256color",
             "PATH": "/usr/bin:/bin",
+            "KESH_LINEENDS": "CRLF",
         }
         for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if k in os.environ:

@@ -27,6 +27,13 @@ def check_in(what, needle, text):
         failures.append("%s: %r not in %r" % (what, needle, text))
 
 
+def report():
+    """Prints the failures; the exit code."""
+    for f in failures:
+        print("FAIL", f)
+    return 1 if failures else 0
+
+
 def run_tests(tests, make_case):
     """Runs each test with a fresh case (closed afterwards); a test that raises
     (a hung or crashed shell) fails, the others still run. The exit code."""
@@ -125,11 +132,15 @@ def environment(namespace, home):
         "KESH_DRIVES": "C=%s;D=/" % home,
         "LC_ALL": "C",
         "TERM": "dumb",
+        "KESH_LINEENDS": "CRLF",
     }
     return env
 
 
-def run(argv, env, cwd=None, new_session=False, timeout=60, stdin=subprocess.DEVNULL):
+def run(argv, env, cwd=None, new_session=False, timeout=60, stdin=subprocess.DEVNULL, stdout=None):
+    if stdout is not None:
+        return subprocess.run(argv, env=env, cwd=cwd, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                              timeout=timeout, start_new_session=new_session)
     return subprocess.run(argv, env=env, cwd=cwd, stdin=stdin, capture_output=True,
                           timeout=timeout, start_new_session=new_session)
 

@@ -18,10 +18,12 @@ def binary_lines():
 
 # (name, arguments, standard input, check(stdout, stderr) -> problem or None)
 CASES = [
-    ("overlong typed line", [], b"echo " + b"x" * 5000 + b"\n",
-     lambda out, err: None if out.count(b"x" * 1018 + b"\r\n") == 1 else "first 1023 characters not run as a line"),
+    # A line that does not fit is refused whole: no part of it runs.
+    ("overlong typed line", [], b"echo " + b"x" * 5000 + b"\necho next\n",
+     lambda out, err: None if b"xx" not in out and b"next\r\n" in out and err == b"Command line too long\r\n"
+     else "an overlong line must be refused whole"),
     ("overlong command", ["/c", "echo " + "y" * 3000], None,
-     lambda out, err: None if out == b"y" * 3000 + b"\r\n" else "long command not echoed whole"),
+     lambda out, err: None if out == b"" and err == b"Command line too long\r\n" else "long command not refused"),
     ("unclosed back-quote", ["/c", "echo `open & echo no"], None,
      lambda out, err: None if out == b"" and err else "expected only a report"),
     ("unclosed double quote", ["/c", 'echo "open & echo yes'], None,

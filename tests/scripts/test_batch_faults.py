@@ -31,7 +31,7 @@ def run(files, args, timeout=30):
             "KESH_NAMESPACE": namespace,
             "KESH_DRIVES": f"C={tmp};D=/", "KESH_CLOCK": "private",
             "KESH_REBOOT": f"record:{tmp}/reboot.log", "LC_ALL": "C", "TERM": "dumb",
-            "PATH": "/usr/bin:/bin",
+            "PATH": "/usr/bin:/bin", "KESH_LINEENDS": "CRLF",
             "KESH_COUNTRY": "country=1;order=mdy;date=-;time=:;decimal=.;thousands=,;clock=12",
         }
         p = subprocess.run([KESH] + args, cwd=tmp, env=env, stdin=subprocess.DEVNULL,
@@ -76,13 +76,11 @@ def main():
     rc, out, err = run({"z.btm": b"@echo off\r\necho before\x1a\r\necho after\r\n"}, ["/c", "z.btm"])
     check("ctrl+z", out == b"before\r\n", (out, err))
 
-    # A line of 1500 characters runs as two lines: 1023, then 477 characters.
+    # A line of 1500 characters is refused whole; the next line runs.
     long_line = b"echo " + b"x" * 1495
     rc, out, err = run({"l.btm": b"@echo off\r\n" + long_line + b"\r\necho end\r\n"}, ["/c", "l.btm"])
-    lines = out.split(b"\r\n")
-    check("long line first part", lines[0] == b"x" * 1018, out[:60])
-    check("long line second part", b"Unknown command" in err and b"[3]" in err, err)
-    check("long line then goes on", lines[1] == b"end", out[-20:])
+    check("long line refused", err == b"C:\\l.btm [2]  Command line too long\r\n", err)
+    check("long line then goes on", out == b"end\r\n", out[-20:])
 
     # Ten nested CALLs work; the eleventh is refused.
     nest = b"@echo off\r\necho depth %_batch\r\nif %_batch lt 11 call n.btm\r\n"

@@ -3,6 +3,8 @@ holds the global segments until it is unloaded. Segments are created by the
 test itself (as a shell would hold them), so this needs no shell."""
 import ctypes
 import os
+import select
+import subprocess
 import shutil
 import sys
 import tempfile
@@ -102,6 +104,32 @@ def test_resident_holding_everything(c):
     sl.check("all released", [sl.segment_exists(ns, n) for n in names], [False] * 3)
 
 
+def test_resident_keeps_no_inherited_descriptor(c):
+    """( keepls16 3>&1 ) | cat must end: the resident copy closes what it inherited."""
+    env, ns = c.env, c.ns
+    alias = sl.hold_segment(ns, "\\SHAREMEM\\AKESH-16")
+    read_end, write_end = os.pipe()
+    launcher = subprocess.Popen([os.path.join(build_dir, "keepls16")], env=env, stdin=subprocess.DEVNULL,
+                                stdout=write_end, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+    os.close(write_end)
+    sl.check("launcher with a pipe open", launcher.wait(timeout=30), 0)
+    sl.check("one resident copy", len(resident_pids(16)), 1)
+    # End of input once the launcher has gone: nobody else holds the write end.
+    output = b""
+    while True:
+        ready, _, _ = select.select([read_end], [], [], 30)
+        if not ready:
+            sl.failures.append("the resident copy holds the caller's pipe open")
+            break
+        chunk = os.read(read_end, 4096)
+        if not chunk:
+            break
+        output += chunk
+    os.close(read_end)
+    sl.check("what the pipe carried", output, BANNER16 + b"KEEPLIST loaded\r\n")
+    os.close(alias)
+
+
 class Case:
     def __init__(self):
         self.ns = sl.fresh_namespace("keeper")
@@ -121,7 +149,7 @@ def main():
     build_dir = sys.argv[2]
     ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
     return sl.run_tests((test_nothing_to_keep, test_roles_and_holding, test_builds_need_different_segments,
-                         test_resident_holding_everything), Case)
+                         test_resident_holding_everything, test_resident_keeps_no_inherited_descriptor), Case)
 
 
 if __name__ == "__main__":

@@ -29,7 +29,8 @@ def wait_until(predicate, what, timeout=10.0):
 def start(kesh, tmp, line):
     env = {"HOME": tmp, "PATH": "/usr/bin:/bin", "LC_ALL": "C", "TERM": "dumb",
            "KESH_DRIVES": f"C={tmp};D=/", "KESH_NAMESPACE": f"sig{os.getpid()}",
-           "KESH_CLOCK": "private", "KESH_REBOOT": f"record:{tmp}/reboot.log"}
+           "KESH_CLOCK": "private", "KESH_REBOOT": f"record:{tmp}/reboot.log",
+           "KESH_LINEENDS": "CRLF"}
     return subprocess.Popen([kesh, "/c", line], cwd=tmp, env=env, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
 

@@ -9,7 +9,8 @@ from e2e_runner import run_one_liner, run_shell  # noqa: E402
 
 # (arguments after /c, expected standard output lines, expected exit code)
 # Standard error is not compared here: only whether a command ran. An unknown
-# command leaves ErrorLevel alone, so the shell still ends with 0.
+# command leaves ErrorLevel alone, but a last command that failed gives the
+# exit status (127 for an unknown command).
 CASES = [
     ("echo a & echo b", ["a", "b"], 0),
     ("echo c&echo d", ["c", "d"], 0),
@@ -17,12 +18,12 @@ CASES = [
     ('echo "g & h"', ['"g & h"'], 0),
     ("echo `i & j`", ["i & j"], 0),
     ("echo k ^& l", ["k & l"], 0),
-    ("nosuch && echo m", [], 0),
+    ("nosuch && echo m", [], 127),
     ("nosuch || echo n", ["n"], 0),
     ("echo o && echo p", ["o", "p"], 0),
     ("echo q || echo r", ["q"], 0),
     ("echo s&&echo t", ["s", "t"], 0),
-    ("nosuch&&echo u", [], 0),
+    ("nosuch&&echo u", [], 127),
     ("nosuch || echo v && echo w", ["v", "w"], 0),
     ("echo x || nosuch && echo y", ["x", "y"], 0),
     ("nosuch && echo z & echo after", ["after"], 0),
@@ -48,7 +49,7 @@ CASES = [
     ("echo on & echo & echo off & echo", ["ECHO is ON", "ECHO is OFF"], 0),
     ("echo ON and more", ["ON and more"], 0),
     ("echo /c -x", ["/c -x"], 0),
-    ("echo/?", [], 0),                        # help instead of running; ECHO sets no ErrorLevel
+    ("echo/?", [], 1),                        # help instead of running: the usage result
     # the "?" command: names in 12 columns, six to a row on 80 columns
     ("? & echo end", ["?           ALIAS       ATTRIB      BEEP        CALL        CANCEL      "]
      + ["<row>"] * 13 + ["VOL         VSCRPUT     WINDOW      Y           ", "end"], 0),
@@ -57,7 +58,7 @@ CASES = [
 # With another CommandSep only " && " with blanks is conditional.
 SEPARATOR_CASES = [
     ("echo a~echo b", ["a", "b"], 0),
-    ("nosuch && echo c", [], 0),
+    ("nosuch && echo c", [], 127),
     ("echo d&&echo e", ["d&&echo e"], 0),
 ]
 

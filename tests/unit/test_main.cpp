@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/options.h"
 #include "namespace_objects.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
   ::setenv("KESH_CLOCK", "private", 1);
   ::setenv("KESH_REBOOT", "record:/dev/null", 1);
   ::setenv("LC_ALL", "C", 1);
+  // Output checks compare the shell's CR LF bytes, before and after SetDefaults.
+  ::setenv("KESH_LINEENDS", "CRLF", 1);
+  kesh::Options().LineEnds = kesh::kLineEndsCrLf;
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   kesh::testing::RemoveNamespaceObjects(ns);

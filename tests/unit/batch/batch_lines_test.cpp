@@ -56,7 +56,7 @@ TEST(BatchLines, LineEndsOfEveryKindAndNoFinalLineEnd) {
   }
 }
 
-TEST(BatchLines, CtrlZEndsTheFileAndLongLinesSplit) {
+TEST(BatchLines, CtrlZEndsTheFileAndLongLinesAreReadWhole) {
   const auto dir = testing::TempDir("ctrlz");
   testing::WriteFile(dir / "z.cmd",
                      "echo a\r\nbefore\x1A"
@@ -65,13 +65,25 @@ TEST(BatchLines, CtrlZEndsTheFileAndLongLinesSplit) {
     FrameFixture frame(dir / "z.cmd", false);
     EXPECT_EQ(AllLines(), (std::vector<std::string>{"echo a", "before"}));
   }
-  testing::WriteFile(dir / "long.cmd", std::string(1500, 'x') + "\r\nnext\r\n");
-  FrameFixture frame(dir / "long.cmd", false);
-  const std::vector<std::string> lines = AllLines();
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].size(), 1023u);
-  EXPECT_EQ(lines[1].size(), 477u);
-  EXPECT_EQ(lines[2], "next");
+  // A line over the limit is one line that does not fit, never two lines;
+  // also when its end lies past the first blocks read.
+  for (const std::size_t length : {1024u, 1500u, 9000u}) {
+    for (const bool inMemory : {false, true}) {
+      testing::WriteFile(dir / "long.cmd", std::string(length, 'x') + "\r\nnext\r\n");
+      FrameFixture frame(dir / "long.cmd", inMemory);
+      std::string line;
+      bool tooLong = false;
+      EXPECT_EQ(ReadBatchLine(line, kBatchLineMax, &tooLong), length + 2) << length << inMemory;
+      EXPECT_TRUE(tooLong);
+      EXPECT_EQ(line, "");
+      EXPECT_EQ(ReadBatchLine(line, kBatchLineMax, &tooLong), 6u);
+      EXPECT_FALSE(tooLong);
+      EXPECT_EQ(line, "next");
+    }
+  }
+  testing::WriteFile(dir / "fits.cmd", std::string(1023, 'y') + "\r\nnext\r\n");
+  FrameFixture frame(dir / "fits.cmd", false);
+  EXPECT_EQ(AllLines(), (std::vector<std::string>{std::string(1023, 'y'), "next"}));
 }
 
 TEST(BatchLines, FileChangedBetweenReadsIsReadAtThePosition) {

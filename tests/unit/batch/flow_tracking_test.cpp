@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "core/breaks.h"
 #include "core/shell.h"
 
 namespace kesh {
@@ -83,14 +84,20 @@ TEST(TrackDo, LeaveSkipsToTheMatchingEnddo) {
   Batch() = BatchState{};
 }
 
-TEST(FlowState, CountersWrapInTheirOwnField) {
+TEST(FlowState, CountersStopAtTheirLimitInsteadOfWrapping) {
+  for (const int field :
+       {flow::kIffDepth, flow::kIffSkippedNesting, flow::kDoDepth, flow::kDoSkippedNesting, flow::kLeavePending}) {
+    Batch() = BatchState{};
+    for (int i = 0; i < 15; ++i) flow::Increase(field);
+    EXPECT_EQ(Batch().flowState, 0xFu << field);
+    // The sixteenth level ends the job; the counter and its neighbours stay.
+    EXPECT_THROW(flow::Increase(field), BreakUnwind);
+    EXPECT_EQ(Batch().flowState, 0xFu << field);
+    EXPECT_NE(Batch().interrupts & kCancelAllPending, 0);
+  }
   Batch() = BatchState{};
-  for (int i = 0; i < 16; ++i) flow::Increase(flow::kIffDepth);
-  EXPECT_EQ(Batch().flowState, 0u);
   flow::Decrease(flow::kDoDepth);
-  EXPECT_EQ(flow::Field(flow::kDoDepth), 15u);
-  EXPECT_EQ(Batch().flowState, 0xFu << flow::kDoDepth);
-  Batch() = BatchState{};
+  EXPECT_EQ(Batch().flowState, 0u);
 }
 
 }  // namespace

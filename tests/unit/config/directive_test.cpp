@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -236,8 +237,21 @@ TEST_F(DirectiveTest, PathSettings) {
 TEST_F(DirectiveTest, DefaultsComeFromTheTable) {
   EXPECT_EQ(DirectiveTable().size(), kDirectiveCount);
   // The record's own initial values and SetDefaults agree field for field.
+  // LineEnds is the exception: KESH_LINEENDS (pinned to CRLF for the tests) sets its start.
   const SessionOptions fresh{};
-  for (const Directive& d : DirectiveTable()) EXPECT_EQ(FieldOf(fresh, d), FieldOf(o, d)) << d.name;
+  for (const Directive& d : DirectiveTable()) {
+    if (d.name == "LineEnds") continue;
+    EXPECT_EQ(FieldOf(fresh, d), FieldOf(o, d)) << d.name;
+  }
+  EXPECT_EQ(fresh.LineEnds, kLineEndsLf);
+  EXPECT_EQ(o.LineEnds, kLineEndsCrLf);
+  ::unsetenv("KESH_LINEENDS");
+  SetDefaults(o);
+  EXPECT_EQ(o.LineEnds, kLineEndsLf);
+  ::setenv("KESH_LINEENDS", "crlf", 1);
+  SetDefaults(o);
+  EXPECT_EQ(o.LineEnds, kLineEndsCrLf);
+  ::setenv("KESH_LINEENDS", "CRLF", 1);
   EXPECT_EQ(o.Signature, 0x4D4D);
   EXPECT_EQ(o.keyMapCount, 4);
   Apply("History=2048");

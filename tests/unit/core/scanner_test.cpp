@@ -3,6 +3,7 @@
 
 #include "config/options.h"
 #include "core/commands.h"
+#include "core/scanner.h"
 #include "core/shell.h"
 
 namespace kesh {
@@ -121,6 +122,51 @@ TEST(ParseSwitches, UnknownLetterIsAnError) {
   EXPECT_EQ(ParseSwitches(text, "PW", bits, false), 2);
   EXPECT_EQ(ParseSwitchWord("/p4", "PW"), 1);  // a non-letter ends the word silently
   EXPECT_EQ(ParseSwitchWord("/a:hs", "*ABC"), 1);
+}
+
+// One rule for every group: the escape character and "%=" hide a ")", and so
+// do quotes; nested groups balance.
+TEST(MatchGroup, EscapesAndQuotesHideTheClosingBracket) {
+  const struct {
+    const char* text;
+    std::size_t expected;
+  } cases[] = {
+      {"(a) b", 2},
+      {"(a (b) c) d", 8},
+      {"(a^)b) c", 5},
+      {"(a%=)b) c", 6},
+      {"(\")\") c", 4},
+      {"(`)`) c", 4},
+      {"(\"^\"\")", 5},               // the escape works inside quotes too
+      {"(\") c", std::string::npos},  // an open quote leaves the group open
+      {"(a", std::string::npos},
+      {"[a [b] c] d", 8},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MatchGroup(c.text, 0), c.expected) << c.text;
+  // A variable function's bracket is matched without the escape character.
+  EXPECT_EQ(MatchGroup("[a^]b]", 0, {.escapes = false}), 3u);
+  EXPECT_EQ(MatchGroup("[a^]b]", 0), 5u);
+}
+
+TEST(MatchGroup, QuotesAreOrdinaryWhenQuotingIsOff) {
+  Options().ExpansionFlags = kNoQuotes;
+  EXPECT_EQ(MatchGroup("(\")\")", 0), 2u);
+  Options().ExpansionFlags = 0;
+}
+
+// Looking without rewriting finds the same stops as FindUnquoted, in the
+// positions of the text as written.
+TEST(PeekUnquoted, FindsTheStopsFindUnquotedFindsWithoutRewriting) {
+  const std::string_view lines[] = {"echo a %=& b & c", "echo \"a %=\" & b\" & c", "echo `%=x` & c",
+                                    "(a %=) b) & c",    "echo a %+ echo b",        "echo a ^& b"};
+  for (std::string_view line : lines) {
+    std::string rewritten(line);
+    const long found = FindUnquoted(rewritten, "", "`\"(");
+    const long peeked = PeekUnquoted(line, "", "`\"(");
+    const long shift = static_cast<long>(line.size() - rewritten.size());
+    const bool plus = line.find("%+") != std::string_view::npos;
+    EXPECT_EQ(peeked, found + (plus ? 0 : shift)) << line;
+  }
 }
 
 }  // namespace

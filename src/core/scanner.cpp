@@ -1,0 +1,203 @@
+// The quote-aware scanner under every split of a command line. One template
+// holds the rules; it runs over a std::string that it may rewrite ("%=" to
+// the escape character, "%+" to the command separator) or over a view that it
+// only reads.
+#include "core/scanner.h"
+
+#include <string>
+#include <type_traits>
+
+#include "config/options.h"
+#include "core/commands.h"
+#include "core/messages.h"
+#include "text/ascii.h"
+#include "text/byte_set.h"
+
+namespace kesh {
+namespace {
+
+bool IsArgumentEnd(std::string_view text, std::size_t i) {
+  return i >= text.size() || text[i] == ' ' || text[i] == '\t' || text[i] == ',';
+}
+
+bool IsEscapeAlias(std::string_view text, std::size_t i) {
+  return text[i] == '%' && i + 1 < text.size() && text[i + 1] == '=';
+}
+
+template <class Text>
+class Scanner {
+ public:
+  static constexpr bool kRewrites = std::is_same_v<Text, std::string>;
+
+  Scanner(Text& text, const SessionOptions& o)
+      : text_(text),
+        escape_(o.EscapeChar),
+        separator_(o.CommandSep),
+        switchChar_(o.SwitchChar),
+        noCompound_(o.ExpansionFlags & kNoCompound),
+        noQuotes_(o.ExpansionFlags & kNoQuotes) {}
+
+  // Width of the escape at i: 0 when there is none, 1 for the escape
+  // character, 2 for "%=" read in place. Rewritten, "%=" is one character.
+  std::size_t EscapeAt(std::size_t i) {
+    if (IsEscapeAlias(text_, i)) {
+      if constexpr (kRewrites) {
+        text_.replace(i, 2, 1, escape_);
+        return 1;
+      } else {
+        return 2;
+      }
+    }
+    return text_[i] == escape_ ? 1 : 0;
+  }
+
+  // The end of a back-quoted or double-quoted part opened at open, or npos.
+  // Inside double quotes "%=" becomes the escape character; inside back-quotes
+  // it stays. Either way it hides the character after it.
+  std::size_t QuoteEnd(std::size_t open, bool escapes) {
+    const char quote = text_[open];
+    for (std::size_t j = open + 1; j < text_.size(); ++j) {
+      if (!escapes) {
+        if (text_[j] == quote) return j;
+        continue;
+      }
+      if (IsEscapeAlias(text_, j)) {
+        if (quote == '"' && kRewrites)
+          EscapeAt(j);
+        else
+          ++j;
+        ++j;
+        continue;
+      }
+      if (text_[j] == escape_) {
+        ++j;
+        continue;
+      }
+      if (text_[j] == quote) return j;
+    }
+    return std::string::npos;
+  }
+
+  // The end of a "(" or "[" group opened at open, or npos when it stays open.
+  std::size_t GroupEnd(std::size_t open, GroupRules rules) {
+    const char opener = text_[open], closer = opener == '(' ? ')' : ']';
+    int depth = 1;
+    for (std::size_t j = open + 1; j < text_.size(); ++j) {
+      const char c = text_[j];
+      if (!noQuotes_ && (c == '"' || c == '`')) {
+        j = QuoteEnd(j, rules.escapes);
+        if (j == std::string::npos) return j;
+        continue;
+      }
+      if (rules.escapes) {
+        if (const std::size_t width = EscapeAt(j)) {
+          j += width;
+          continue;
+        }
+      }
+      if (c == opener)
+        ++depth;
+      else if (c == closer && --depth == 0)
+        return j;
+    }
+    return std::string::npos;
+  }
+
+  long Find(std::string_view stops, std::string_view quotes, std::size_t from);
+
+ private:
+  bool SeparatorAt(std::size_t i) const;
+
+  Text& text_;
+  const char escape_, separator_, switchChar_;
+  const bool noCompound_, noQuotes_;
+};
+
+// The default stops: "|", " && ", and the command separator unless it belongs
+// to "|&", ">&" or "<&" before a handle digit.
+template <class Text>
+bool Scanner<Text>::SeparatorAt(std::size_t i) const {
+  const char c = text_[i];
+  if (c == '|') return true;
+  if (c == '&' && i > 0 && text_[i - 1] == ' ' && i + 2 < text_.size() && text_[i + 1] == '&' && text_[i + 2] == ' ')
+    return true;
+  if (c != separator_) return false;
+  const bool inputCopy = i > 0 && text_[i - 1] == '<' && i + 1 < text_.size() && IsDigit(text_[i + 1]);
+  return !inputCopy && !(i > 0 && (text_[i - 1] == '|' || text_[i - 1] == '>'));
+}
+
+template <class Text>
+long Scanner<Text>::Find(std::string_view stops, std::string_view quotes, std::size_t from) {
+  const bool defaults = stops.empty();
+  const ByteSet stopSet(stops), quoteSet(quotes);
+  // Every character the scan below reacts to; runs of others are skipped.
+  ByteSet interesting("%|&");
+  interesting.Add(stops);
+  interesting.Add(quotes);
+  interesting.Add(escape_);
+  interesting.Add(separator_);
+  const bool plusSeparates = !noCompound_ && (defaults || stopSet.Has(separator_));
+  std::size_t i = from;
+  while (i < text_.size()) {
+    if (!interesting.Has(text_[i])) {
+      ++i;
+      continue;
+    }
+    const char c = text_[i];
+    bool opener = quoteSet.Has(c) && (defaults || !stopSet.Has(c));
+    if (noQuotes_ && c != '(' && c != '[') opener = false;
+    if (opener && (c == '(' || c == '[')) {
+      const std::size_t end = GroupEnd(i, {});
+      if (end != std::string::npos) {
+        if (!stops.empty() && stops[0] == text_[end]) return static_cast<long>(end);
+        i = end + 1;
+        continue;
+      }
+      if (c == '(') return static_cast<long>(text_.size());
+      // An unclosed "[" is an ordinary character.
+    } else if (opener) {
+      const std::size_t end = QuoteEnd(i, true);
+      if (end == std::string::npos) {
+        if (c == '`') {
+          ReportError(kNoClosingQuote);
+          return -1;
+        }
+        return static_cast<long>(text_.size());
+      }
+      i = end + 1;
+      continue;
+    }
+    if (const std::size_t width = EscapeAt(i)) {
+      i += width + 1;
+      continue;
+    }
+    if (c == '%' && i + 1 < text_.size() && text_[i + 1] == '+' && plusSeparates) {
+      if constexpr (kRewrites) text_.replace(i, 2, 1, separator_);
+      return static_cast<long>(i);
+    }
+    if (defaults) {
+      if (!noCompound_ && SeparatorAt(i)) return static_cast<long>(i);
+    } else if (stopSet.Has(c)) {
+      if (!(c == switchChar_ && IsArgumentEnd(text_, i + 1))) return static_cast<long>(i);
+    }
+    ++i;
+  }
+  return static_cast<long>(text_.size());
+}
+
+}  // namespace
+
+long FindUnquoted(std::string& text, std::string_view stops, std::string_view quotes, std::size_t from) {
+  return Scanner<std::string>(text, Options()).Find(stops, quotes, from);
+}
+
+long PeekUnquoted(std::string_view text, std::string_view stops, std::string_view quotes, std::size_t from) {
+  return Scanner<std::string_view>(text, Options()).Find(stops, quotes, from);
+}
+
+std::size_t MatchGroup(std::string_view text, std::size_t open, GroupRules rules) {
+  if (open >= text.size() || (text[open] != '(' && text[open] != '[')) return std::string_view::npos;
+  return Scanner<std::string_view>(text, Options()).GroupEnd(open, rules);
+}
+
+}  // namespace kesh

@@ -1,0 +1,29 @@
+// The quoting rules of command lines, in one place: the escape character and
+// "%=", back-quotes and double quotes, "(" and "[" groups, "%+", and the "|&"
+// and ">&" exceptions. FindUnquoted (commands.h) applies them and rewrites
+// "%=" and "%+" as it goes; the functions here only look.
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+namespace kesh {
+
+// How a "(" or "[" group is matched.
+struct GroupRules {
+  // The escape character (and "%=") hides the character after it, also
+  // inside quotes. The bracket of a variable function's argument ("%@f[...]")
+  // is matched without.
+  bool escapes = true;
+};
+
+// The position of the ")" or "]" that closes the group opened at text[open]:
+// nested groups of the same kind balance, and quoted text (back-quotes and
+// double quotes, unless quoting is switched off) does not count, so a quote
+// left open leaves the group open. npos when the group is never closed.
+std::size_t MatchGroup(std::string_view text, std::size_t open, GroupRules rules = {});
+
+// FindUnquoted without rewriting: "%=" counts as the escape character, and
+// "%+" is a stop two characters wide at the position returned.
+long PeekUnquoted(std::string_view text, std::string_view stops, std::string_view quotes, std::size_t from = 0);
+
+}  // namespace kesh

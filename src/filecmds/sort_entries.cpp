@@ -1,0 +1,134 @@
+// Sort keys and the order of directory entries.
+#include <algorithm>
+
+#include "filecmds/directory_reader.h"
+#include "text/ascii.h"
+
+namespace kesh {
+namespace {
+
+constexpr std::string_view kSortKeyLetters = "-acdeginsurtz";
+
+// Compares two runs of digits by value, whatever their length: leading zeros
+// are dropped, then the longer run is the larger number.
+int CompareNumbers(std::string_view a, std::string_view b) {
+  while (a.size() > 1 && a[0] == '0') a.remove_prefix(1);
+  while (b.size() > 1 && b[0] == '0') b.remove_prefix(1);
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  const int c = a.compare(b);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+std::size_t DigitRun(std::string_view s, std::size_t from) {
+  std::size_t end = from;
+  while (end < s.size() && IsDigit(s[end])) ++end;
+  return end - from;
+}
+
+// The 24-hour form of an entry's packed time.
+unsigned Time24(const DirEntry& e) {
+  unsigned hour = e.time >> 11;
+  if (e.timeMarker == 'a' && hour == 12) hour = 0;
+  if (e.timeMarker == 'p' && hour < 12) hour += 12;
+  return (hour << 11) | (e.time & 0x7FF);
+}
+
+int Sign(std::uint64_t a, std::uint64_t b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+int CompareKey(char key, const DirEntry& a, const DirEntry& b, bool plain, bool longNames) {
+  switch (key) {
+    case 'n': return NaturalCompare(a.name, b.name, plain);
+    case 'e': return NaturalCompare(SortExtension(a.name, longNames), SortExtension(b.name, longNames), plain);
+    case 'd':
+    case 't':
+      if (a.date != b.date) return Sign(a.date, b.date);
+      return Sign(Time24(a), Time24(b));
+    case 's':
+    case 'z': return Sign(a.size, b.size);
+    case 'i': return NaturalCompare(a.description, b.description, plain);
+    case 'g': return a.IsDirectory() == b.IsDirectory() ? 0 : a.IsDirectory() ? -1 : 1;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+std::string& SortKeys() {
+  static std::string keys;
+  return keys;
+}
+
+std::string& DescriptionFilter() {
+  static std::string filter;
+  return filter;
+}
+
+std::size_t ParseSortKeys(std::string_view text) {
+  std::string& keys = SortKeys();
+  keys.clear();
+  std::size_t i = 0;
+  if (i < text.size() && text[i] == ':') ++i;
+  for (; i < text.size() && keys.size() < kMaxSortKeys; ++i) {
+    const char c = LowerAscii(text[i]);
+    if (kSortKeyLetters.find(c) == std::string_view::npos) break;
+    keys += c;
+  }
+  return i;
+}
+
+int NaturalCompare(std::string_view a, std::string_view b, bool plain) {
+  std::size_t i = 0, j = 0;
+  for (;;) {
+    if (!plain && i < a.size() && j < b.size() && IsDigit(a[i]) && IsDigit(b[j])) {
+      const std::size_t na = DigitRun(a, i), nb = DigitRun(b, j);
+      if (const int c = CompareNumbers(a.substr(i, na), b.substr(j, nb)); c != 0) return c;
+      i += na;
+      j += nb;
+      continue;
+    }
+    const int ca = i < a.size() ? static_cast<unsigned char>(UpperAscii(a[i])) : 0;
+    const int cb = j < b.size() ? static_cast<unsigned char>(UpperAscii(b[j])) : 0;
+    if (ca != cb) return ca - cb;
+    if (ca == 0 && i >= a.size() && j >= b.size()) return 0;
+    ++i;
+    ++j;
+  }
+}
+
+std::string_view SortExtension(std::string_view name, bool longNames) {
+  const std::size_t start = name.find_first_not_of('.');
+  if (start == std::string_view::npos) return {};
+  name.remove_prefix(start);
+  const std::size_t dot = longNames ? name.rfind('.') : name.find('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
+int CompareEntries(const DirEntry& a, const DirEntry& b, std::string_view keys, bool longNames) {
+  bool plain = false, negate = false;
+  int result = 0;
+  for (std::size_t k = 0; k < keys.size() && result == 0; ++k) {
+    char key = keys[k];
+    if (key == '-') {
+      negate = true;
+      continue;
+    }
+    if (key == 'a') plain = true;
+    result = CompareKey(key, a, b, plain, longNames);
+    if (negate) result = -result;
+    negate = false;
+  }
+  if (result == 0) result = CompareKey('g', a, b, plain, longNames);
+  if (result == 0) result = NaturalCompare(a.name, b.name, plain);
+  // Names equal but for case or leading zeros still get one fixed order.
+  if (result == 0) result = a.name.compare(b.name);
+  if (keys.find('r') != std::string_view::npos) result = -result;
+  return result;
+}
+
+void SortEntries(std::vector<DirEntry>& entries, std::string_view keys, bool longNames) {
+  if (!keys.empty() && keys[0] == 'u') return;
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&](const DirEntry& a, const DirEntry& b) { return CompareEntries(a, b, keys, longNames) < 0; });
+}
+
+}  // namespace kesh

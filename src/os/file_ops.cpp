@@ -1,0 +1,116 @@
+// Named file and directory operations over the host's calls.
+#include "os/file_ops.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "os/errors.h"
+#include "os/paths.h"
+
+namespace kesh::os {
+namespace {
+
+int FromErrno(int err) { return err == ENOENT ? kErrorFileNotFound : ErrorFromErrno(err); }
+
+// The nearest existing ancestor of a host path (for file-system questions
+// about names that do not exist yet).
+std::string ExistingAncestor(std::string host) {
+  struct stat st;
+  while (!host.empty() && ::lstat(host.c_str(), &st) != 0) {
+    const std::size_t slash = host.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    host.resize(slash == 0 ? 1 : slash);
+  }
+  return host.empty() ? "." : host;
+}
+
+}  // namespace
+
+int DeleteFile(std::string_view name) {
+  const std::string host = HostPath(name);
+  struct stat st;
+  if (host.empty() || ::lstat(host.c_str(), &st) != 0) return kErrorFileNotFound;
+  if (S_ISDIR(st.st_mode)) return kErrorAccessDenied;
+  if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return kErrorAccessDenied;
+  return ::unlink(host.c_str()) == 0 ? 0 : FromErrno(errno);
+}
+
+int RenameEntry(std::string_view from, std::string_view to, bool replace) {
+  const std::string source = HostPath(from);
+  struct stat st;
+  if (source.empty() || ::lstat(source.c_str(), &st) != 0) return kErrorFileNotFound;
+  // The new name as typed, in its directory as it is on disk.
+  const std::size_t cut = to.find_last_of("\\/:");
+  const std::string_view last = cut == std::string_view::npos ? to : to.substr(cut + 1);
+  std::string target = HostPath(cut == std::string_view::npos ? std::string_view(".") : to.substr(0, cut + 1));
+  if (target.empty()) return kErrorPathNotFound;
+  if (target.back() != '/') target += '/';
+  target += last;
+  const std::string existingName = HostPath(to);
+  struct stat existing;
+  if (!existingName.empty() && ::lstat(existingName.c_str(), &existing) == 0) {
+    // A change of case only ("a.txt" to "A.TXT") renames the one entry.
+    const bool sameEntry = existing.st_ino == st.st_ino && existing.st_dev == st.st_dev;
+    if (!sameEntry) {
+      if (!replace || S_ISDIR(existing.st_mode)) return kErrorAccessDenied;
+      if (!S_ISLNK(existing.st_mode) && !(existing.st_mode & S_IWUSR)) return kErrorAccessDenied;
+      target = existingName;
+    } else if (source == target) {
+      return 0;
+    }
+  }
+  if (::rename(source.c_str(), target.c_str()) == 0) return 0;
+  if (errno == EXDEV) return kErrorNotSameDevice;
+  if (errno == ENOENT) return kErrorPathNotFound;
+  return ErrorFromErrno(errno);
+}
+
+int MakeDirectory(std::string_view name) {
+  const std::string host = HostPath(name);
+  if (host.empty()) return kErrorPathNotFound;
+  if (::mkdir(host.c_str(), 0777) == 0) return 0;
+  if (errno == EEXIST) return kErrorAccessDenied;
+  return errno == ENOENT ? kErrorPathNotFound : ErrorFromErrno(errno);
+}
+
+int RemoveDirectory(std::string_view name) {
+  const std::string host = HostPath(name);
+  if (host.empty()) return kErrorPathNotFound;
+  if (::rmdir(host.c_str()) == 0) return 0;
+  if (errno == ENOTEMPTY || errno == EEXIST) return kErrorDirNotEmpty;
+  return errno == ENOENT ? kErrorPathNotFound : ErrorFromErrno(errno);
+}
+
+int FreeSpace(std::string_view name, std::uint64_t& bytes) {
+  bytes = 0;
+  struct statvfs vfs;
+  const std::string host = ExistingAncestor(HostPath(name));
+  if (::statvfs(host.c_str(), &vfs) != 0) return ErrorFromErrno(errno);
+  bytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+  return 0;
+}
+
+bool SameFileSystem(std::string_view a, std::string_view b) {
+  struct stat x, y;
+  return ::stat(ExistingAncestor(HostPath(a)).c_str(), &x) == 0 &&
+         ::stat(ExistingAncestor(HostPath(b)).c_str(), &y) == 0 && x.st_dev == y.st_dev;
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+  struct stat x, y;
+  const std::string ha = HostPath(a), hb = HostPath(b);
+  return !ha.empty() && !hb.empty() && ::stat(ha.c_str(), &x) == 0 && ::stat(hb.c_str(), &y) == 0 &&
+         x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+bool IsSymbolicLink(std::string_view name) {
+  struct stat st;
+  const std::string host = HostPath(name);
+  return !host.empty() && ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace kesh::os

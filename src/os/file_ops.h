@@ -1,0 +1,29 @@
+// Operations on named files and directories: delete, rename, create and
+// remove directories, free space. Names are shell names; every call returns 0
+// or a system error number.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace kesh::os {
+
+// Deletes a file; a symbolic link is deleted itself, never what it points to.
+// A read-only file is refused with access denied (5), as root ignores the bits.
+int DeleteFile(std::string_view name);
+// Renames (moves within one file system) a file or directory. A target that
+// exists is replaced only when replace is set and it is no directory; a
+// read-only target is refused. Different file systems give 17.
+int RenameEntry(std::string_view from, std::string_view to, bool replace);
+int MakeDirectory(std::string_view name);
+int RemoveDirectory(std::string_view name);
+// Bytes free to this user on the file system holding name.
+int FreeSpace(std::string_view name, std::uint64_t& bytes);
+// True when both names lie on one file system (what exists of them is asked).
+bool SameFileSystem(std::string_view a, std::string_view b);
+// True when both names are one file (the same inode: hard links, or one name
+// reached two ways).
+bool SameFile(std::string_view a, std::string_view b);
+// A symbolic link (not followed).
+bool IsSymbolicLink(std::string_view name);
+
+}  // namespace kesh::os

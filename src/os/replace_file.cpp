@@ -1,0 +1,188 @@
+// Temporary files renamed over their targets, and directory locks.
+#include "os/replace_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+#include "os/errors.h"
+#include "os/paths.h"
+
+namespace kesh::os {
+namespace {
+
+constexpr std::string_view kTempPrefix = ".~kesh.";
+constexpr std::string_view kTempSuffix = ".tmp";
+
+std::vector<std::string>& Pending() {
+  static std::vector<std::string> pending;
+  return pending;
+}
+
+void Forget(const std::string& path) { std::erase(Pending(), path); }
+
+std::string DirectoryOf(const std::string& host) {
+  const std::size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : host.substr(0, slash);
+}
+
+// The file a target names: a symbolic link is followed to what it points to.
+std::string ResolvedTarget(std::string_view target) {
+  std::string host = HostPath(target);
+  struct stat st;
+  if (!host.empty() && ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char real[PATH_MAX];
+    if (::realpath(host.c_str(), real)) return real;
+  }
+  return host;
+}
+
+}  // namespace
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+int ReplacementFile::Create(std::string_view target, unsigned mode) {
+  Discard();
+  target_ = ResolvedTarget(target);
+  if (target_.empty()) return kErrorPathNotFound;
+  const std::string directory = DirectoryOf(target_);
+  static unsigned sequence = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_ = directory + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + "." + std::to_string(++sequence) +
+            std::string(kTempSuffix);
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode & 07777));
+    if (fd_ >= 0) {
+      Pending().push_back(temp_);
+      return 0;
+    }
+    if (errno != EEXIST) break;
+  }
+  const int error = errno == ENOENT ? kErrorPathNotFound : ErrorFromErrno(errno);
+  temp_.clear();
+  return error;
+}
+
+void ReplacementFile::KeepTargetMetadata() {
+  if (fd_ < 0) return;
+  const int old = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (old < 0) return;
+  struct stat st;
+  if (::fstat(old, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+      // Not ours to give away: the rewritten file belongs to its writer.
+    }
+    ::fchmod(fd_, st.st_mode & 07777);
+    CopyUserAttributes(old, fd_);
+  }
+  ::close(old);
+}
+
+int ReplacementFile::Commit(bool sync) {
+  if (fd_ < 0) return kErrorInvalidHandle;
+  int error = 0;
+  if (sync && ::fsync(fd_) != 0) error = ErrorFromErrno(errno);
+  if (::close(fd_) != 0 && error == 0) error = ErrorFromErrno(errno);
+  fd_ = -1;
+  if (error == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) error = ErrorFromErrno(errno);
+  if (error != 0) ::unlink(temp_.c_str());
+  Forget(temp_);
+  temp_.clear();
+  return error;
+}
+
+void ReplacementFile::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    Forget(temp_);
+    temp_.clear();
+  }
+}
+
+void RemovePendingTemporaries() {
+  for (const std::string& path : Pending()) ::unlink(path.c_str());
+  Pending().clear();
+}
+
+void RemoveStaleTemporaries(std::string_view target) {
+  const std::string host = HostPath(target);
+  if (host.empty()) return;
+  const std::string directory = DirectoryOf(host);
+  DIR* d = ::opendir(directory.c_str());
+  if (!d) return;
+  const uid_t me = ::geteuid();
+  while (const dirent* de = ::readdir(d)) {
+    const std::string_view name = de->d_name;
+    if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) continue;
+    const std::string_view middle = name.substr(kTempPrefix.size());
+    const long pid = std::strtol(std::string(middle).c_str(), nullptr, 10);
+    if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    const std::string path = directory + "/" + std::string(name);
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me) ::unlink(path.c_str());
+  }
+  ::closedir(d);
+}
+
+DirectoryLock::DirectoryLock(std::string_view directory) {
+  std::string host = HostPath(directory.empty() ? std::string_view(".") : directory);
+  if (host.empty()) host = ".";
+  fd_ = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) {
+    error_ = errno == ENOENT ? kErrorPathNotFound : ErrorFromErrno(errno);
+    return;
+  }
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    error_ = ErrorFromErrno(errno);
+    break;
+  }
+}
+
+DirectoryLock::~DirectoryLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int CopyUserAttributes(Handle from, Handle to) {
+  std::vector<char> names(4096);
+  ssize_t n = ::flistxattr(from, names.data(), names.size());
+  if (n < 0 && errno == ERANGE) {
+    n = ::flistxattr(from, nullptr, 0);
+    if (n > 0) {
+      names.resize(static_cast<std::size_t>(n));
+      n = ::flistxattr(from, names.data(), names.size());
+    }
+  }
+  if (n < 0) return errno == ENOTSUP ? 0 : ErrorFromErrno(errno);
+  int first = 0;
+  std::vector<char> value;
+  for (ssize_t i = 0; i < n;) {
+    const std::string name(names.data() + i);
+    i += static_cast<ssize_t>(name.size()) + 1;
+    if (!name.starts_with("user.")) continue;
+    const ssize_t size = ::fgetxattr(from, name.c_str(), nullptr, 0);
+    if (size < 0) continue;
+    value.resize(static_cast<std::size_t>(size) + 1);
+    const ssize_t got = ::fgetxattr(from, name.c_str(), value.data(), value.size());
+    if (got < 0 || ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0) {
+      if (first == 0) first = ErrorFromErrno(errno);
+    }
+  }
+  return first;
+}
+
+int SyncHandle(Handle h) { return ::fsync(h) == 0 ? 0 : ErrorFromErrno(errno); }
+
+}  // namespace kesh::os

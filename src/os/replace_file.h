@@ -1,0 +1,72 @@
+// Files written whole before they take the place of another, and the lock that
+// orders the rewrites of one directory's shared files between shells.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "os/files.h"
+
+namespace kesh::os {
+
+// A temporary file beside a target, renamed over it by Commit, so the target
+// is either the earlier file or the new one whole, never a part. Destroyed
+// uncommitted, the temporary is removed; a shell ended by the kill signal
+// removes its temporaries too, so only a hard kill can leave one behind
+// (hidden, named ".~kesh.PID.N.tmp"; RemoveStaleTemporaries clears those).
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // target is a shell name; a symbolic link as target is followed, so the file
+  // it names is the one replaced. mode: permission bits of the new file.
+  // 0 or a system error.
+  int Create(std::string_view target, unsigned mode);
+  // Gives the temporary the permissions, owner and user.* extended attributes
+  // of the file it replaces, when there is one (for files rewritten in place).
+  void KeepTargetMetadata();
+  Handle handle() const { return fd_; }
+  bool active() const { return fd_ >= 0; }
+  // The host path that Commit replaces.
+  const std::string& hostTarget() const { return target_; }
+  // Sync (when asked), close and rename over the target. 0 or a system error;
+  // the temporary is gone either way.
+  int Commit(bool sync);
+  void Discard();
+
+ private:
+  int fd_ = -1;
+  std::string temp_, target_;
+};
+
+// Removes temporaries of ended shells in the directory of target.
+void RemoveStaleTemporaries(std::string_view target);
+// Removes this process's uncommitted temporaries (the ways of ending at once call it).
+void RemovePendingTemporaries();
+
+// An exclusive lock on a directory, held while the object lives; every shell
+// that rewrites a file of the directory takes it first. A holder that dies
+// releases it.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(std::string_view directory);
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  int error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+// Copies the user.* extended attributes of one open file to another. 0, or
+// the first system error (the others are still tried).
+int CopyUserAttributes(Handle from, Handle to);
+// Syncs a handle's data to the disk. 0 or a system error.
+int SyncHandle(Handle h);
+
+}  // namespace kesh::os

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "filecmds/directory_reader.h"
+#include "os/os_fixture.h"
+
+namespace kesh {
+namespace {
+
+int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+
+TEST(NaturalCompare, NumbersByValueCaseIgnored) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int natural;
+    int plain;
+  };
+  const Case cases[] = {
+      {"file2", "file10", -1, 1},
+      {"File1", "file1", 0, 0},
+      {"file1", "FILE2", -1, -1},
+      {"a007", "a7", 0, -1},
+      {"10abc", "9abc", 1, -1},
+      {"abc", "abc", 0, 0},
+      {"abc", "abcd", -1, -1},
+      {"x1y2", "x1y10", -1, 1},
+      // Runs longer than any machine number still compare by value.
+      {"img20231201120000", "img20231201115959", 1, 1},
+      {"n99999999999999999999", "n100000000000000000000", -1, 1},
+      {"", "a", -1, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Sign(NaturalCompare(c.a, c.b, false)), c.natural) << c.a << " vs " << c.b;
+    EXPECT_EQ(Sign(NaturalCompare(c.b, c.a, false)), -c.natural) << c.b << " vs " << c.a;
+    EXPECT_EQ(Sign(NaturalCompare(c.a, c.b, true)), c.plain) << c.a << " vs " << c.b << " (plain)";
+  }
+}
+
+DirEntry Entry(std::string name, std::uint64_t size = 0, std::uint16_t date = 0, bool dir = false) {
+  DirEntry e;
+  e.name = std::move(name);
+  e.size = size;
+  e.date = date;
+  if (dir) e.attributes = os::kAttrDirectory;
+  return e;
+}
+
+std::vector<std::string> Sorted(std::vector<DirEntry> entries, std::string_view keys, bool longNames = true) {
+  SortEntries(entries, keys, longNames);
+  std::vector<std::string> names;
+  for (const DirEntry& e : entries) names.push_back(e.name);
+  return names;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(SortEntries, KeysReverseFormsAndDefault) {
+  const std::vector<DirEntry> files = {Entry("file10", 30, 3),   Entry("file2", 10, 1), Entry("file1", 20, 2),
+                                       Entry("sub", 0, 9, true), Entry("b.txt", 5, 2),  Entry("a.c", 40, 5)};
+  EXPECT_EQ(Sorted(files, ""), (Names{"sub", "a.c", "b.txt", "file1", "file2", "file10"}));
+  EXPECT_EQ(Sorted(files, "n"), (Names{"a.c", "b.txt", "file1", "file2", "file10", "sub"}));
+  EXPECT_EQ(Sorted(files, "an"), (Names{"a.c", "b.txt", "file1", "file10", "file2", "sub"}));
+  EXPECT_EQ(Sorted(files, "gn"), (Names{"sub", "a.c", "b.txt", "file1", "file2", "file10"}));
+  EXPECT_EQ(Sorted(files, "-s"), (Names{"a.c", "file10", "file1", "file2", "b.txt", "sub"}));
+  EXPECT_EQ(Sorted(files, "s"), (Names{"sub", "b.txt", "file2", "file1", "file10", "a.c"}));
+  EXPECT_EQ(Sorted(files, "d"), (Names{"file2", "b.txt", "file1", "file10", "a.c", "sub"}));
+  EXPECT_EQ(Sorted(files, "-d"), (Names{"sub", "a.c", "file10", "b.txt", "file1", "file2"}));
+  // Entries without extension sort first; ties fall back to directories first, then names.
+  EXPECT_EQ(Sorted(files, "e"), (Names{"sub", "file1", "file2", "file10", "a.c", "b.txt"}));
+  EXPECT_EQ(Sorted(files, "r"), (Names{"file10", "file2", "file1", "b.txt", "a.c", "sub"}));
+  EXPECT_EQ(Sorted(files, "u"), (Names{"file10", "file2", "file1", "sub", "b.txt", "a.c"}));
+}
+
+TEST(SortEntries, ExtensionsAndTwelveHourTimes) {
+  // Short names take the extension from the first dot, long names from the last.
+  EXPECT_EQ(Sorted({Entry("a.z.b"), Entry("b.y")}, "e", false), (Names{"b.y", "a.z.b"}));
+  EXPECT_EQ(Sorted({Entry("a.z.b"), Entry("b.y")}, "e", true), (Names{"a.z.b", "b.y"}));
+  EXPECT_EQ(SortExtension("..profile", true), "");
+  DirEntry morning = Entry("morning", 0, 5), noon = Entry("noon", 0, 5), night = Entry("night", 0, 5);
+  morning.time = 12 << 11;  // 12:00a is midnight
+  morning.timeMarker = 'a';
+  noon.time = 12 << 11;
+  noon.timeMarker = 'p';
+  night.time = 11 << 11;
+  night.timeMarker = 'p';
+  EXPECT_EQ(Sorted({night, noon, morning}, "d"), (Names{"morning", "noon", "night"}));
+}
+
+TEST(ParseSortKeys, StopsAtOtherLettersAndLowerCases) {
+  EXPECT_EQ(ParseSortKeys(":-DnX"), 4u);
+  EXPECT_EQ(SortKeys(), "-dn");
+  EXPECT_EQ(ParseSortKeys("gggggggggggggggggg"), kMaxSortKeys);
+  SortKeys().clear();
+}
+
+class ReadDirectoryTest : public os::DriveFixture {
+ protected:
+  std::vector<std::string> Read(DirectoryRequest r) {
+    DirectoryListing listing;
+    EXPECT_EQ(ReadDirectory(r, listing), 0);
+    names_.clear();
+    for (const DirEntry& e : listing.entries)
+      names_.push_back(e.name + (e.description.empty() ? "" : "=" + e.description));
+    longest_ = listing.longestName;
+    return names_;
+  }
+  DirectoryRequest Request(std::string spec) {
+    DirectoryRequest r;
+    r.spec = "C:\\" + spec;
+    r.flags = kFindDirectories | kFindHidden | kFindSystem;
+    r.longNames = true;
+    return r;
+  }
+  std::vector<std::string> names_;
+  std::size_t longest_ = 0;
+};
+
+TEST_F(ReadDirectoryTest, DescriptionsFilterAndLinks) {
+  std::filesystem::create_directories(root_ + "/t/sub");
+  Touch("t/Alpha.txt", "a");
+  Touch("t/long name.txt", "b");
+  Touch("t/.hidden", "");
+  std::filesystem::create_directory_symlink(root_ + "/t/sub", root_ + "/t/link");
+  std::filesystem::create_symlink(root_ + "/t/missing", root_ + "/t/dangling");
+  Touch("t/DESCRIPT.ION", "alpha.txt first one\n\"long name.txt\" with blanks\nnothing\n");
+  DirectoryRequest r = Request("t\\*");
+  r.hideDots = true;
+  EXPECT_EQ(Read(r), (Names{"link", "sub", ".hidden", "Alpha.txt", "dangling", "DESCRIPT.ION", "long name.txt"}));
+  r.mode = ReadMode::WithDescriptions;
+  r.shortNames = true;
+  r.descriptionRoom = 8;
+  DescriptionFilter() = "*one*";
+  EXPECT_EQ(Read(r), (Names{"Alpha.txt=first o\xE2\x96\xBA"}));
+  DescriptionFilter().clear();
+  r.flags = kFindDirectories;
+  r.lowerCase = true;
+  r.descriptionRoom = 0;
+  EXPECT_EQ(Read(r),
+            (Names{"link", "sub", "alpha.txt=first one", "dangling", "descript.ion", "long name.txt=with blanks"}));
+  EXPECT_EQ(longest_, 13u);
+}
+
+TEST_F(ReadDirectoryTest, NothingFoundIsReportedUnlessRecursing) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Read(Request("*.none")), Names{});
+  DirectoryRequest inside = Request("*.none");
+  inside.recursing = true;
+  EXPECT_EQ(Read(inside), Names{});
+  EXPECT_EQ(Read(Request("gone\\*")), Names{});
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("*.none"), std::string::npos);
+  EXPECT_EQ(err.find("*.none"), err.rfind("*.none")) << err;
+  EXPECT_NE(err.find("gone"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace kesh
