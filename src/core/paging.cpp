@@ -48,6 +48,11 @@ void PageLine() {
   }
 }
 
+int PageLinesLeft() {
+  const Paging& p = State();
+  return p.length == 0 ? 0 : p.length - p.counter;
+}
+
 void NewLinePaged() {
   NewLine();
   PageLine();

@@ -125,7 +125,9 @@ int ReadCookedLine(std::string& line, std::size_t max, bool* tooLong) {
     raw += ReadBytewise(os::kStdIn, max + 1 - std::min(max, raw.size()), true);
   }
   if (raw.empty()) return 0;
-  const auto ended = [](const std::string& text) { return !text.empty() && (text.back() == '\r' || text.back() == '\n'); };
+  const auto ended = [](const std::string& text) {
+    return !text.empty() && (text.back() == '\r' || text.back() == '\n');
+  };
   bool done = ended(raw);
   const auto more = [&]() -> std::string {
     if (done) return {};
@@ -163,11 +165,13 @@ int ReadLine(os::Handle handle, std::string& line, std::size_t max, bool interac
       at += piece.size();
       return piece;
     };
-    consumed = GatherLine(chunk(max + 1), max, tooLong, [&] { return chunk(4096); }, line);
+    consumed = GatherLine(
+        chunk(max + 1), max, tooLong, [&] { return chunk(4096); }, line);
   } else if (os::KindOf(handle) == os::HandleKind::File) {
     std::int64_t start = 0;
     os::SeekHandle(handle, 0, 1, start);
-    consumed = GatherLine(ReadBlock(handle, max + 1), max, tooLong, [&] { return ReadBlock(handle, 4096); }, line);
+    consumed = GatherLine(
+        ReadBlock(handle, max + 1), max, tooLong, [&] { return ReadBlock(handle, 4096); }, line);
     std::int64_t ignored = 0;
     os::SeekHandle(handle, start + static_cast<std::int64_t>(consumed), 0, ignored);
   } else {

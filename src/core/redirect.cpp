@@ -238,66 +238,95 @@ std::vector<int> RedirectedHandles() {
   return handles;
 }
 
-int Redirect(std::string& command, RedirectSave& save) {
-  if (Options().ExpansionFlags & kNoRedirection) return 0;
-  const std::string quotes = !command.empty() && command[0] == '(' ? "`\"(" : "`\"";
+bool TakeRedirections(std::string& command, std::vector<Redirection>& found) {
+  const std::string_view quotes = !command.empty() && command[0] == '(' ? "`\"(" : "`\"";
   std::size_t from = 0;
   for (;;) {
-    const long found = FindUnquoted(command, "<>", quotes, from);
-    if (found < 0) return 2;
-    const auto pos = static_cast<std::size_t>(found);
-    if (pos >= command.size()) return 0;
-    CloseBatchFile();
-    FlushOutput();
-
+    const long at = FindUnquoted(command, "<>", quotes, from);
+    if (at < 0) return false;
+    const auto pos = static_cast<std::size_t>(at);
+    if (pos >= command.size()) return true;
     const Operator op = ParseOperator(command, pos);
-    std::string name;
-    const std::size_t nameEnd = ReadFileName(command, op.end, name);
-    const std::string opText = command.substr(op.start, op.end - op.start);
-    if (name.empty()) return ReportError(kSyntaxError, opText);
-    const bool noClobber = Options().NoClobber && !op.force;
-
-    std::vector<int> targets;
-    os::Handle source = -1;
-    bool existing = false;
-    if (!op.input) {
-      if (op.ampersand && !op.errorsOnly && SingleDigit(name)) {
-        source = name[0] - '0';
-        if (!os::HandleIsOpen(source)) return ReportError(os::kErrorInvalidHandle, opText + name);
-        existing = true;
-        targets = {op.prefix >= 0 ? op.prefix : 1};
-        if (op.append) {
-          std::int64_t ignored = 0;
-          os::SeekHandle(source, 0, 2, ignored);
-        }
-      } else {
-        if (op.prefix >= 0)
-          targets = {op.prefix};
-        else if (op.errorsOnly)
-          targets = {2};
-        else if (op.ampersand)
-          targets = {1, 2};
-        else
-          targets = {1};
-        if (const int r = OpenOutput(name, op.append, noClobber, source)) return r;
-      }
-    } else {
-      targets = {op.prefix >= 0 ? op.prefix : 0};
-      if (save.saved[static_cast<std::size_t>(targets[0])] != 0) return ReportError(os::kErrorAlreadyAssigned, opText);
-      if (op.ampersand) {
-        if (!SingleDigit(name)) return ReportError(kSyntaxError, opText);
-        source = name[0] - '0';
-        if (!os::HandleIsOpen(source)) return ReportError(os::kErrorInvalidHandle, opText + name);
-        existing = true;
-      } else if (const int r = OpenInput(name, source)) {
-        return r;
-      }
-    }
-    for (auto it = targets.rbegin(); it != targets.rend(); ++it) RedirectHandle(save, *it, source);
-    if (!existing) os::CloseHandle(source);
+    Redirection r;
+    const std::size_t nameEnd = ReadFileName(command, op.end, r.name);
+    r.op = command.substr(op.start, op.end - op.start);
+    r.input = op.input;
+    r.append = op.append;
+    r.ampersand = op.ampersand;
+    r.errorsOnly = op.errorsOnly;
+    r.force = op.force;
+    r.prefix = op.prefix;
+    found.push_back(std::move(r));
     command.erase(op.start, nameEnd - op.start);
     from = op.start;
   }
+}
+
+namespace {
+
+// Where a redirection's handles come from and which handles it sets.
+struct Plan {
+  std::vector<int> targets;
+  os::Handle source = -1;
+  bool existing = false;  // source is a handle of the shell, not a file opened for this
+};
+
+// An existing handle named by its digit ("2>&1", "<&3").
+int HandleSource(const Redirection& r, Plan& plan) {
+  plan.source = r.name[0] - '0';
+  if (!os::HandleIsOpen(plan.source)) return ReportError(os::kErrorInvalidHandle, r.op + r.name);
+  plan.existing = true;
+  return 0;
+}
+
+int PlanOutput(const Redirection& r, Plan& plan) {
+  if (r.ampersand && !r.errorsOnly && SingleDigit(r.name)) {
+    if (const int result = HandleSource(r, plan)) return result;
+    plan.targets = {r.prefix >= 0 ? r.prefix : 1};
+    if (r.append) {
+      std::int64_t ignored = 0;
+      os::SeekHandle(plan.source, 0, 2, ignored);
+    }
+    return 0;
+  }
+  if (r.prefix >= 0)
+    plan.targets = {r.prefix};
+  else if (r.errorsOnly)
+    plan.targets = {2};
+  else if (r.ampersand)
+    plan.targets = {1, 2};
+  else
+    plan.targets = {1};
+  const bool noClobber = Options().NoClobber && !r.force;
+  return OpenOutput(r.name, r.append, noClobber, plan.source);
+}
+
+int PlanInput(const Redirection& r, const RedirectSave& save, Plan& plan) {
+  plan.targets = {r.prefix >= 0 ? r.prefix : 0};
+  if (save.saved[static_cast<std::size_t>(plan.targets[0])] != 0) return ReportError(os::kErrorAlreadyAssigned, r.op);
+  if (!r.ampersand) return OpenInput(r.name, plan.source);
+  if (!SingleDigit(r.name)) return ReportError(kSyntaxError, r.op);
+  return HandleSource(r, plan);
+}
+
+int Apply(const Redirection& r, RedirectSave& save) {
+  CloseBatchFile();
+  FlushOutput();
+  if (r.name.empty()) return ReportError(kSyntaxError, r.op);
+  Plan plan;
+  if (const int result = r.input ? PlanInput(r, save, plan) : PlanOutput(r, plan)) return result;
+  for (auto it = plan.targets.rbegin(); it != plan.targets.rend(); ++it) RedirectHandle(save, *it, plan.source);
+  if (!plan.existing) os::CloseHandle(plan.source);
+  return 0;
+}
+
+}  // namespace
+
+int ApplyRedirections(const std::vector<Redirection>& redirections, RedirectSave& save) {
+  if (Options().ExpansionFlags & kNoRedirection) return 0;
+  for (const Redirection& r : redirections)
+    if (const int result = Apply(r, save)) return result;
+  return 0;
 }
 
 }  // namespace kesh

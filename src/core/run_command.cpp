@@ -11,6 +11,7 @@
 #include "core/format.h"
 #include "core/continuation.h"
 #include "core/messages.h"
+#include "core/parse_command.h"
 #include "core/redirect.h"
 #include "core/shell.h"
 #include "expand/expand.h"
@@ -81,12 +82,55 @@ int LookupCommand(std::string_view text, bool includeDisabled) {
   return index;
 }
 
+namespace {
+
+struct ArgumentRules {
+  bool escapes;   // S: escapes translated, back-quotes removed
+  bool grouping;  // back-quotes and double quotes group
+  char escape;
+};
+
+// The end of a back-quoted or double-quoted part that opens at i.
+std::size_t QuotedPartEnd(std::string& buffer, std::size_t i, const ArgumentRules& rules) {
+  const char quote = buffer[i];
+  const bool strip = rules.escapes && quote == '`';
+  if (strip)
+    buffer.erase(i, 1);
+  else
+    ++i;
+  while (i < buffer.size() && buffer[i] != quote) {
+    if (strip && buffer[i] == rules.escape) TranslateEscapeAt(buffer, i);
+    ++i;
+  }
+  if (i < buffer.size()) {
+    if (strip)
+      buffer.erase(i, 1);
+    else
+      ++i;
+  }
+  return i;
+}
+
+// The end of the argument that starts at i.
+std::size_t ArgumentEnd(std::string& buffer, std::size_t i, const ArgumentRules& rules) {
+  while (i < buffer.size() && !IsBlankOrComma(buffer[i])) {
+    const char c = buffer[i];
+    if (rules.grouping && (c == '`' || c == '"')) {
+      i = QuotedPartEnd(buffer, i, rules);
+      continue;
+    }
+    if (rules.escapes && c == rules.escape) TranslateEscapeAt(buffer, i);
+    ++i;
+  }
+  return i;
+}
+
+}  // namespace
+
 int BuildArgs(std::string_view name, std::string_view text, CommandHandler handler, std::uint8_t flags) {
   if ((flags & kCloseBatch) && BatchRunning()) CloseBatchFile();
   const SessionOptions& o = Options();
-  const bool escapes = flags & kEscapes;
-  const bool grouping = !(o.ExpansionFlags & kNoQuotes);
-  const char escape = o.EscapeChar;
+  const ArgumentRules rules{(flags & kEscapes) != 0, !(o.ExpansionFlags & kNoQuotes), o.EscapeChar};
 
   std::string buffer(text);
   // Fixed arrays on the stack: a command's arguments cost no allocation.
@@ -96,28 +140,7 @@ int BuildArgs(std::string_view name, std::string_view text, CommandHandler handl
   if (i == std::string::npos) i = buffer.size();
   while (i < buffer.size() && count + 1 < kMaxArguments) {
     starts[count] = i;
-    while (i < buffer.size() && !IsBlankOrComma(buffer[i])) {
-      const char c = buffer[i];
-      if (grouping && (c == '`' || c == '"')) {
-        if (escapes && c == '`')
-          buffer.erase(i, 1);
-        else
-          ++i;
-        while (i < buffer.size() && buffer[i] != c) {
-          if (escapes && c == '`' && buffer[i] == escape) TranslateEscapeAt(buffer, i);
-          ++i;
-        }
-        if (i < buffer.size()) {
-          if (escapes && c == '`')
-            buffer.erase(i, 1);
-          else
-            ++i;
-        }
-        continue;
-      }
-      if (escapes && c == escape) TranslateEscapeAt(buffer, i);
-      ++i;
-    }
+    i = ArgumentEnd(buffer, i, rules);
     ends[count++] = i;
     while (i < buffer.size() && IsBlankOrComma(buffer[i])) ++i;
   }
@@ -144,8 +167,7 @@ int ShowCommandHelp(int index) {
   return ShowUsage(entry.usage);
 }
 
-int RunInternal(std::string_view command) {
-  const int index = LookupCommand(command, false);
+int RunInternal(std::string_view command, int index) {
   if (index < 0) return -1;
   const CommandEntry& entry = CommandAt(index);
   Shell& sh = TheShell();
@@ -166,51 +188,56 @@ int RunInternal(std::string_view command) {
   return result;
 }
 
+int RunInternal(std::string_view command) { return RunInternal(command, LookupCommand(command, false)); }
+
 namespace {
 
-int Dispatch(std::string_view command) {
-  Shell& sh = TheShell();
-  if (command[0] == '(') {
-    std::string group(command);
-    if (ContinueGroup(group, 0, true) == BlockExit) return BlockExit;
-    const bool hidden = HidePipeState();
-    sh.line = group;
-    const std::string inside = group;
-    const int result = ProcessLine(inside, false);
-    RestorePipeState(hidden);
-    return result;
-  }
+constexpr int kNotLookedUp = -2;
+
+// A "(" group runs its inside as a line of its own.
+int RunGroup(std::string_view command) {
+  std::string group(command);
+  if (ContinueGroup(group, 0, true) == BlockExit) return BlockExit;
+  const bool hidden = HidePipeState();
+  TheShell().line = group;
+  const std::string inside = group;
+  const int result = ProcessLine(inside, false);
+  RestorePipeState(hidden);
+  return result;
+}
+
+// index is the command's table entry, or kNotLookedUp.
+int Dispatch(std::string_view command, int index) {
+  if (command.empty()) return 0;
+  if (command[0] == '(') return RunGroup(command);
   if (command.size() >= 2 && command[1] == ':' && (command.size() == 2 || std::strchr(" \t,", command[2])))
     return ChangeDirectory(command.substr(0, 2), true);
-  const int result = RunInternal(command);
+  const int result = RunInternal(command, index == kNotLookedUp ? LookupCommand(command, false) : index);
   if (result != -1) return result;
   const std::string first = CommandWord(command);
   if (!first.empty() && (first.back() == '\\' || first.back() == '/')) {
-    sh.currentCommandName = "CDD";
+    TheShell().currentCommandName = "CDD";
     return BuildArgs("cdd", command, CmdCdd, kEscapes);
   }
   return RunExternal(command, first);
 }
 
-}  // namespace
-
-int RunCommand(std::string_view command, std::string_view rest) {
+// The status of a command that ran others (a batch file, FOR, a group) is
+// what they left, unless it failed of its own where they did not.
+int DispatchNoted(std::string_view command, int index) {
+  if (command.empty()) return 0;
   Shell& sh = TheShell();
-  if (command.empty()) {
-    // Nothing to run, but the rest of the line still moves to the front of the
-    // buffer, or the processor would split the same empty command for ever.
-    sh.line = std::string(rest);
-    return 0;
-  }
-  const std::string savedRest(rest);
-  // The status of a command that ran others (a batch file, FOR, a group) is
-  // what they left, unless it failed of its own where they did not.
   const unsigned notesBefore = sh.statusCount;
-  const int result = Dispatch(command);
+  const int result = Dispatch(command, index);
   if (!IsReservedResult(result) && (sh.statusCount == notesBefore || (result != 0 && sh.lastStatus == 0)))
     NoteStatus(result);
-  sh.line = savedRest;
   return result;
 }
+
+}  // namespace
+
+int RunCommand(std::string_view command) { return DispatchNoted(command, kNotLookedUp); }
+
+int RunCommand(const ParsedCommand& command) { return DispatchNoted(command.text, command.index); }
 
 }  // namespace kesh

@@ -216,4 +216,5 @@ LineEditor::Outcome LineEditor::Paste() {
   return Accept();
 }
 
+
 }  // namespace kesh

@@ -24,10 +24,13 @@ int EditEntry(StringList& list, std::string_view entry) {
   PutString(prefix);
   FlushOutput();
   const std::size_t room = kEditBuffer - prefix.size();
-  if (os::IsConsole(os::kStdIn)) {
-    if (EditLine(value, room, kEditKeepContents) < 0) return 0;  // nothing read: unchanged
-  } else if (ReadLine(os::kStdIn, value, room, false) == 0) {
-    return 0;  // redirected input: its next line is the new value
+  // Redirected input gives the new value as its next line.
+  const bool read = os::IsConsole(os::kStdIn) ? EditLine(value, room, kEditKeepContents) >= 0
+                                              : ReadLine(os::kStdIn, value, room, false) > 0;
+  if (read && !os::IsConsole(os::kStdIn)) NewLine();
+  if (!read) {  // nothing read: unchanged, and no success
+    NewLine();
+    return 2;
   }
   return ListSet(list, prefix + value) == 0 ? 0 : 2;
 }

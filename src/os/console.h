@@ -84,5 +84,10 @@ bool IsScreenHandle(int handle);
 // Asks the terminal where its cursor is (after a program wrote to it); the
 // cells it may have written are taken as blank.
 void SyncCursorFromTerminal();
+// After bytes of a file went to the terminal unchanged: puts back what such
+// bytes can switch (attributes, character set, cursor visibility, scroll
+// region, wrapping, insert, keypad, mouse and paste modes, and the alternate
+// screen when the data entered it) and asks the terminal where the cursor is.
+void ResetTerminalModes(bool leaveAlternateScreen);
 
 }  // namespace kesh::os

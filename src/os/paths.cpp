@@ -15,6 +15,7 @@
 #include "os/dir_cache.h"
 #include "os/errors.h"
 #include "os/host_file.h"
+#include "os/volume.h"
 #include "text/ascii.h"
 
 namespace kesh::os {
@@ -370,7 +371,7 @@ std::string ShellName(std::string_view hostPath) {
 std::string FileSystemName(char drive) {
   if (!DriveExists(drive)) return {};
   std::string& cached = TheDrives().fileSystem[Index(drive)];
-  if (cached.empty()) cached = ReadFileSystemName(DriveRoot(drive));
+  if (cached.empty()) cached = UpperCopy(VolumeSetting(drive, "fs").value_or(ReadFileSystemName(DriveRoot(drive))));
   return cached;
 }
 
