@@ -99,7 +99,9 @@ std::size_t GatherLine(std::string raw, std::size_t max, bool* tooLong, const st
 std::size_t TakeLine(std::string_view raw, std::string& line) {
   static constexpr ByteSet kLineEnds(std::string_view("\r\n\x1a", 3));
   const std::size_t end = std::min(kLineEnds.FindIn(raw), raw.size());
-  line.assign(raw, 0, end);
+  // The line is a C string: a NUL ends its text (what follows, up to the line
+  // end, is consumed with it).
+  line.assign(raw, 0, std::min(end, raw.substr(0, end).find('\0')));
   std::size_t consumed = end;
   if (consumed < raw.size() && raw[consumed] == '\r') ++consumed;
   if (consumed < raw.size() && raw[consumed] == '\n') ++consumed;

@@ -168,6 +168,14 @@ BreakSignal TakePendingSignal() {
 
 bool SignalPending() { return gCtrlC || gCtrlBreak || gKill || gHangup; }
 
+int TakeInterrupt() {
+  if (gKill || gHangup) return 0;
+  const int signal = gCtrlBreak ? SIGQUIT : gCtrlC ? SIGINT : 0;
+  gCtrlBreak = 0;
+  gCtrlC = 0;
+  return signal;
+}
+
 int WaitReadable(int fd, int timeoutMs) { return WaitReadable(fd, timeoutMs, false); }
 
 int WaitReadable(int fd, int timeoutMs, bool wakeOnResize) {

@@ -29,6 +29,10 @@ void IgnoreInterruptSignals(bool ignore);
 // hang-up outranks Ctrl+C and Ctrl+Break that arrived with it.
 BreakSignal TakePendingSignal();
 bool SignalPending();
+// Takes a pending Ctrl+C (SIGINT) or Ctrl+Break (SIGQUIT) and returns its
+// signal number; 0, taking nothing, when none is pending or a kill or
+// hang-up is (those are never put off).
+int TakeInterrupt();
 // Waits until fd can be read (timeoutMs < 0: no limit). A break that arrives
 // before or during the wait cuts it short, unless breaks are held: the check
 // and the wait are one step, so a signal can never slip in between. 1 readable, 0 timed out,
