@@ -11,6 +11,8 @@
 #include "core/commands.h"
 #include "core/format.h"
 #include "editor/editor.h"
+#include "lists/lists.h"
+#include "text/ascii.h"
 #include "os/console.h"
 #include "os/keyboard.h"
 #include "os/files.h"
@@ -145,11 +147,13 @@ int ReadLine(os::Handle handle, std::string& line, std::size_t max, bool interac
   line.clear();
   if (max == 0) return 0;
   if (handle == os::kStdIn && os::IsConsole(os::kStdIn)) {
-    if (Options().LineInput) return ReadCookedLine(line, std::min<std::size_t>(max, 255), tooLong);
+    const std::optional<std::string> term = FindEnvVar("TERM");
+    if (Options().LineInput || (term && EqualNoCase(*term, "dumb")))
+      return ReadCookedLine(line, std::min<std::size_t>(max, Options().LineInput ? 255 : max), tooLong);
     FlushOutput();
-    const int n = EditLine(line, max, interactive);
-    if (n >= 0) return n + 1;
-    return ReadCookedLine(line, max, tooLong);
+    // The editor never lets a line grow past max.
+    const int n = EditLine(line, max, interactive ? kEditCommandLine : kEditPlainInput);
+    return n >= 0 ? n + 1 : 0;
   }
   const bool batchHandle = BatchRunning() && (handle == kMemoryImageHandle || handle == CurrentFrame().handle);
   std::size_t consumed = 0;
