@@ -225,7 +225,7 @@ std::size_t Interpret(Screen& s, std::string_view text) {
       // A combining mark joins the character before it.
       At(s, s.row, s.column - 1).ch += std::string(text.substr(i, len));
     } else {
-      if (cells == 2 && s.column == s.columns - 1) PutGlyph(s, " ");   // the terminal wraps a wide character whole
+      if (cells == 2 && s.column == s.columns - 1) PutGlyph(s, " ");  // the terminal wraps a wide character whole
       PutGlyph(s, std::string(text.substr(i, len)));
       if (cells == 2) PutGlyph(s, "");
     }
