@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What a Linux user meets on the terminal: a typed line longer than 1023
 characters is refused whole (nothing of it runs, neither its head nor its
-tail as a command of its own); a message quoting input shows its control
+tail as a command of its own) by the plain line reader (TERM=dumb; the line
+editor never lets a line grow past 1023 characters); a message quoting input shows its control
 characters as "^[" and the like, so they cannot steer the terminal."""
 import os
 import sys
@@ -12,7 +13,7 @@ from proc_util import run_line  # noqa: E402
 
 
 def overlong_line(kesh):
-    with Session(kesh, width=200, height=40) as s:
+    with Session(kesh, width=200, height=40, env={"TERM": "dumb"}) as s:
         s.wait_for("[c:\\]")
         s.type_line("set head=" + "a" * 1100 + " & echo tail-ran")
         s.wait_for("Command line too long")
