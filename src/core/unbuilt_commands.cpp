@@ -25,7 +25,6 @@ int NotAvailable(char** argv) {
   X(CmdAttrib)                   \
   X(CmdBeep)                     \
   X(CmdChcp)                     \
-  X(CmdCopy)                     \
   X(CmdDate)                     \
   X(CmdDel)                      \
   X(CmdDelay)                    \

@@ -84,6 +84,12 @@ bool IsDirectory(std::string_view name);
 // A plain file: no directory, FIFO or device (opening a FIFO waits for a writer).
 bool IsRegularFile(std::string_view name);
 
+// What a name stands for in a copy: a device ("CON", "NUL", "PRN", "\DEV\x",
+// a host character or block device), a pipe ("\PIPE\x", a FIFO or socket) or
+// anything else (a file, a directory, nothing yet).
+enum class NameKind { File, Device, Pipe };
+NameKind KindOfName(std::string_view name);
+
 // Moves a descriptor the shell keeps for itself (segments, semaphores, the
 // terminal) above the handles a redirection can name (0 to 9), so "5> file"
 // never closes one of them. Returns the new descriptor (fd on failure).
