@@ -115,6 +115,7 @@ int Recurse(State& st, const std::string& spec, const std::string& subPattern, b
     if (path.size() > kMaxPath) {
       // Too long for a path: reported, never cut into another name.
       ReportError(os::kErrorFilenameExceedRange, PathPart(spec) + sub.name);
+      ++st.failures;
       result = 2;
       continue;
     }
@@ -135,6 +136,7 @@ int ListDirectory(State& st, const std::string& fullSpec, const std::string& pat
   Totals here;
   DirectoryListing listing;
   if (ReadDirectory(MakeRequest(st, spec), listing) != 0) return 2;
+  if (listing.failed) ++st.failures;
   int result = listing.entries.empty() ? 2 : 0;
   if (!listing.entries.empty()) {
     if (!(st.flags & kNoHeader)) {
@@ -178,7 +180,9 @@ int ListDirectory(State& st, const std::string& fullSpec, const std::string& pat
     if (st.unitSize > 0) Print("    %Lu bytes allocated", tree.allocated);
     NewLinePaged();
   }
-  // Inside /S a directory is a success when anything of its tree was listed.
+  // Inside /S a directory is a success when anything of its tree was listed
+  // and nothing of it failed.
+  if (st.failures > 0) return 2;
   return tree.files + tree.dirs > 0 ? 0 : result;
 }
 
