@@ -10,13 +10,13 @@
 namespace kesh {
 namespace {
 
-struct Redirection {
+struct OutputRedirection {
   const RedirectSave* save;
   int batchLevel;  // the batch file running when handle 1 was redirected
 };
 
 struct ClosedPipeState {
-  std::vector<Redirection> redirections;  // innermost last
+  std::vector<OutputRedirection> redirections;  // innermost last
   const RedirectSave* closing = nullptr;
 };
 
@@ -33,7 +33,7 @@ void NoteOutputRedirected(const RedirectSave& save, bool redirected) {
     list.push_back({&save, Batch().level});
     return;
   }
-  list.erase(std::remove_if(list.begin(), list.end(), [&](const Redirection& r) { return r.save == &save; }),
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const OutputRedirection& r) { return r.save == &save; }),
              list.end());
   if (State().closing == &save) State().closing = nullptr;
 }
@@ -41,7 +41,7 @@ void NoteOutputRedirected(const RedirectSave& save, bool redirected) {
 void OutputPipeClosed() {
   ClosedPipeState& s = State();
   if (s.redirections.empty()) EndAfterClosedOutput();
-  const Redirection& owner = s.redirections.back();
+  const OutputRedirection& owner = s.redirections.back();
   // The batch files that command started end with it, as after Ctrl+C, but
   // without the question: nobody reads what they would write.
   for (int level = owner.batchLevel + 1; level < kMaxBatchLevels; ++level) BatchFrames()[level].position = -1;

@@ -67,9 +67,12 @@ int ShowCommandHelp(int index);
 
 // Runs a command line. interactive: typed at the prompt.
 int ProcessLine(std::string_view line, bool interactive);
-// Runs one command; rest is the remaining text of the line.
-int RunCommand(std::string_view command, std::string_view rest);
+// Runs one command (a group, a drive change, an internal command, a directory
+// change or a program); the line processor runs the parsed form (parse_command.h).
+int RunCommand(std::string_view command);
 int RunInternal(std::string_view command);  // -1 when not internal
+// The same with the command's table index already looked up (-1: none).
+int RunInternal(std::string_view command, int index);
 // Table index of an exact name (case-insensitive), or -1.
 int FindCommandByName(std::string_view name);
 int RunExternal(std::string_view command, std::string_view name);

@@ -61,7 +61,7 @@ int RunStartupFile(std::string_view name) {
   const bool hidden = HidePipeState();
   int result = 0;
   try {
-    result = RunCommand(command, "");
+    result = RunCommand(command);
   } catch (const BreakUnwind&) {
     result = 3;
   }

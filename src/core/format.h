@@ -100,6 +100,10 @@ bool TextMode(os::Handle handle);
 // FlushOutput before reading input, redirecting or restoring a handle,
 // starting a program, or writing to a standard handle by other means.
 void FlushOutput();
+// A write of the shell's own output failed since the last call (it was
+// reported then, once, unless an ON ERROR handler took it): the command that
+// wrote it fails. Flushes first.
+bool TakeWriteFailure();
 class BufferedOutput {
  public:
   BufferedOutput();

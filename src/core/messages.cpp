@@ -124,6 +124,8 @@ std::string ErrorText(int number, std::string_view insertion) {
   return Format("Error 0x%x", number);
 }
 
+bool ErrorHandlerPending() { return (Batch().interrupts & kErrorHandlerPending) != 0; }
+
 void CancelForErrorHandler(bool afterMessage) {
   if (!BatchRunning()) return;
   const BatchFrame& frame = CurrentFrame();

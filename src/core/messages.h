@@ -73,6 +73,8 @@ std::string_view UsageText(std::string_view commandName);
 // when a batch file runs and its frame has that handler, marks the handler
 // pending and cancels the command (never returns then).
 void CancelForErrorHandler(bool afterMessage);
+// An ON ERROR handler is to run once the current command is cancelled.
+bool ErrorHandlerPending();
 
 // Asks "text (Y/N)? " or "text (Y/N/R)? "; returns 'Y', 'N', 'R', 27 or -1.
 int AskYesNo(std::string_view text, bool withR);

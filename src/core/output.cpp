@@ -25,6 +25,7 @@ struct OutputState {
   int scopeDepth = 0;
   bool exitHookInstalled = false;
   bool reportingFailure = false;
+  bool writeFailed = false;   // since the command began (reported once)
   // Per handle: text mode, the last byte written (for CR LF), the cached console check.
   std::vector<char> textMode = std::vector<char>(3, 1);
   std::vector<char> lastByte;
@@ -88,9 +89,12 @@ void FlushPending(bool mayCancel) {
     if (!RestoringHandles() && !OutputPipeClosing()) OutputPipeClosed();
     return;
   }
-  // What the cancel itself writes must not fail into another cancel.
+  // What the cancel or the report writes must not fail into another one.
   const FlagWhile reporting(s.reportingFailure);
   CancelForErrorHandler(false);
+  if (ErrorHandlerPending() || s.writeFailed) return;
+  s.writeFailed = true;
+  ReportError(error);
 }
 
 void FlushAtExit() { FlushPending(false); }
@@ -177,6 +181,13 @@ std::size_t FormatToHandle(os::Handle handle, std::string_view format, std::span
   const std::size_t count = FormatText(text, format, args);
   PutString(handle, text);
   return count;
+}
+
+bool TakeWriteFailure() {
+  FlushOutput();
+  const bool failed = State().writeFailed;
+  State().writeFailed = false;
+  return failed;
 }
 
 void FlushOutput() {

@@ -99,11 +99,7 @@ void ReleasePipeSegments() {
   for (PipeChild& child : PipeChildren()) os::CloseSharedMemory(child.segment);
 }
 
-int StartPipe(std::string& rest, bool withErrors, RedirectSave& save) {
-  if (!rest.empty() && rest.front() == '&') {
-    rest.erase(0, 1);
-    withErrors = true;
-  }
+int StartPipe(std::string_view rest, bool withErrors, RedirectSave& save) {
   os::Handle readEnd = -1, writeEnd = -1;
   if (const int err = os::CreatePipe(readEnd, writeEnd)) return ReportError(err);
 
@@ -125,7 +121,7 @@ int StartPipe(std::string& rest, bool withErrors, RedirectSave& save) {
 
   os::StartRequest request;
   request.program = "/proc/self/exe";
-  request.argv = OwnCopyArguments(ShellHostPath(), "/c " + rest);
+  request.argv = OwnCopyArguments(ShellHostPath(), "/c " + std::string(rest));
   request.environment = ChildEnvironment();
   request.keepHandles = RedirectedHandles();
   request.jobControl = true;
@@ -150,7 +146,6 @@ int StartPipe(std::string& rest, bool withErrors, RedirectSave& save) {
   RedirectHandle(save, 1, writeEnd);
   if (withErrors) RedirectHandle(save, 2, 1);
   os::CloseHandle(writeEnd);
-  rest.clear();
   return 0;
 }
 

@@ -1,5 +1,5 @@
 // ProcessLine: one command line split at separators, "&&", "||" and pipes;
-// each command expanded, redirected and run in turn.
+// each command expanded, parsed, redirected and run in turn.
 #include <cstring>
 
 #include "batch/batch.h"
@@ -9,6 +9,7 @@
 #include "core/continuation.h"
 #include "core/format.h"
 #include "core/messages.h"
+#include "core/parse_command.h"
 #include "core/redirect.h"
 #include "core/shell.h"
 #include "text/ascii.h"
@@ -35,11 +36,6 @@ enum class Condition { None, And, Or };
 void StripLeading(std::string& text, const char* chars) {
   const std::size_t n = text.find_first_not_of(chars);
   text.erase(0, n == std::string::npos ? text.size() : n);
-}
-
-void StripTrailing(std::string& text, const char* chars) {
-  const std::size_t n = text.find_last_not_of(chars);
-  text.erase(n == std::string::npos ? 0 : n + 1);
 }
 
 bool InterruptPending() { return (Batch().interrupts & kBreakPending) != 0 || OutputPipeClosing(); }
@@ -73,255 +69,280 @@ bool IsRemark(const std::string& first) { return EqualNoCase(first, "REM"); }
 bool SkipConditional(std::string& text, Condition& condition, int result) {
   while ((condition == Condition::And && result != 0) || (condition == Condition::Or && result == 0)) {
     StripLeading(text, " \t");
-    const std::string_view quotes = !text.empty() && text[0] == '(' ? "`\"(" : "`\"";
+    const bool groups = !text.empty() && text[0] == '(';
     std::size_t from = 0;
     for (;;) {
-      const long p = FindUnquoted(text, "", quotes, from);
-      if (p < 0) return false;
-      const auto at = static_cast<std::size_t>(p);
-      if (at >= text.size()) {
+      const auto split = SplitCommand(text, groups, from);
+      if (!split) return false;
+      if (split->stop == CommandStop::End) {
         text.clear();
         condition = Condition::None;
         return true;
       }
-      const char next = at + 1 < text.size() ? text[at + 1] : '\0';
-      if (text[at] == '|' && next == '|') {
-        condition = Condition::Or;
-        text.erase(0, at + 2);
-        break;
-      }
-      if (text[at] == '&' && next == '&') {
-        condition = Condition::And;
-        text.erase(0, at + 2);
-        break;
-      }
-      if (text[at] == '|') {
-        from = at + 1;  // a pipe belongs to the skipped command
+      if (split->stop == CommandStop::Pipe || split->stop == CommandStop::PipeWithErrors) {
+        from = split->end + 1;  // a pipe belongs to the skipped command
         continue;
       }
-      text.erase(0, at + 1);
-      condition = Condition::None;
-      return true;
+      if (split->stop == CommandStop::Separator) {
+        text.erase(0, split->restStart);
+        condition = Condition::None;
+        return true;
+      }
+      condition = split->stop == CommandStop::Or ? Condition::Or : Condition::And;
+      text.erase(0, split->restStart);
+      break;
     }
   }
   return true;
+}
+
+// One run of ProcessLine: the line's state from one command to the next.
+class LineRun {
+ public:
+  LineRun(std::string_view line, bool interactive) : text_(line), interactive_(interactive) {
+    // Lines of a batch file take the file's echo state; lines typed at the
+    // prompt the interactive one (ECHO ON at the prompt shows each command).
+    if (IsBatchLine(line))
+      echo_ = BatchRunning() ? CurrentFrame().echo : Batch().interactiveEcho;
+    else if (interactive && !BatchRunning())
+      echo_ = Batch().interactiveEcho;
+  }
+
+  int Run();
+
+ private:
+  enum class Next { Go, NextCommand, EndLine };
+
+  Next StartCommand();
+  Next ExpandCommand(const CommandEntry*& rules);
+  Next TrackFlow(const std::string& first);
+  Next ReadContinuations(const CommandEntry* rules);
+  Next Connect(const ParsedCommand& command, std::string& rest);
+  Next RunParsed(const ParsedCommand& command, std::string rest);
+  Next Fail(int result) {
+    result_ = result;
+    return Next::EndLine;
+  }
+  // The same for a failure that is the line's status.
+  Next FailNoted(int result) {
+    NoteStatus(result);
+    return Fail(result);
+  }
+
+  std::string text_;                       // what is left of the line
+  std::string& buffer_ = TheShell().line;  // the line buffer: the current command
+  const bool interactive_;
+  std::uint16_t echo_ = 0, commandEcho_ = 0;
+  RedirectSave save_{};
+  bool pipeStarted_ = false;
+  int result_ = 0;
+  Condition condition_ = Condition::None;
+  unsigned notesAtCommand_ = 0;  // the shell's status count when the command began
+};
+
+// The checks before each command, and the command's text into the line buffer.
+LineRun::Next LineRun::StartCommand() {
+  if (InterruptPending()) return Fail(3);
+  ArmBreak();
+  Options().SwitchChar = '/';
+  BreakCheck();
+  const Control control = ControlOf(result_);
+  if (control == Control::LineAbandoned || control == Control::BlockExit) return Next::EndLine;
+  if (BatchRunning() && CurrentFrame().position < 0) return Next::EndLine;
+  StripLeading(text_, "= \t\r\n,;");
+  if (text_.empty()) return Next::EndLine;
+  if (gNesting > kMaxNesting) {
+    ReportError(kStackOverflow);
+    Batch().interrupts |= kCancelAllPending;
+    CancelChild();
+  }
+  RefreshCountryInfo();
+  if (text_[0] == '`') {
+    const long close = FindUnquoted(text_, "`", "\"", 1);
+    if (close < 0) return Next::EndLine;
+    if (static_cast<std::size_t>(close) < text_.size()) text_.erase(static_cast<std::size_t>(close), 1);
+    text_.erase(0, 1);
+  }
+  buffer_ = text_;
+  return Next::Go;
+}
+
+// IFF and DO blocks: a command of a branch or loop body that does not run is
+// skipped up to the next command separator.
+LineRun::Next LineRun::TrackFlow(const std::string& first) {
+  int skip = TrackIff(first, buffer_);
+  if (!skip) skip = TrackDo(first);
+  if (!skip) return Next::Go;
+  if (ControlOf(skip) == Control::BlockExit) return Fail(BlockExit);
+  const long next = FindUnquoted(buffer_, std::string(1, Options().CommandSep), "`\"(");
+  if (next < 0 || static_cast<std::size_t>(next) >= buffer_.size()) return Next::EndLine;
+  text_ = buffer_.substr(static_cast<std::size_t>(next) + 1);
+  return Next::NextCommand;
+}
+
+// Aliases, "@", labels, flow tracking, the "?" prefix, REM and variables:
+// text to text in the line buffer. rules becomes the table entry the command
+// named before its variables were expanded.
+LineRun::Next LineRun::ExpandCommand(const CommandEntry*& rules) {
+  Shell& sh = TheShell();
+  if (const int r = ExpandAliases(buffer_, kLineBufferMax)) return FailNoted(r);
+  commandEcho_ = echo_;
+  sh.atState = false;
+  if (!buffer_.empty() && buffer_[0] == '@') {
+    buffer_.erase(0, 1);
+    StripLeading(buffer_, " \t");
+    commandEcho_ &= 2;
+    sh.atState = true;
+  }
+  if (buffer_.empty() || buffer_[0] == ':') return Next::EndLine;
+  const std::string first = NthArg(buffer_, 0);
+  if (first.empty()) return Next::EndLine;
+  if (const Next next = TrackFlow(first); next != Next::Go) return next;
+
+  const bool mayAsk = buffer_[0] == '?';
+  if (!AskPrefix(buffer_)) return Next::EndLine;
+  if (IsRemark(mayAsk ? NthArg(buffer_, 0) : first)) {
+    const std::size_t after = buffer_.find_first_not_of(" \t", 3);
+    if (after == std::string::npos || buffer_[after] != '>') {
+      if (commandEcho_) Print("%s\n", buffer_);
+      return Next::EndLine;
+    }
+  }
+  const int index = LookupCommand(buffer_, false);
+  rules = index >= 0 ? &CommandAt(index) : nullptr;
+  if (!rules || (rules->flags & kExpand)) {
+    if (const int r = ExpandVariables(buffer_, 0, kLineBufferMax)) return FailNoted(r);
+    StripLeading(buffer_, " \t");
+    if (buffer_.empty()) return Next::EndLine;
+  }
+  return Next::Go;
+}
+
+// An escape at the end of the line, and a group left open (by a command that
+// carries groups, or a line that begins with one), read further lines; then
+// the single-step question.
+LineRun::Next LineRun::ReadContinuations(const CommandEntry* rules) {
+  if (ContinueEscapedLine(buffer_) == BlockExit) return Fail(BlockExit);
+  const bool groups = rules && (rules->flags & kGroups);
+  if (groups && buffer_.back() == '(' && (buffer_.size() == 1 || std::strchr(" \t,", buffer_[buffer_.size() - 2]))) {
+    if (ContinueGroup(buffer_, buffer_.size() - 1, false) == BlockExit) return Fail(BlockExit);
+  }
+  // A group left open goes on with the next lines before the line is split,
+  // so what follows its ")" (a redirection, a pipe, "&&") applies to it whole.
+  if (buffer_[0] == '(' && ContinueGroup(buffer_, 0, false) == BlockExit) return Fail(BlockExit);
+  SessionOptions& options = Options();
+  if (BatchRunning() && options.SingleStep && os::IsConsole(os::kStdIn)) {
+    const int answer = AskYesNo(buffer_, true);
+    if (answer == 'N') return Next::EndLine;
+    if (answer == 'R' || answer == 27) options.SingleStep = 0;
+  }
+  return Next::Go;
+}
+
+// Echo and log, then what the stop makes of the rest: a pipe's receiving
+// side, or the condition "&&" and "||" put on it.
+LineRun::Next LineRun::Connect(const ParsedCommand& command, std::string& rest) {
+  if (commandEcho_ && !command.written.empty()) Print("%s\n", command.written);
+  if (Options().LogOn) AppendToLog(command.written, false);
+  condition_ = Condition::None;
+  switch (command.stop) {
+    case CommandStop::Or: condition_ = Condition::Or; break;
+    case CommandStop::And: condition_ = Condition::And; break;
+    case CommandStop::Pipe:
+    case CommandStop::PipeWithErrors:
+      if (const int r = StartPipe(rest, command.stop == CommandStop::PipeWithErrors, save_)) return FailNoted(r);
+      pipeStarted_ = true;
+      rest.clear();
+      break;
+    case CommandStop::End:
+    case CommandStop::Separator: break;
+  }
+  return Next::Go;
+}
+
+// Redirects and runs the command; then the conditions, a pipe's hand-back
+// and the wait for a pipe decide what of the line comes next.
+LineRun::Next LineRun::RunParsed(const ParsedCommand& command, std::string rest) {
+  if (command.redirectionsUnreadable || ApplyRedirections(command.redirections, save_) != 0) return FailNoted(2);
+  try {
+    result_ = RunCommand(command);
+  } catch (const BreakUnwind&) {
+    if (!OutputPipeClosing()) throw;
+  }
+  // The command wrote into a pipe nobody reads: it ended (a batch file it
+  // ran returns) as a program killed by SIGPIPE would, and the line goes on.
+  if (TakeClosedPipe(save_)) {
+    Shell& sh = TheShell();
+    result_ = sh.errorLevel = sh.lastResult = os::kClosedPipeStatus;
+  } else if (OutputPipeClosing()) {
+    throw BreakUnwind{};
+  }
+  if (TakeWriteFailure() && result_ == 0) result_ = TheShell().lastResult = 2;
+  BreakCheck();  // a break that arrived while the command ran ends the line
+  if (InterruptPending()) return Fail(3);
+  text_ = std::move(rest);
+  if (ControlOf(result_) == Control::LineReplaced) {
+    result_ = 0;
+    RestoreRedirection(save_);
+    return Next::NextCommand;
+  }
+  if (!SkipConditional(text_, condition_, result_)) text_.clear();
+  if (TheShell().isPipeChild && HandBackRest(text_)) text_.clear();
+  RestoreRedirection(save_);
+  if (pipeStarted_) {
+    WaitPipe(save_);
+    pipeStarted_ = false;
+    text_ = save_.handedBack;
+    save_.handedBack.clear();
+  }
+  return Next::NextCommand;
+}
+
+int LineRun::Run() {
+  if (interactive_ && Options().HistLogOn) AppendToLog(text_, true);
+  for (;;) {
+    try {
+      notesAtCommand_ = TheShell().statusCount;
+      const CommandEntry* rules = nullptr;
+      Next next = StartCommand();
+      if (next == Next::Go) next = ExpandCommand(rules);
+      if (next == Next::Go) next = ReadContinuations(rules);
+      if (next == Next::NextCommand) continue;
+      if (next == Next::EndLine) break;
+      const auto command = ParseCommand(buffer_, rules);
+      if (!command) {
+        NoteStatus(2);  // "No closing quote": nothing of the line runs
+        break;
+      }
+      result_ = 0;
+      std::string rest(RestOf(buffer_, *command));
+      if (Connect(*command, rest) == Next::EndLine) break;
+      if (RunParsed(*command, std::move(rest)) == Next::EndLine) break;
+    } catch (const BreakUnwind&) {
+      result_ = 3;
+      // A program the break killed has left its own status.
+      if (TheShell().statusCount == notesAtCommand_) NoteStatus(result_);
+      break;
+    }
+  }
+  RestoreRedirection(save_);
+  if (pipeStarted_) WaitPipe(save_);
+  if (interactive_) NewLine();
+  HoldBreak();
+  return result_;
 }
 
 }  // namespace
 
 int ProcessLine(std::string_view line, bool interactive) {
   if (line.empty() || line[0] == ':') return 0;
-  Shell& sh = TheShell();
   // A line that does not fit the line buffer is refused whole.
   if (line.size() > kLineBufferMax) {
     NoteStatus(ReportError(kCommandLineTooLong));
     return 2;
   }
-  SessionOptions& options = Options();
   NestingGuard nesting;
-  RedirectSave save{};
-  bool pipeStarted = false;
-  std::uint16_t echo = 0;
-  // Lines of a batch file take the file's echo state; lines typed at the
-  // prompt the interactive one (ECHO ON at the prompt shows each command).
-  if (IsBatchLine(line))
-    echo = BatchRunning() ? CurrentFrame().echo : Batch().interactiveEcho;
-  else if (interactive && !BatchRunning())
-    echo = Batch().interactiveEcho;
-
-  std::string text(line);
-  if (interactive && options.HistLogOn) AppendToLog(text, true);
-  int result = 0;
-  Condition condition = Condition::None;
-  std::string& buffer = sh.line;
-  unsigned notesAtCommand = 0;
-
-  for (;;) {
-    try {
-      notesAtCommand = sh.statusCount;
-      if (InterruptPending()) {
-        result = 3;
-        break;
-      }
-      ArmBreak();
-      options.SwitchChar = '/';
-      BreakCheck();
-      if (result == LineAbandoned || result == BlockExit) break;
-      if (BatchRunning() && CurrentFrame().position < 0) break;
-      StripLeading(text, "= \t\r\n,;");
-      if (text.empty()) break;
-      if (gNesting > kMaxNesting) {
-        ReportError(kStackOverflow);
-        Batch().interrupts |= kCancelAllPending;
-        CancelChild();
-      }
-      RefreshCountryInfo();
-      if (text[0] == '`') {
-        const long close = FindUnquoted(text, "`", "\"", 1);
-        if (close < 0) break;
-        if (static_cast<std::size_t>(close) < text.size()) text.erase(static_cast<std::size_t>(close), 1);
-        text.erase(0, 1);
-      }
-      buffer = text;
-      if (const int r = ExpandAliases(buffer, kLineBufferMax)) {
-        result = r;
-        NoteStatus(r);
-        break;
-      }
-      std::uint16_t commandEcho = echo;
-      sh.atState = false;
-      if (!buffer.empty() && buffer[0] == '@') {
-        buffer.erase(0, 1);
-        StripLeading(buffer, " \t");
-        commandEcho &= 2;
-        sh.atState = true;
-      }
-      if (buffer.empty() || buffer[0] == ':') break;
-      const std::string first = NthArg(buffer, 0);
-      if (first.empty()) break;
-
-      int skip = TrackIff(first, buffer);
-      if (!skip) skip = TrackDo(first);
-      if (skip) {
-        if (skip == BlockExit) {
-          result = BlockExit;
-          break;
-        }
-        const long next = FindUnquoted(buffer, std::string(1, options.CommandSep), "`\"(");
-        if (next < 0 || static_cast<std::size_t>(next) >= buffer.size()) break;
-        text = buffer.substr(static_cast<std::size_t>(next) + 1);
-        continue;
-      }
-      const bool mayAsk = buffer[0] == '?';
-      if (!AskPrefix(buffer)) break;
-      if (IsRemark(mayAsk ? NthArg(buffer, 0) : first)) {
-        const std::size_t after = buffer.find_first_not_of(" \t", 3);
-        if (after == std::string::npos || buffer[after] != '>') {
-          if (commandEcho) Print("%s\n", buffer);
-          break;
-        }
-      }
-
-      const int index = LookupCommand(buffer, false);
-      const CommandEntry* entry = index >= 0 ? &CommandAt(index) : nullptr;
-      if (!entry || (entry->flags & kExpand)) {
-        if (const int r = ExpandVariables(buffer, 0, kLineBufferMax)) {
-          result = r;
-          NoteStatus(r);
-          break;
-        }
-        StripLeading(buffer, " \t");
-        if (buffer.empty()) break;
-      }
-      if (ContinueEscapedLine(buffer) == BlockExit) {
-        result = BlockExit;
-        break;
-      }
-      // Parentheses group like quotes for a command that begins with "(" and
-      // for the commands that carry groups (IF, FOR, ...), also on one line.
-      const bool groups = entry && (entry->flags & kGroups);
-      std::string quotes = "`\"";
-      if (buffer[0] == '(' || groups) quotes += '(';
-      if (groups && buffer.back() == '(' && (buffer.size() == 1 || std::strchr(" \t,", buffer[buffer.size() - 2]))) {
-        if (ContinueGroup(buffer, buffer.size() - 1, false) == BlockExit) {
-          result = BlockExit;
-          break;
-        }
-      }
-      if (BatchRunning() && options.SingleStep && os::IsConsole(os::kStdIn)) {
-        const int answer = AskYesNo(buffer, true);
-        if (answer == 'N') break;
-        if (answer == 'R' || answer == 27) options.SingleStep = 0;
-      }
-
-      const long split =
-          entry && (entry->extra & kWholeLine) ? static_cast<long>(buffer.size()) : FindUnquoted(buffer, "", quotes);
-      if (split < 0) {
-        NoteStatus(2);  // "No closing quote": nothing of the line runs
-        break;
-      }
-      result = 0;
-      const auto at = static_cast<std::size_t>(split);
-      const char terminator = at < buffer.size() ? buffer[at] : '\0';
-      std::string command = buffer.substr(0, at);
-      std::string rest = at < buffer.size() ? buffer.substr(at + 1) : std::string();
-
-      if (commandEcho && !command.empty()) Print("%s\n", command);
-      if (options.LogOn) AppendToLog(command, false);
-      condition = Condition::None;
-      if (terminator == '|') {
-        if (!rest.empty() && rest[0] == '|') {
-          rest.erase(0, 1);
-          condition = Condition::Or;
-        } else {
-          const bool withErrors = !rest.empty() && rest[0] == '&';
-          if (withErrors) rest.erase(0, 1);
-          if (const int r = StartPipe(rest, withErrors, save)) {
-            result = r;
-            NoteStatus(r);
-            break;
-          }
-          pipeStarted = true;
-          rest.clear();
-        }
-      } else if (terminator == '&' && !rest.empty() && rest[0] == '&') {
-        rest.erase(0, 1);
-        condition = Condition::And;
-      }
-      if (!(options.ExpansionFlags & kNoRedirection) && (!entry || (entry->flags & kRedirect))) {
-        if (Redirect(command, save) != 0) {
-          result = 2;
-          NoteStatus(result);
-          break;
-        }
-      }
-      StripLeading(command, ", \t\n\f\r");
-      StripTrailing(command, " \t\r\n");
-
-      try {
-        result = RunCommand(command, rest);
-      } catch (const BreakUnwind&) {
-        if (!OutputPipeClosing()) throw;
-      }
-      // The command wrote into a pipe nobody reads: it ended (a batch file it
-      // ran returns) as a program killed by SIGPIPE would, and the line goes on.
-      if (TakeClosedPipe(save)) {
-        result = sh.errorLevel = sh.lastResult = os::kClosedPipeStatus;
-      } else if (OutputPipeClosing()) {
-        throw BreakUnwind{};
-      }
-      BreakCheck();  // a break that arrived while the command ran ends the line
-      if (InterruptPending()) {
-        result = 3;
-        break;
-      }
-      text = buffer;
-      if (result == LineReplaced) {
-        result = 0;
-        RestoreRedirection(save);
-        continue;
-      }
-      if (!SkipConditional(text, condition, result)) text.clear();
-      if (sh.isPipeChild && HandBackRest(text)) text.clear();
-      RestoreRedirection(save);
-      if (pipeStarted) {
-        WaitPipe(save);
-        pipeStarted = false;
-        text = save.handedBack;
-        save.handedBack.clear();
-      }
-    } catch (const BreakUnwind&) {
-      result = 3;
-      // A program the break killed has left its own status.
-      if (sh.statusCount == notesAtCommand) NoteStatus(result);
-      break;
-    }
-  }
-  RestoreRedirection(save);
-  if (pipeStarted) WaitPipe(save);
-  if (interactive) NewLine();
-  HoldBreak();
-  return result;
+  return LineRun(line, interactive).Run();
 }
 
 int ProcessCountedText(std::string_view text) {

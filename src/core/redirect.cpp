@@ -238,66 +238,78 @@ std::vector<int> RedirectedHandles() {
   return handles;
 }
 
-int Redirect(std::string& command, RedirectSave& save) {
-  if (Options().ExpansionFlags & kNoRedirection) return 0;
-  const std::string quotes = !command.empty() && command[0] == '(' ? "`\"(" : "`\"";
+bool TakeRedirections(std::string& command, std::vector<Redirection>& found) {
+  const std::string_view quotes = !command.empty() && command[0] == '(' ? "`\"(" : "`\"";
   std::size_t from = 0;
   for (;;) {
-    const long found = FindUnquoted(command, "<>", quotes, from);
-    if (found < 0) return 2;
-    const auto pos = static_cast<std::size_t>(found);
-    if (pos >= command.size()) return 0;
+    const long at = FindUnquoted(command, "<>", quotes, from);
+    if (at < 0) return false;
+    const auto pos = static_cast<std::size_t>(at);
+    if (pos >= command.size()) return true;
+    const Operator op = ParseOperator(command, pos);
+    Redirection r;
+    const std::size_t nameEnd = ReadFileName(command, op.end, r.name);
+    r.op = command.substr(op.start, op.end - op.start);
+    r.input = op.input;
+    r.append = op.append;
+    r.ampersand = op.ampersand;
+    r.errorsOnly = op.errorsOnly;
+    r.force = op.force;
+    r.prefix = op.prefix;
+    found.push_back(std::move(r));
+    command.erase(op.start, nameEnd - op.start);
+    from = op.start;
+  }
+}
+
+int ApplyRedirections(const std::vector<Redirection>& redirections, RedirectSave& save) {
+  if (Options().ExpansionFlags & kNoRedirection) return 0;
+  for (const Redirection& r : redirections) {
     CloseBatchFile();
     FlushOutput();
-
-    const Operator op = ParseOperator(command, pos);
-    std::string name;
-    const std::size_t nameEnd = ReadFileName(command, op.end, name);
-    const std::string opText = command.substr(op.start, op.end - op.start);
-    if (name.empty()) return ReportError(kSyntaxError, opText);
-    const bool noClobber = Options().NoClobber && !op.force;
+    if (r.name.empty()) return ReportError(kSyntaxError, r.op);
+    const bool noClobber = Options().NoClobber && !r.force;
 
     std::vector<int> targets;
     os::Handle source = -1;
     bool existing = false;
-    if (!op.input) {
-      if (op.ampersand && !op.errorsOnly && SingleDigit(name)) {
-        source = name[0] - '0';
-        if (!os::HandleIsOpen(source)) return ReportError(os::kErrorInvalidHandle, opText + name);
+    if (!r.input) {
+      if (r.ampersand && !r.errorsOnly && SingleDigit(r.name)) {
+        source = r.name[0] - '0';
+        if (!os::HandleIsOpen(source)) return ReportError(os::kErrorInvalidHandle, r.op + r.name);
         existing = true;
-        targets = {op.prefix >= 0 ? op.prefix : 1};
-        if (op.append) {
+        targets = {r.prefix >= 0 ? r.prefix : 1};
+        if (r.append) {
           std::int64_t ignored = 0;
           os::SeekHandle(source, 0, 2, ignored);
         }
       } else {
-        if (op.prefix >= 0)
-          targets = {op.prefix};
-        else if (op.errorsOnly)
+        if (r.prefix >= 0)
+          targets = {r.prefix};
+        else if (r.errorsOnly)
           targets = {2};
-        else if (op.ampersand)
+        else if (r.ampersand)
           targets = {1, 2};
         else
           targets = {1};
-        if (const int r = OpenOutput(name, op.append, noClobber, source)) return r;
+        if (const int result = OpenOutput(r.name, r.append, noClobber, source)) return result;
       }
     } else {
-      targets = {op.prefix >= 0 ? op.prefix : 0};
-      if (save.saved[static_cast<std::size_t>(targets[0])] != 0) return ReportError(os::kErrorAlreadyAssigned, opText);
-      if (op.ampersand) {
-        if (!SingleDigit(name)) return ReportError(kSyntaxError, opText);
-        source = name[0] - '0';
-        if (!os::HandleIsOpen(source)) return ReportError(os::kErrorInvalidHandle, opText + name);
+      targets = {r.prefix >= 0 ? r.prefix : 0};
+      if (save.saved[static_cast<std::size_t>(targets[0])] != 0) return ReportError(os::kErrorAlreadyAssigned, r.op);
+      if (r.ampersand) {
+        if (!SingleDigit(r.name)) return ReportError(kSyntaxError, r.op);
+        source = r.name[0] - '0';
+        if (!os::HandleIsOpen(source)) return ReportError(os::kErrorInvalidHandle, r.op + r.name);
         existing = true;
-      } else if (const int r = OpenInput(name, source)) {
-        return r;
+      } else if (const int result = OpenInput(r.name, source)) {
+        return result;
       }
     }
     for (auto it = targets.rbegin(); it != targets.rend(); ++it) RedirectHandle(save, *it, source);
     if (!existing) os::CloseHandle(source);
-    command.erase(op.start, nameEnd - op.start);
-    from = op.start;
   }
+  return 0;
 }
 
 }  // namespace kesh

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kesh {
 
@@ -13,13 +14,29 @@ struct RedirectSave {
   std::string handedBack;         // text the child shell handed back
 };
 
-// Takes the redirections out of command and applies them. 0, or 2 after a report.
-int Redirect(std::string& command, RedirectSave& save);
+// One redirection of a command, as written.
+struct Redirection {
+  std::string op;    // the operator as written, its handle digit included
+  std::string name;  // the file, device or handle digit after it
+  bool input = false;
+  bool append = false;
+  bool ampersand = false;   // ">&", "<&"
+  bool errorsOnly = false;  // ">&>"
+  bool force = false;       // "!"
+  int prefix = -1;          // the handle digit before the operator, -1 for none
+};
+
+// Takes the redirections out of command, in the order written. false after
+// an unclosed back-quote (reported).
+bool TakeRedirections(std::string& command, std::vector<Redirection>& found);
+// Applies them in order; the first that fails is reported and ends the
+// application. 0, or the reported result.
+int ApplyRedirections(const std::vector<Redirection>& redirections, RedirectSave& save);
 // Puts the handles back (and closes the files opened for them).
 void RestoreRedirection(RedirectSave& save);
 // Starts the receiving side of a pipe ("|" or "|&" when withErrors) running
 // rest; standard output (and error) of this shell now write into the pipe.
-int StartPipe(std::string& rest, bool withErrors, RedirectSave& save);
+int StartPipe(std::string_view rest, bool withErrors, RedirectSave& save);
 // Waits for the pipe's child, takes its exit code as ErrorLevel and the text it
 // handed back into save.handedBack.
 void WaitPipe(RedirectSave& save);

@@ -11,6 +11,7 @@
 #include "core/format.h"
 #include "core/continuation.h"
 #include "core/messages.h"
+#include "core/parse_command.h"
 #include "core/redirect.h"
 #include "core/shell.h"
 #include "expand/expand.h"
@@ -144,8 +145,7 @@ int ShowCommandHelp(int index) {
   return ShowUsage(entry.usage);
 }
 
-int RunInternal(std::string_view command) {
-  const int index = LookupCommand(command, false);
+int RunInternal(std::string_view command, int index) {
   if (index < 0) return -1;
   const CommandEntry& entry = CommandAt(index);
   Shell& sh = TheShell();
@@ -166,51 +166,56 @@ int RunInternal(std::string_view command) {
   return result;
 }
 
+int RunInternal(std::string_view command) { return RunInternal(command, LookupCommand(command, false)); }
+
 namespace {
 
-int Dispatch(std::string_view command) {
-  Shell& sh = TheShell();
-  if (command[0] == '(') {
-    std::string group(command);
-    if (ContinueGroup(group, 0, true) == BlockExit) return BlockExit;
-    const bool hidden = HidePipeState();
-    sh.line = group;
-    const std::string inside = group;
-    const int result = ProcessLine(inside, false);
-    RestorePipeState(hidden);
-    return result;
-  }
+constexpr int kNotLookedUp = -2;
+
+// A "(" group runs its inside as a line of its own.
+int RunGroup(std::string_view command) {
+  std::string group(command);
+  if (ContinueGroup(group, 0, true) == BlockExit) return BlockExit;
+  const bool hidden = HidePipeState();
+  TheShell().line = group;
+  const std::string inside = group;
+  const int result = ProcessLine(inside, false);
+  RestorePipeState(hidden);
+  return result;
+}
+
+// index is the command's table entry, or kNotLookedUp.
+int Dispatch(std::string_view command, int index) {
+  if (command.empty()) return 0;
+  if (command[0] == '(') return RunGroup(command);
   if (command.size() >= 2 && command[1] == ':' && (command.size() == 2 || std::strchr(" \t,", command[2])))
     return ChangeDirectory(command.substr(0, 2), true);
-  const int result = RunInternal(command);
+  const int result = RunInternal(command, index == kNotLookedUp ? LookupCommand(command, false) : index);
   if (result != -1) return result;
   const std::string first = CommandWord(command);
   if (!first.empty() && (first.back() == '\\' || first.back() == '/')) {
-    sh.currentCommandName = "CDD";
+    TheShell().currentCommandName = "CDD";
     return BuildArgs("cdd", command, CmdCdd, kEscapes);
   }
   return RunExternal(command, first);
 }
 
-}  // namespace
-
-int RunCommand(std::string_view command, std::string_view rest) {
+// The status of a command that ran others (a batch file, FOR, a group) is
+// what they left, unless it failed of its own where they did not.
+int DispatchNoted(std::string_view command, int index) {
+  if (command.empty()) return 0;
   Shell& sh = TheShell();
-  if (command.empty()) {
-    // Nothing to run, but the rest of the line still moves to the front of the
-    // buffer, or the processor would split the same empty command for ever.
-    sh.line = std::string(rest);
-    return 0;
-  }
-  const std::string savedRest(rest);
-  // The status of a command that ran others (a batch file, FOR, a group) is
-  // what they left, unless it failed of its own where they did not.
   const unsigned notesBefore = sh.statusCount;
-  const int result = Dispatch(command);
+  const int result = Dispatch(command, index);
   if (!IsReservedResult(result) && (sh.statusCount == notesBefore || (result != 0 && sh.lastStatus == 0)))
     NoteStatus(result);
-  sh.line = savedRest;
   return result;
 }
+
+}  // namespace
+
+int RunCommand(std::string_view command) { return DispatchNoted(command, kNotLookedUp); }
+
+int RunCommand(const ParsedCommand& command) { return DispatchNoted(command.text, command.index); }
 
 }  // namespace kesh

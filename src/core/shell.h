@@ -10,12 +10,27 @@
 
 namespace kesh {
 
-// Reserved command results that steer the line and batch loops. They are
-// distinct from every exit code (exit codes are 16 bits; these are not).
+// Control results: what a command tells the line and batch loops besides its
+// 16-bit result. Handlers hand them back as values above 0xFFFF (a handler
+// returns an int); ControlOf reads them, and the loops steer by its answer.
+enum class Control : std::uint8_t {
+  None,           // an ordinary result
+  LineAbandoned,  // the rest of the line is dropped (GOTO, CANCEL, ...)
+  BlockExit,      // the line and the block it belongs to end
+  LineReplaced,   // go on with the rest of the line as if nothing had run (IFF)
+};
 inline constexpr int LineAbandoned = 0x10001;
 inline constexpr int BlockExit = 0x10002;
 inline constexpr int LineReplaced = 0x10003;
-inline bool IsReservedResult(int r) { return r == LineAbandoned || r == BlockExit || r == LineReplaced; }
+constexpr Control ControlOf(int result) {
+  switch (result) {
+    case LineAbandoned: return Control::LineAbandoned;
+    case BlockExit: return Control::BlockExit;
+    case LineReplaced: return Control::LineReplaced;
+    default: return Control::None;
+  }
+}
+constexpr bool IsReservedResult(int result) { return ControlOf(result) != Control::None; }
 
 // Size limits of the line buffers.
 inline constexpr std::size_t kLineBufferMax = 2046;  // expanded, split and run here

@@ -52,7 +52,7 @@ int ReadLines(os::Handle handle, std::size_t maxLength, const std::function<int(
 }  // namespace
 
 int ReadListFile(std::string_view fileName, std::size_t maxLength, const std::function<int(std::string)>& apply) {
-  const std::string full = os::FullName(fileName);
+  const std::string full = os::IsDeviceName(fileName) ? std::string(fileName) : os::FullName(fileName);
   os::Handle handle = -1;
   if (int error = os::OpenFile(full, os::OpenMode::Read, handle)) return ReportError(error, full);
   SetOpenFileSlot(handle);  // a break while reading closes it

@@ -59,6 +59,8 @@ bool IsStandardConsole(std::string_view host) { return host == "/dev/tty"; }
 
 }  // namespace
 
+bool IsDeviceName(std::string_view name) { return !DeviceHostPath(name).empty() || IsPrinter(name); }
+
 namespace {
 
 // A name that is not there: the file (2), or the directory it would be in (3).

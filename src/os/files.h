@@ -30,6 +30,9 @@ enum class OpenMode {
 void SetPrinter(std::string_view target);
 
 // name is a shell name ("C:\dir\file", "file", "NUL", "CON"); devices are mapped.
+// True when name is one of those devices ("NUL", "con:", "\DEV\PRN", ...),
+// which a caller must not turn into a path first.
+bool IsDeviceName(std::string_view name);
 int OpenFile(std::string_view name, OpenMode mode, Handle& out);
 int CloseHandle(Handle h);
 int ReadHandle(Handle h, void* buffer, std::size_t size, std::size_t& got);

@@ -1,10 +1,11 @@
-// Fuzzes the splitting of command lines: the separator scan ProcessLine runs,
+// Fuzzes the splitting of command lines: the parse ProcessLine runs,
 // NthArg, LookupCommand, switch parsing and argument vectors. Nothing is run.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "core/commands.h"
+#include "core/parse_command.h"
 #include "core/shell.h"
 
 namespace {
@@ -16,16 +17,13 @@ int Ignore(int argc, char** argv) {
 }
 
 void SplitLikeProcessLine(std::string text) {
-  // Walk the line separator by separator, as ProcessLine does.
+  // Walk the line command by command, as ProcessLine does.
   for (int guard = 0; !text.empty() && guard < 4096; ++guard) {
-    const std::string quotes = text[0] == '(' ? "`\"(" : "`\"";
-    const long at = kesh::FindUnquoted(text, "", quotes);
-    if (at < 0) return;
-    const auto split = static_cast<std::size_t>(at);
-    std::string command = text.substr(0, split);
-    (void)kesh::LookupCommand(command, true);
-    if (split >= text.size()) return;
-    text.erase(0, split + 1);
+    const auto command = kesh::ParseCommand(text, nullptr);
+    if (!command) return;
+    if (command->end > text.size() || command->restStart < command->end) __builtin_trap();
+    if (command->stop == kesh::CommandStop::End) return;
+    text.erase(0, command->restStart);
   }
 }
 

@@ -30,9 +30,10 @@ class Case:
         os.chmod(self.home, 0o755)
         self.env = sl.environment(self.ns, self.home)
         self.procs = []
+        self.scratch = []
 
-    def start(self, line, *, preexec=None, env=None):
-        p = subprocess.Popen([self.kesh, "/c", line], env=env or self.env, cwd=self.home,
+    def start(self, line, *, preexec=None, env=None, program=None):
+        p = subprocess.Popen([program or self.kesh, "/c", line], env=env or self.env, cwd=self.home,
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                              start_new_session=True, preexec_fn=preexec)
         self.procs.append(p)
@@ -54,6 +55,8 @@ class Case:
             p.wait()
         sl.remove_namespace(self.ns)
         shutil.rmtree(self.home, ignore_errors=True)
+        for scratch in self.scratch:
+            shutil.rmtree(scratch, ignore_errors=True)
 
 
 def alias_entries(text):
@@ -144,11 +147,35 @@ def as_user(uid, gid):
     return become
 
 
+def copy_for(c, user):
+    """A copy of the shell that user can run, in a scratch directory of its
+    own: the build tree may sit where no other user may enter (a clone inside
+    mktemp -d, a home directory of mode 0700). None when user still cannot
+    run it (a /tmp mounted noexec, say)."""
+    scratch = tempfile.mkdtemp(prefix="kesh-other-user-")
+    c.scratch.append(scratch)
+    os.chmod(scratch, 0o755)
+    copy = os.path.join(scratch, "kesh")
+    shutil.copy2(c.kesh, copy)
+    os.chmod(copy, 0o755)
+    try:
+        probe = subprocess.run([copy, "/c", "echo reachable"], env=c.env, cwd=c.home, stdin=subprocess.DEVNULL,
+                               capture_output=True, timeout=60, start_new_session=True,
+                               preexec_fn=as_user(user.pw_uid, user.pw_gid))
+    except OSError:
+        return None
+    return copy if b"reachable" in probe.stdout else None
+
+
 def test_other_users_cannot_reach_or_plant(c):
     if os.geteuid() != 0 or not os.access("/usr/bin/python3", os.X_OK):
         print("skipped: another user needs root (and a python any user can run)")
         return
     nobody = pwd.getpwnam("nobody")
+    theirs_kesh = copy_for(c, nobody)
+    if theirs_kesh is None:
+        print("skipped: user nobody cannot run a copy of the shell placed in " + tempfile.gettempdir())
+        return
     holder = c.holder()
     holder.run("alias secret=echo root only")
     segment = sl.object_path(c.ns, "\\SHAREMEM\\AKESH-16")
@@ -156,7 +183,8 @@ def test_other_users_cannot_reach_or_plant(c):
         ["/usr/bin/python3", "-c", "import sys\ntry:\n open(sys.argv[1], 'r+b')\nexcept PermissionError:\n print('denied')",
          segment], preexec_fn=as_user(nobody.pw_uid, nobody.pw_gid), capture_output=True)
     sl.check("another user cannot open the list", probe.stdout.strip(), b"denied")
-    theirs = c.start("alias secret & alias mine=echo nobody's", preexec=as_user(nobody.pw_uid, nobody.pw_gid))
+    theirs = c.start("alias secret & alias mine=echo nobody's", preexec=as_user(nobody.pw_uid, nobody.pw_gid),
+                     program=theirs_kesh)
     out = theirs.communicate(timeout=60)[0].decode()
     sl.check_in("another user's shell has its own lists", 'Not an alias "secret"', out)
     sl.check_in("and does not change ours", 'Not an alias "mine"', holder.run("alias mine"))

@@ -1,0 +1,80 @@
+// ParseCommand: where the command at the front of a line ends, what ends it,
+// where the rest starts, its redirections and its table entry.
+#include "core/parse_command.h"
+
+#include "config/options.h"
+
+namespace kesh {
+namespace {
+
+void TrimCommand(std::string& text) {
+  const std::size_t first = text.find_first_not_of(", \t\n\f\r");
+  text.erase(0, first == std::string::npos ? text.size() : first);
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  text.erase(last == std::string::npos ? 0 : last + 1);
+}
+
+// The kind of stop at the split point and the length of its text.
+void ReadStop(std::string_view line, CommandSplit& command) {
+  const std::size_t at = command.end;
+  if (at >= line.size()) {
+    command.stop = CommandStop::End;
+    command.restStart = line.size();
+    return;
+  }
+  const char next = at + 1 < line.size() ? line[at + 1] : '\0';
+  std::size_t length = 1;
+  if (line[at] == '|') {
+    if (next == '|') {
+      command.stop = CommandStop::Or;
+      length = 2;
+    } else if (next == '&') {
+      command.stop = CommandStop::PipeWithErrors;
+      length = 2;
+      // "|&&" is read as "|&" too: the second "&" goes with it.
+      if (at + 2 < line.size() && line[at + 2] == '&') length = 3;
+    } else {
+      command.stop = CommandStop::Pipe;
+    }
+  } else if (line[at] == '&' && next == '&') {
+    command.stop = CommandStop::And;
+    length = 2;
+  } else {
+    command.stop = CommandStop::Separator;
+  }
+  command.restStart = at + length;
+}
+
+}  // namespace
+
+std::optional<CommandSplit> SplitCommand(std::string& line, bool groups, std::size_t from) {
+  const long split = FindUnquoted(line, "", groups ? "`\"(" : "`\"", from);
+  if (split < 0) return std::nullopt;
+  CommandSplit command;
+  command.end = static_cast<std::size_t>(split);
+  ReadStop(line, command);
+  return command;
+}
+
+std::optional<ParsedCommand> ParseCommand(std::string& line, const CommandEntry* rules) {
+  ParsedCommand command;
+  if (rules && (rules->extra & kWholeLine)) {
+    command.end = command.restStart = line.size();
+  } else {
+    // Parentheses group like quotes for a command that begins with "(" and
+    // for the commands that carry groups (IF, FOR, ...).
+    const bool groups = (!line.empty() && line[0] == '(') || (rules && (rules->flags & kGroups));
+    const auto split = SplitCommand(line, groups);
+    if (!split) return std::nullopt;
+    static_cast<CommandSplit&>(command) = *split;
+  }
+  command.written = line.substr(0, command.end);
+  command.text = command.written;
+  const bool redirects = !(Options().ExpansionFlags & kNoRedirection) && (!rules || (rules->flags & kRedirect));
+  if (redirects) command.redirectionsUnreadable = !TakeRedirections(command.text, command.redirections);
+  TrimCommand(command.text);
+  command.index = LookupCommand(command.text, false);
+  return command;
+}
+
+}  // namespace kesh
