@@ -201,7 +201,7 @@ int CmdDir(int argc, char** argv) {
     return RunDir(argc, argv);
   } catch (const BreakUnwind&) {
     // ESC at a page prompt or a break: the command's result is 3 either way.
-    TheShell().lastResult = 3;
+    TheShell().lastResult = TheShell().errorLevel = 3;
     throw;
   }
 }

@@ -109,6 +109,7 @@ int Recurse(State& st, const std::string& spec, const std::string& subPattern, b
   int result = 0;
   const std::uint16_t saved = st.flags;
   for (const DirEntry& sub : subdirectories.entries) {
+    BreakCheck();
     if (sub.link) continue;
     anySubdirectory = true;
     const std::string path = PathPart(spec) + sub.name + "\\" + subPattern;
@@ -166,8 +167,10 @@ int ListDirectory(State& st, const std::string& fullSpec, const std::string& pat
     if (spec[0] != '\\' && here.files > 0 && st.unitSize > 0) Print("    %Lu bytes allocated", here.allocated);
     NewLinePaged();
   }
+  const bool unreadable = listing.failed;
   listing = DirectoryListing{};
-  if (!(st.flags & kRecurse)) return result;
+  // A directory that cannot be read has no subdirectories to walk either.
+  if (!(st.flags & kRecurse) || unreadable) return result;
 
   bool anySubdirectory = false;
   if (Recurse(st, spec, subPattern, anySubdirectory) == 3) return 3;

@@ -116,8 +116,7 @@ int Read(const DirectoryRequest& r, DirectoryListing& out) {
     if (failure != 0) {
       ReportError(failure, r.spec);
       out.failed = true;
-    }
-    else if (!r.recursing)
+    } else if (!r.recursing)
       ReportError(os::kErrorFileNotFound, r.spec);
     return 0;
   }
