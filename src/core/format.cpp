@@ -117,6 +117,57 @@ void AppendField(std::string& out, std::string_view text, const Spec& spec, bool
   out += text;
 }
 
+Spec ReadSpec(std::string_view format, std::size_t& i, ArgReader& reader) {
+  Spec spec;
+  if (i < format.size() && format[i] == '0') {
+    spec.fill = '0';
+    ++i;
+  }
+  spec.width = ReadCount(format, i, reader);
+  if (i < format.size() && format[i] == '.') {
+    ++i;
+    spec.precision = ReadCount(format, i, reader);
+  }
+  while (i < format.size() && (format[i] == 'F' || format[i] == 'l' || format[i] == 'L')) {
+    if (format[i] == 'L') spec.group = true;
+    ++i;
+  }
+  return spec;
+}
+
+void AppendConversion(std::string& out, char conversion, const Spec& spec, ArgReader& reader, std::string& scratch) {
+  switch (conversion) {
+    case 's': {
+      std::string_view text = StringOf(reader.Next(), scratch);
+      if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
+        text = text.substr(0, static_cast<std::size_t>(spec.precision));
+      AppendField(out, text, spec, false);
+      break;
+    }
+    case 'd':
+    case 'u':
+    case 'x': {
+      const FormatArg* a = reader.Next();
+      if (a && a->kind == FormatArg::Kind::String) {
+        AppendField(out, a->text, spec, false);
+      } else {
+        AppendField(out, ConvertNumber(conversion, a ? a->number : 0, spec.group), spec, true);
+      }
+      break;
+    }
+    case 'c': {
+      const FormatArg* a = reader.Next();
+      if (!a) break;
+      if (a->kind != FormatArg::Kind::String)
+        out += static_cast<char>(a->number);
+      else if (!a->text.empty())
+        out += a->text[0];
+      break;
+    }
+    default: out += conversion; break;
+  }
+}
+
 }  // namespace
 
 std::size_t FormatText(std::string& out, std::string_view format, std::span<const FormatArg> args) {
@@ -132,52 +183,9 @@ std::size_t FormatText(std::string& out, std::string_view format, std::span<cons
       i = literal;
     }
     ++i;  // the "%"
-    Spec spec;
-    if (i < format.size() && format[i] == '0') {
-      spec.fill = '0';
-      ++i;
-    }
-    spec.width = ReadCount(format, i, reader);
-    if (i < format.size() && format[i] == '.') {
-      ++i;
-      spec.precision = ReadCount(format, i, reader);
-    }
-    while (i < format.size() && (format[i] == 'F' || format[i] == 'l' || format[i] == 'L')) {
-      if (format[i] == 'L') spec.group = true;
-      ++i;
-    }
+    const Spec spec = ReadSpec(format, i, reader);
     if (i >= format.size()) break;  // an unfinished conversion at the end writes nothing
-    const char conversion = format[i++];
-    switch (conversion) {
-      case 's': {
-        std::string_view text = StringOf(reader.Next(), scratch);
-        if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
-          text = text.substr(0, static_cast<std::size_t>(spec.precision));
-        AppendField(out, text, spec, false);
-        break;
-      }
-      case 'd':
-      case 'u':
-      case 'x': {
-        const FormatArg* a = reader.Next();
-        if (a && a->kind == FormatArg::Kind::String) {
-          AppendField(out, a->text, spec, false);
-        } else {
-          AppendField(out, ConvertNumber(conversion, a ? a->number : 0, spec.group), spec, true);
-        }
-        break;
-      }
-      case 'c': {
-        const FormatArg* a = reader.Next();
-        if (!a) break;
-        if (a->kind != FormatArg::Kind::String)
-          out += static_cast<char>(a->number);
-        else if (!a->text.empty())
-          out += a->text[0];
-        break;
-      }
-      default: out += conversion; break;
-    }
+    AppendConversion(out, format[i++], spec, reader, scratch);
   }
   return out.size() - start;
 }

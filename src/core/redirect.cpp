@@ -262,53 +262,70 @@ bool TakeRedirections(std::string& command, std::vector<Redirection>& found) {
   }
 }
 
+namespace {
+
+// Where a redirection's handles come from and which handles it sets.
+struct Plan {
+  std::vector<int> targets;
+  os::Handle source = -1;
+  bool existing = false;  // source is a handle of the shell, not a file opened for this
+};
+
+// An existing handle named by its digit ("2>&1", "<&3").
+int HandleSource(const Redirection& r, Plan& plan) {
+  plan.source = r.name[0] - '0';
+  if (!os::HandleIsOpen(plan.source)) return ReportError(os::kErrorInvalidHandle, r.op + r.name);
+  plan.existing = true;
+  return 0;
+}
+
+int PlanOutput(const Redirection& r, Plan& plan) {
+  if (r.ampersand && !r.errorsOnly && SingleDigit(r.name)) {
+    if (const int result = HandleSource(r, plan)) return result;
+    plan.targets = {r.prefix >= 0 ? r.prefix : 1};
+    if (r.append) {
+      std::int64_t ignored = 0;
+      os::SeekHandle(plan.source, 0, 2, ignored);
+    }
+    return 0;
+  }
+  if (r.prefix >= 0)
+    plan.targets = {r.prefix};
+  else if (r.errorsOnly)
+    plan.targets = {2};
+  else if (r.ampersand)
+    plan.targets = {1, 2};
+  else
+    plan.targets = {1};
+  const bool noClobber = Options().NoClobber && !r.force;
+  return OpenOutput(r.name, r.append, noClobber, plan.source);
+}
+
+int PlanInput(const Redirection& r, const RedirectSave& save, Plan& plan) {
+  plan.targets = {r.prefix >= 0 ? r.prefix : 0};
+  if (save.saved[static_cast<std::size_t>(plan.targets[0])] != 0) return ReportError(os::kErrorAlreadyAssigned, r.op);
+  if (!r.ampersand) return OpenInput(r.name, plan.source);
+  if (!SingleDigit(r.name)) return ReportError(kSyntaxError, r.op);
+  return HandleSource(r, plan);
+}
+
+int Apply(const Redirection& r, RedirectSave& save) {
+  CloseBatchFile();
+  FlushOutput();
+  if (r.name.empty()) return ReportError(kSyntaxError, r.op);
+  Plan plan;
+  if (const int result = r.input ? PlanInput(r, save, plan) : PlanOutput(r, plan)) return result;
+  for (auto it = plan.targets.rbegin(); it != plan.targets.rend(); ++it) RedirectHandle(save, *it, plan.source);
+  if (!plan.existing) os::CloseHandle(plan.source);
+  return 0;
+}
+
+}  // namespace
+
 int ApplyRedirections(const std::vector<Redirection>& redirections, RedirectSave& save) {
   if (Options().ExpansionFlags & kNoRedirection) return 0;
-  for (const Redirection& r : redirections) {
-    CloseBatchFile();
-    FlushOutput();
-    if (r.name.empty()) return ReportError(kSyntaxError, r.op);
-    const bool noClobber = Options().NoClobber && !r.force;
-
-    std::vector<int> targets;
-    os::Handle source = -1;
-    bool existing = false;
-    if (!r.input) {
-      if (r.ampersand && !r.errorsOnly && SingleDigit(r.name)) {
-        source = r.name[0] - '0';
-        if (!os::HandleIsOpen(source)) return ReportError(os::kErrorInvalidHandle, r.op + r.name);
-        existing = true;
-        targets = {r.prefix >= 0 ? r.prefix : 1};
-        if (r.append) {
-          std::int64_t ignored = 0;
-          os::SeekHandle(source, 0, 2, ignored);
-        }
-      } else {
-        if (r.prefix >= 0)
-          targets = {r.prefix};
-        else if (r.errorsOnly)
-          targets = {2};
-        else if (r.ampersand)
-          targets = {1, 2};
-        else
-          targets = {1};
-        if (const int result = OpenOutput(r.name, r.append, noClobber, source)) return result;
-      }
-    } else {
-      targets = {r.prefix >= 0 ? r.prefix : 0};
-      if (save.saved[static_cast<std::size_t>(targets[0])] != 0) return ReportError(os::kErrorAlreadyAssigned, r.op);
-      if (r.ampersand) {
-        if (!SingleDigit(r.name)) return ReportError(kSyntaxError, r.op);
-        source = r.name[0] - '0';
-        if (!os::HandleIsOpen(source)) return ReportError(os::kErrorInvalidHandle, r.op + r.name);
-        existing = true;
-      } else if (const int result = OpenInput(r.name, source)) {
-        return result;
-      }
-    }
-    for (auto it = targets.rbegin(); it != targets.rend(); ++it) RedirectHandle(save, *it, source);
-    if (!existing) os::CloseHandle(source);
-  }
+  for (const Redirection& r : redirections)
+    if (const int result = Apply(r, save)) return result;
   return 0;
 }
 

@@ -82,12 +82,55 @@ int LookupCommand(std::string_view text, bool includeDisabled) {
   return index;
 }
 
+namespace {
+
+struct SplitRules {
+  bool escapes;   // S: escapes translated, back-quotes removed
+  bool grouping;  // back-quotes and double quotes group
+  char escape;
+};
+
+// The end of a back-quoted or double-quoted part that opens at i.
+std::size_t QuotedPartEnd(std::string& buffer, std::size_t i, const SplitRules& rules) {
+  const char quote = buffer[i];
+  const bool strip = rules.escapes && quote == '`';
+  if (strip)
+    buffer.erase(i, 1);
+  else
+    ++i;
+  while (i < buffer.size() && buffer[i] != quote) {
+    if (strip && buffer[i] == rules.escape) TranslateEscapeAt(buffer, i);
+    ++i;
+  }
+  if (i < buffer.size()) {
+    if (strip)
+      buffer.erase(i, 1);
+    else
+      ++i;
+  }
+  return i;
+}
+
+// The end of the argument that starts at i.
+std::size_t ArgumentEnd(std::string& buffer, std::size_t i, const SplitRules& rules) {
+  while (i < buffer.size() && !IsBlankOrComma(buffer[i])) {
+    const char c = buffer[i];
+    if (rules.grouping && (c == '`' || c == '"')) {
+      i = QuotedPartEnd(buffer, i, rules);
+      continue;
+    }
+    if (rules.escapes && c == rules.escape) TranslateEscapeAt(buffer, i);
+    ++i;
+  }
+  return i;
+}
+
+}  // namespace
+
 int BuildArgs(std::string_view name, std::string_view text, CommandHandler handler, std::uint8_t flags) {
   if ((flags & kCloseBatch) && BatchRunning()) CloseBatchFile();
   const SessionOptions& o = Options();
-  const bool escapes = flags & kEscapes;
-  const bool grouping = !(o.ExpansionFlags & kNoQuotes);
-  const char escape = o.EscapeChar;
+  const SplitRules rules{(flags & kEscapes) != 0, !(o.ExpansionFlags & kNoQuotes), o.EscapeChar};
 
   std::string buffer(text);
   // Fixed arrays on the stack: a command's arguments cost no allocation.
@@ -97,28 +140,7 @@ int BuildArgs(std::string_view name, std::string_view text, CommandHandler handl
   if (i == std::string::npos) i = buffer.size();
   while (i < buffer.size() && count + 1 < kMaxArguments) {
     starts[count] = i;
-    while (i < buffer.size() && !IsBlankOrComma(buffer[i])) {
-      const char c = buffer[i];
-      if (grouping && (c == '`' || c == '"')) {
-        if (escapes && c == '`')
-          buffer.erase(i, 1);
-        else
-          ++i;
-        while (i < buffer.size() && buffer[i] != c) {
-          if (escapes && c == '`' && buffer[i] == escape) TranslateEscapeAt(buffer, i);
-          ++i;
-        }
-        if (i < buffer.size()) {
-          if (escapes && c == '`')
-            buffer.erase(i, 1);
-          else
-            ++i;
-        }
-        continue;
-      }
-      if (escapes && c == escape) TranslateEscapeAt(buffer, i);
-      ++i;
-    }
+    i = ArgumentEnd(buffer, i, rules);
     ends[count++] = i;
     while (i < buffer.size() && IsBlankOrComma(buffer[i])) ++i;
   }

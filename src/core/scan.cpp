@@ -116,6 +116,71 @@ std::string_view ReadSet(std::string_view format, std::size_t& i) {
 
 }  // namespace
 
+namespace {
+
+// The parts of a conversion between "%" and its letter.
+struct Spec {
+  bool suppress = false;  // "*": read, but assign nothing
+  std::size_t width = kUnlimited;
+};
+
+Spec ReadSpec(std::string_view format, std::size_t& i) {
+  Spec spec;
+  if (i < format.size() && format[i] == '*') {
+    spec.suppress = true;
+    ++i;
+  }
+  if (i < format.size() && IsDigit(format[i])) {
+    spec.width = 0;
+    while (i < format.size() && IsDigit(format[i])) {
+      if (spec.width < kUnlimited / 10) spec.width = spec.width * 10 + static_cast<std::size_t>(format[i] - '0');
+      ++i;
+    }
+  }
+  while (i < format.size() && (format[i] == 'F' || format[i] == 'l')) ++i;
+  return spec;
+}
+
+// One conversion of the input; false when the scan ends there.
+bool Convert(Scanner& in, char conversion, std::string_view format, std::size_t& i, const Spec& spec, int& assigned) {
+  switch (conversion) {
+    case 's': {
+      in.SkipSpace();
+      if (in.AtEnd()) return false;
+      const std::string_view word = in.Take(spec.width, [](char c) { return !IsSpace(c); });
+      if (!spec.suppress) assigned += StoreText(in.NextArg(), word);
+      return true;
+    }
+    case 'c': {
+      const std::string_view chars = in.Take(spec.width == kUnlimited ? 1 : spec.width, [](char) { return true; });
+      if (!spec.suppress) assigned += StoreText(in.NextArg(), chars);
+      return true;
+    }
+    case '[': {
+      const bool negate = i < format.size() && format[i] == '^';
+      if (negate) ++i;
+      const std::string_view set = ReadSet(format, i);
+      const std::string_view run =
+          in.Take(spec.width, [&](char c) { return (set.find(c) != std::string_view::npos) != negate; });
+      if (!spec.suppress) assigned += StoreText(in.NextArg(), run);
+      return true;
+    }
+    case 'd':
+    case 'u':
+    case 'x': {
+      std::int64_t value = 0;
+      if (!in.ReadNumber(conversion == 'x' ? 16 : 10, spec.width, value)) return false;
+      if (!spec.suppress) assigned += StoreNumber(in.NextArg(), value);
+      return true;
+    }
+    default:
+      // Any other character after "%" ("%%" too) stands for itself.
+      return in.MatchLiteral(conversion);
+  }
+}
+
+}  // namespace
+
 int ScanText(std::string_view text, std::string_view format, std::span<const ScanArg> args) {
   Scanner in(text, args);
   int assigned = 0;
@@ -133,62 +198,14 @@ int ScanText(std::string_view text, std::string_view format, std::span<const Sca
       continue;
     }
     ++i;
-    bool suppress = false;
-    if (i < format.size() && format[i] == '*') {
-      suppress = true;
-      ++i;
-    }
-    std::size_t width = kUnlimited;
-    if (i < format.size() && IsDigit(format[i])) {
-      width = 0;
-      while (i < format.size() && IsDigit(format[i])) {
-        if (width < kUnlimited / 10) width = width * 10 + static_cast<std::size_t>(format[i] - '0');
-        ++i;
-      }
-    }
-    while (i < format.size() && (format[i] == 'F' || format[i] == 'l')) ++i;
+    const Spec spec = ReadSpec(format, i);
     if (i >= format.size()) break;
     const char conversion = format[i++];
     if (conversion == 'n') {
-      if (!suppress) StoreNumber(in.NextArg(), static_cast<std::int64_t>(in.Consumed()));
+      if (!spec.suppress) StoreNumber(in.NextArg(), static_cast<std::int64_t>(in.Consumed()));
       continue;
     }
-    if (in.AtEnd()) break;
-    switch (conversion) {
-      case 's': {
-        in.SkipSpace();
-        if (in.AtEnd()) return assigned;
-        const std::string_view word = in.Take(width, [](char c) { return !IsSpace(c); });
-        if (!suppress) assigned += StoreText(in.NextArg(), word);
-        break;
-      }
-      case 'c': {
-        const std::string_view chars = in.Take(width == kUnlimited ? 1 : width, [](char) { return true; });
-        if (!suppress) assigned += StoreText(in.NextArg(), chars);
-        break;
-      }
-      case '[': {
-        const bool negate = i < format.size() && format[i] == '^';
-        if (negate) ++i;
-        const std::string_view set = ReadSet(format, i);
-        const std::string_view run =
-            in.Take(width, [&](char c) { return (set.find(c) != std::string_view::npos) != negate; });
-        if (!suppress) assigned += StoreText(in.NextArg(), run);
-        break;
-      }
-      case 'd':
-      case 'u':
-      case 'x': {
-        std::int64_t value = 0;
-        if (!in.ReadNumber(conversion == 'x' ? 16 : 10, width, value)) return assigned;
-        if (!suppress) assigned += StoreNumber(in.NextArg(), value);
-        break;
-      }
-      default:
-        // Any other character after "%" ("%%" too) stands for itself.
-        if (!in.MatchLiteral(conversion)) return assigned;
-        break;
-    }
+    if (in.AtEnd() || !Convert(in, conversion, format, i, spec, assigned)) break;
   }
   return assigned;
 }

@@ -106,6 +106,8 @@ class Scanner {
   long Find(std::string_view stops, std::string_view quotes, std::size_t from);
 
  private:
+  enum class Opened { Passed, Found, Ordinary };
+  Opened PassOpener(std::size_t& i, std::string_view stops, long& found);
   bool SeparatorAt(std::size_t i) const;
 
   Text& text_;
@@ -124,6 +126,39 @@ bool Scanner<Text>::SeparatorAt(std::size_t i) const {
   if (c != separator_) return false;
   const bool inputCopy = i > 0 && text_[i - 1] == '<' && i + 1 < text_.size() && IsDigit(text_[i + 1]);
   return !inputCopy && !(i > 0 && (text_[i - 1] == '|' || text_[i - 1] == '>'));
+}
+
+// A quote or group opened at i: passed (i moves after it), the scan's answer
+// (found), or an unclosed "[" that is an ordinary character.
+template <class Text>
+typename Scanner<Text>::Opened Scanner<Text>::PassOpener(std::size_t& i, std::string_view stops, long& found) {
+  const char c = text_[i];
+  if (c == '(' || c == '[') {
+    const std::size_t end = GroupEnd(i, {});
+    if (end != std::string::npos) {
+      if (!stops.empty() && stops[0] == text_[end]) {
+        found = static_cast<long>(end);
+        return Opened::Found;
+      }
+      i = end + 1;
+      return Opened::Passed;
+    }
+    if (c == '[') return Opened::Ordinary;
+    found = static_cast<long>(text_.size());
+    return Opened::Found;
+  }
+  const std::size_t end = QuoteEnd(i, true);
+  if (end != std::string::npos) {
+    i = end + 1;
+    return Opened::Passed;
+  }
+  if (c == '`') {
+    ReportError(kNoClosingQuote);
+    found = -1;
+  } else {
+    found = static_cast<long>(text_.size());
+  }
+  return Opened::Found;
 }
 
 template <class Text>
@@ -146,26 +181,11 @@ long Scanner<Text>::Find(std::string_view stops, std::string_view quotes, std::s
     const char c = text_[i];
     bool opener = quoteSet.Has(c) && (defaults || !stopSet.Has(c));
     if (noQuotes_ && c != '(' && c != '[') opener = false;
-    if (opener && (c == '(' || c == '[')) {
-      const std::size_t end = GroupEnd(i, {});
-      if (end != std::string::npos) {
-        if (!stops.empty() && stops[0] == text_[end]) return static_cast<long>(end);
-        i = end + 1;
-        continue;
-      }
-      if (c == '(') return static_cast<long>(text_.size());
-      // An unclosed "[" is an ordinary character.
-    } else if (opener) {
-      const std::size_t end = QuoteEnd(i, true);
-      if (end == std::string::npos) {
-        if (c == '`') {
-          ReportError(kNoClosingQuote);
-          return -1;
-        }
-        return static_cast<long>(text_.size());
-      }
-      i = end + 1;
-      continue;
+    if (opener) {
+      long found = 0;
+      const Opened opened = PassOpener(i, stops, found);
+      if (opened == Opened::Found) return found;
+      if (opened == Opened::Passed) continue;
     }
     if (const std::size_t width = EscapeAt(i)) {
       i += width + 1;

@@ -67,6 +67,18 @@ void UnquoteWhole(std::string& text) {
   if (!os::PathExists(inner)) text = text.substr(1, text.size() - 2);
 }
 
+// An "@inifile" that could not be read: the system's reason, with its name.
+void ReportIniFileError(std::string_view name) {
+  const std::string full = os::FullName(name);
+  os::Handle handle = -1;
+  int error = name.empty() ? os::kErrorFileNotFound : os::OpenFile(full, os::OpenMode::Read, handle);
+  if (error == 0) {
+    os::CloseHandle(handle);
+    error = os::kErrorAccessDenied;
+  }
+  ReportError(error, full);
+}
+
 // Reads the shell's own switches from the command tail (word by word).
 StartupSwitches ReadSwitches(Shell& sh) {
   StartupSwitches out;
@@ -80,9 +92,20 @@ StartupSwitches ReadSwitches(Shell& sh) {
   while (NextArgument(tail, from, "`\"", start, end)) {
     const std::string word = tail.substr(start, end - start);
     if (word[0] == '@') {
-      if (LoadIniFile(word.substr(1)) == 0) continue;
-      takeCommandFrom(start);
-      break;
+      // The INI file's name runs to the next blank ("/" in it separates
+      // directories), and it is only ever read, never run.
+      const long stop = FindUnquoted(tail, " \t", "\"", start);
+      if (stop >= 0) from = static_cast<std::size_t>(stop);
+      std::string name = tail.substr(start + 1, from - start - 1);
+      if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+      // From the Linux command line, "/etc/kesh.ini" is a host path, whatever
+      // drive holds it.
+      if (!name.empty() && name.front() == '/') {
+        std::string shellName = os::ShellName(name);
+        if (os::PathExists(shellName)) name = std::move(shellName);
+      }
+      if (LoadIniFile(name) != 0) ReportIniFileError(name);
+      continue;
     }
     if (word[0] != switchChar && word[0] != '-') {
       takeCommandFrom(start);

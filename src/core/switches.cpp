@@ -4,14 +4,17 @@
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/messages.h"
+#include "filecmds/files.h"
 #include "os/errors.h"
 
 namespace kesh {
 
 long ParseSwitchWord(std::string_view word, std::string_view letters) {
   const bool attributes = !letters.empty() && letters[0] == '*';
-  if (attributes && word.size() >= 3 && std::toupper(static_cast<unsigned char>(word[1])) == 'A' && word[2] == ':')
+  if (attributes && word.size() >= 3 && std::toupper(static_cast<unsigned char>(word[1])) == 'A' && word[2] == ':') {
+    ParseAttributeSpec(word.substr(2));
     return 1;
+  }
   long bits = 0;
   for (std::size_t i = 1; i < word.size(); ++i) {
     const int c = std::toupper(static_cast<unsigned char>(word[i]));

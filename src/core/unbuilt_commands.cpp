@@ -25,7 +25,6 @@ int NotAvailable(char** argv) {
   X(CmdAttrib)                   \
   X(CmdBeep)                     \
   X(CmdChcp)                     \
-  X(CmdCopy)                     \
   X(CmdDate)                     \
   X(CmdDel)                      \
   X(CmdDelay)                    \
@@ -55,15 +54,12 @@ int NotAvailable(char** argv) {
   X(CmdScreen)                   \
   X(CmdSelect)                   \
   X(CmdStart)                    \
-  X(CmdTee)                      \
   X(CmdTime)                     \
   X(CmdTimer)                    \
-  X(CmdType)                     \
   X(CmdVer)                      \
   X(CmdVerify)                   \
   X(CmdVol)                      \
-  X(CmdWindow)                   \
-  X(CmdY)
+  X(CmdWindow)
 
 #define KESH_DEFINE_UNBUILT(name) \
   int name(int, char** argv) { return NotAvailable(argv); }

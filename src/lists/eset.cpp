@@ -5,6 +5,7 @@
 #include "editor/editor.h"
 #include "lists/command_args.h"
 #include "lists/lists.h"
+#include "os/files.h"
 
 namespace kesh {
 namespace {
@@ -22,7 +23,15 @@ int EditEntry(StringList& list, std::string_view entry) {
   if (prefix.size() + value.size() > kEditBuffer) value.resize(kEditBuffer - prefix.size());
   PutString(prefix);
   FlushOutput();
-  if (EditLine(value, kEditBuffer - prefix.size(), true) < 0) return 0;  // nothing read: unchanged
+  const std::size_t room = kEditBuffer - prefix.size();
+  // Redirected input gives the new value as its next line.
+  const bool read = os::IsConsole(os::kStdIn) ? EditLine(value, room, kEditKeepContents) >= 0
+                                              : ReadLine(os::kStdIn, value, room, false) > 0;
+  if (read && !os::IsConsole(os::kStdIn)) NewLine();
+  if (!read) {  // nothing read: unchanged, and no success
+    NewLine();
+    return 2;
+  }
   return ListSet(list, prefix + value) == 0 ? 0 : 2;
 }
 

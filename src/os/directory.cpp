@@ -212,25 +212,52 @@ int ReadEntry(std::string_view name, DirectoryEntry& out) {
   return 0;
 }
 
+namespace {
+
+// The stored text for attributes of a file whose status is st.
+std::string AttributeText(std::uint8_t attributes, const struct stat& st) {
+  std::string text;
+  if (attributes & kAttrHidden) text += 'H';
+  if (attributes & kAttrSystem) text += 'S';
+  if (!(attributes & kAttrArchive))
+    text += ';' + std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec);
+  return text;
+}
+
+mode_t WantedMode(std::uint8_t attributes, mode_t mode) {
+  const mode_t writable = mode | S_IWUSR;
+  const mode_t readOnly = mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+  return (attributes & kAttrReadOnly) ? readOnly : writable;
+}
+
+}  // namespace
+
 int WriteAttributes(std::string_view name, std::uint8_t attributes) {
   const std::string host = HostPath(name);
   struct stat st {};
   if (::stat(host.c_str(), &st) != 0) return ErrorFromErrno(errno);
-  std::string text;
-  if (attributes & kAttrHidden) text += 'H';
-  if (attributes & kAttrSystem) text += 'S';
-  if (!(attributes & kAttrArchive)) {
-    text += ';' + std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec);
-  }
+  const std::string text = AttributeText(attributes, st);
   if (text.empty()) {
     if (::removexattr(host.c_str(), kAttribName) != 0 && errno != ENODATA) return ErrorFromErrno(errno);
   } else if (::setxattr(host.c_str(), kAttribName, text.data(), text.size(), 0) != 0) {
     return ErrorFromErrno(errno);
   }
-  const mode_t writable = st.st_mode | S_IWUSR;
-  const mode_t readOnly = st.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
-  const mode_t wanted = (attributes & kAttrReadOnly) ? readOnly : writable;
+  const mode_t wanted = WantedMode(attributes, st.st_mode);
   if (wanted != st.st_mode && ::chmod(host.c_str(), wanted) != 0) return ErrorFromErrno(errno);
+  return 0;
+}
+
+int WriteHandleAttributes(int handle, std::uint8_t attributes) {
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) return ErrorFromErrno(errno);
+  const std::string text = AttributeText(attributes, st);
+  if (text.empty()) {
+    if (::fremovexattr(handle, kAttribName) != 0 && errno != ENODATA && errno != ENOTSUP) return ErrorFromErrno(errno);
+  } else if (::fsetxattr(handle, kAttribName, text.data(), text.size(), 0) != 0) {
+    return ErrorFromErrno(errno);
+  }
+  const mode_t wanted = WantedMode(attributes, st.st_mode);
+  if ((wanted & 07777) != (st.st_mode & 07777) && ::fchmod(handle, wanted & 07777) != 0) return ErrorFromErrno(errno);
   return 0;
 }
 

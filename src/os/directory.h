@@ -52,6 +52,8 @@ int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& o
 int ReadEntry(std::string_view name, DirectoryEntry& out);
 // Sets hidden, system and archive of a file (read-only through the permissions).
 int WriteAttributes(std::string_view name, std::uint8_t attributes);
+// The same on an open file (hidden, system, archive and read-only).
+int WriteHandleAttributes(int handle, std::uint8_t attributes);
 // Local date and time of a time stamp.
 DateTime LocalTime(std::int64_t seconds);
 

@@ -236,6 +236,18 @@ mode_t TypeOf(std::string_view name) {
 
 bool PathExists(std::string_view name) { return TypeOf(name) != 0; }
 
+NameKind KindOfName(std::string_view name) {
+  if (name.size() > 6 && (name[0] == '\\' || name[0] == '/') && EqualNoCase(name.substr(1, 4), "PIPE") &&
+      (name[5] == '\\' || name[5] == '/'))
+    return NameKind::Pipe;
+  if (IsPrinter(name) || !DeviceHostPath(name).empty()) return NameKind::Device;
+  if (name.find_first_of("*?") != std::string_view::npos) return NameKind::File;
+  const mode_t type = TypeOf(name);
+  if (S_ISCHR(type) || S_ISBLK(type)) return NameKind::Device;
+  if (S_ISFIFO(type) || S_ISSOCK(type)) return NameKind::Pipe;
+  return NameKind::File;
+}
+
 bool IsDirectory(std::string_view name) { return S_ISDIR(TypeOf(name)); }
 
 bool IsRegularFile(std::string_view name) { return S_ISREG(TypeOf(name)); }

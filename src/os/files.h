@@ -52,11 +52,43 @@ bool IsCharDevice(Handle h);
 // at the end of a file.
 bool TerminalHungUp(Handle h);
 
+// Closes its handle when it goes out of scope (also when a break unwinds).
+class OwnedHandle {
+ public:
+  OwnedHandle() = default;
+  explicit OwnedHandle(Handle h) : handle_(h) {}
+  ~OwnedHandle() { Reset(); }
+  OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+  OwnedHandle& operator=(OwnedHandle&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      handle_ = other.handle_;
+      other.handle_ = -1;
+    }
+    return *this;
+  }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  Handle Get() const { return handle_; }
+  void Reset() {
+    if (handle_ >= 0) CloseHandle(handle_);
+    handle_ = -1;
+  }
+
+ private:
+  Handle handle_ = -1;
+};
 // Does the named file or directory exist? (Case-insensitive fallback applies.)
 bool PathExists(std::string_view name);
 bool IsDirectory(std::string_view name);
 // A plain file: no directory, FIFO or device (opening a FIFO waits for a writer).
 bool IsRegularFile(std::string_view name);
+
+// What a name stands for in a copy: a device ("CON", "NUL", "PRN", "\DEV\x",
+// a host character or block device), a pipe ("\PIPE\x", a FIFO or socket) or
+// anything else (a file, a directory, nothing yet).
+enum class NameKind { File, Device, Pipe };
+NameKind KindOfName(std::string_view name);
 
 // Moves a descriptor the shell keeps for itself (segments, semaphores, the
 // terminal) above the handles a redirection can name (0 to 9), so "5> file"

@@ -61,7 +61,7 @@ int ReplacementFile::Create(std::string_view target, unsigned mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_ = directory + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + "." + std::to_string(++sequence) +
             std::string(kTempSuffix);
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode & 07777));
+    fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode & 07777));
     if (fd_ >= 0) {
       Pending().push_back(temp_);
       return 0;
