@@ -38,6 +38,11 @@ int TakeInterrupt();
 // and the wait are one step, so a signal can never slip in between. 1 readable, 0 timed out,
 // -1 a break (or hang-up) is pending.
 int WaitReadable(int fd, int timeoutMs);
+// The same, and with wakeOnResize 2 once the window changed its size (see
+// TakeResizeWake).
+int WaitReadable(int fd, int timeoutMs, bool wakeOnResize);
+// True once after a size change that a wait with wakeOnResize was to notice.
+bool TakeResizeWake();
 // True once after the terminal window changed its size.
 bool TakeWindowSizeChange();
 // Ends this process by the given break signal (Ctrl+C: SIGINT, Ctrl+Break:
