@@ -35,6 +35,7 @@ constexpr int kEsc = 27;
 struct DelCommand {
   std::uint32_t switches = 0;
   std::uint64_t count = 0;
+  std::uint64_t freed = 0;
   int result = 0;
 };
 
@@ -64,6 +65,7 @@ int DeleteEngine(DelCommand& c, const std::string& spec, int depth) {
       Print("Deleting %s\n", found);
     }
     if (c.switches & kDelDryRun) continue;
+    const std::uint64_t space = os::SpaceFreedByDeleting(found);
     int error = os::DeleteFile(found);
     if (error && (c.switches & kDelForce)) {
       os::WriteAttributes(found, 0);
@@ -74,6 +76,7 @@ int DeleteEngine(DelCommand& c, const std::string& spec, int depth) {
       continue;
     }
     ++c.count;
+    c.freed += space;
     deletedHere = true;
   }
   if (!(c.switches & kDelDryRun) && (deletedHere || (c.switches & kDelRemoveDirs))) Purge(spec);
@@ -110,7 +113,6 @@ int CmdDel(int argc, char** argv) {
   DelCommand c;
   if (ParseFileSwitches(args, kLetters, c.switches, false) != 0) return ShowUsage(kUsage);
   if (c.switches & kDelPrompt) c.switches &= ~(kDelQuiet | kDelCountOnly);
-  std::uint64_t freed = 0;
   bool any = false;
   for (int i = 0;; ++i) {
     const std::string arg = NthArg(args, i);
@@ -129,17 +131,14 @@ int CmdDel(int argc, char** argv) {
       Print("%s : ", spec);
       if (AskYesNo("Are you sure", false) != 'Y') continue;
     }
-    std::uint64_t before = 0, after = 0;
-    const bool measured = os::FreeSpace(spec, before) == 0;
     const int r = DeleteEngine(c, spec, 0);
-    if (measured && os::FreeSpace(spec, after) == 0 && after > before) freed += after - before;
     if (r == 3) return 3;
     if (r) c.result = 2;
   }
   if (!any) return ShowUsage(kUsage);
   if (!(c.switches & kDelQuiet)) {
     PrintCount(c.count, "deleted");
-    if (freed > 0) Print(" %14Lu bytes freed", freed);
+    if (c.freed > 0) Print(" %14Lu bytes freed", c.freed);
     NewLine();
   }
   return c.result != 0 || c.count == 0 ? 2 : 0;

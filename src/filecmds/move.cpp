@@ -47,6 +47,7 @@ struct MoveCommand {
   std::uint64_t count = 0;
   int lastResult = 0;
   bool diskFull = false;
+  std::uint64_t freed = 0;  // the space the deleted sources of copies gave back
   DescriptionCache descriptions;
 };
 
@@ -89,7 +90,11 @@ int CopyAndDelete(MoveCommand& m, const std::string& source, const std::string& 
   if (result) return result;
   if (attributes & (os::kAttrReadOnly | os::kAttrHidden | os::kAttrSystem))
     os::WriteAttributes(source, attributes & os::kAttrArchive);
-  if (int error = os::DeleteFile(source)) ReportError(error, source);
+  const std::uint64_t space = os::SpaceFreedByDeleting(source);
+  if (int error = os::DeleteFile(source))
+    ReportError(error, source);
+  else
+    m.freed += space;
   return 0;
 }
 
@@ -233,7 +238,6 @@ int CmdMove(int argc, char** argv) {
   VerifyScope verify;
   if (m.switches & kMoveVerify) os::SetVerify(true);
 
-  std::uint64_t freed = 0;
   int stop = 0;
   for (const std::string& word : words) {
     const std::optional<std::string> full = MakeFullPath(word, false);
@@ -261,10 +265,7 @@ int CmdMove(int argc, char** argv) {
       stop = 2;
       break;
     }
-    std::uint64_t before = 0, after = 0;
-    const bool measured = os::FreeSpace(source, before) == 0;
     const int r = MoveEngine(m, source, target, 0);
-    if (measured && os::FreeSpace(source, after) == 0 && after > before) freed += after - before;
     m.switches = saved;
     if (r == 3 || m.diskFull) {
       stop = 3;
@@ -274,7 +275,7 @@ int CmdMove(int argc, char** argv) {
   }
   if (!(m.switches & kMoveQuiet)) {
     PrintCount(m.count, "moved");
-    if (freed > 0) Print(" %14Lu bytes freed", freed);
+    if (m.freed > 0) Print(" %14Lu bytes freed", m.freed);
     NewLine();
   }
   if (m.diskFull) return 2;
