@@ -28,15 +28,19 @@ std::string Trim(std::string s) {
   return s.substr(a, b - a + 1);
 }
 
-// While a condition is read the switch character means nothing and commas do
-// not separate words.
+// A condition's words: the switch character means nothing in them, commas do
+// not separate them, and "[" groups like a quote. Code that runs while the
+// condition is read (variable functions) sees the same switch character and
+// comma state.
+constexpr ArgumentRules kConditionWords{'\xFF', false, true};
+
 class ConditionReader {
  public:
   explicit ConditionReader(const std::string& text) : text_(text) {
     savedSwitch_ = Options().SwitchChar;
     savedComma_ = TheShell().commaDelimits;
-    Options().SwitchChar = '\xFF';
-    TheShell().commaDelimits = false;
+    Options().SwitchChar = kConditionWords.switchChar;
+    TheShell().commaDelimits = kConditionWords.commaDelimits;
   }
   ~ConditionReader() {
     Options().SwitchChar = savedSwitch_;
@@ -48,12 +52,9 @@ class ConditionReader {
   // The next word, expanded; nothing when there is none (or it cannot be
   // expanded). Words are read in one pass, "[" grouping as a quote.
   std::optional<std::string> Next() {
-    // Again for every word: a variable function may have run a command meanwhile.
-    Options().SwitchChar = '\xFF';
-    TheShell().commaDelimits = false;
     previous_ = from_;
     std::size_t start = 0, end = 0;
-    if (!NextArgument(text_, from_, "`\"[", start, end)) {
+    if (!NextArgument(text_, from_, kConditionWords, start, end)) {
       position_ = text_.size();
       return std::nullopt;
     }

@@ -22,6 +22,8 @@ struct BreakState {
   std::int64_t runningChild = 0;
   std::int64_t pipeChild = 0;
   int openFile = -1;
+  int deferredSignal = 0;
+  bool programCancelled = false;  // the deferred break ended a program
 };
 
 BreakState& State() {
@@ -90,6 +92,7 @@ void BreakCheck() {
       if (TheShell().isPipeChild) EndPipeChild(which);
       break;
   }
+  State().deferredSignal = 0;
   HoldBreak();
   FlushOutput();
   // The terminal may have shown the "^C" already (cooked modes).
@@ -99,6 +102,18 @@ void BreakCheck() {
   CancelChild();
 }
 
+void DeferBreak(int signal) {
+  if (!State().deferredSignal) State().deferredSignal = signal;
+  State().programCancelled = true;
+}
+
+void ActOnDeferredBreak() {
+  const int signal = State().deferredSignal;
+  State().deferredSignal = 0;
+  if (signal && os::PassOnBreak(signal)) BreakCheck();
+  State().programCancelled = false;  // breaks were held: nothing was cancelled
+}
+
 void CancelChild() {
   BreakState& s = State();
   TheShell().commaDelimits = true;
@@ -106,9 +121,10 @@ void CancelChild() {
     os::KillProcessTree(s.pipeChild);
     s.pipeChild = 0;
   }
-  if (s.runningChild) {
+  if (s.runningChild || s.programCancelled) {
     os::KillProcessTree(s.runningChild);
     s.runningChild = 0;
+    s.programCancelled = false;
     os::ConsoleWrite("External process cancelled by a Ctrl+Break or another process\r\n");
   }
   const SessionOptions& o = Options();

@@ -24,6 +24,12 @@ void BreakCheck();
 // unwinds. Never returns.
 [[noreturn]] void CancelChild();
 
+// A Ctrl+C or Ctrl+Break that ended a program while the receiving side of
+// its pipe still runs: acted on once the pipe's children have ended (they got
+// it from the terminal too, and one that chose to survive it is waited for).
+void DeferBreak(int signal);
+void ActOnDeferredBreak();
+
 // Children the break handling kills (0 = none).
 void SetRunningChild(std::int64_t pid);
 void SetPipeChild(std::int64_t pid);

@@ -2,6 +2,7 @@
 // command uses: argument splitting, switch parsing and running command lines.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,9 +51,9 @@ int LookupCommand(std::string_view text, bool includeDisabled);
 // is cut at max (its rest is the next line) unless tooLong is given: then it
 // is consumed whole, line is left empty and *tooLong set.
 int ReadLine(int handle, std::string& line, std::size_t max, bool interactive, bool* tooLong = nullptr);
-// The line at the start of raw: its text up to CR, LF or Ctrl+Z goes into
-// line; returns the count consumed (one CR and then one LF after the text are
-// consumed with it).
+// The line at the start of raw: its text up to CR, LF or Ctrl+Z (and up to a
+// NUL within it) goes into line; returns the count consumed (one CR and then
+// one LF after the text are consumed with it).
 std::size_t TakeLine(std::string_view raw, std::string& line);
 // Runs text as a command line with the batch state set aside (variable
 // functions that run a command).
@@ -81,15 +82,36 @@ int RunExternal(std::string_view command, std::string_view name);
 // reporting "No closing quote". Empty stops means the default stops (separators).
 // The text may be rewritten ("%=" becomes the escape character, "%+" CommandSep).
 long FindUnquoted(std::string& text, std::string_view stops, std::string_view quotes, std::size_t from = 0);
-// The n-th argument (from 0) of text, at most 511 characters; empty when none.
-// n < 0 counts from -n with "[" as an extra quote; -32767 is argument 0 with "[".
+// How arguments are cut apart: at blanks and tabs, at commas while they
+// delimit, and before a switch; quotes (and "[" with brackets) group.
+struct ArgumentRules {
+  char switchChar = '/';  // a switch starts a new argument
+  bool commaDelimits = true;
+  bool brackets = false;  // "[" groups like a quote
+};
+// The rules of the current command: the session's switch character and the
+// comma state (off while a condition is read, see EvaluateCondition).
+ArgumentRules CurrentArgumentRules();
+struct Argument {
+  std::string text;          // at most 511 characters
+  std::size_t position = 0;  // where it starts in its source text
+};
+// Argument n (from 0) of text, or nothing.
+std::optional<Argument> ArgumentAt(std::string_view text, std::size_t n, const ArgumentRules& rules);
+// The n-th argument (from 0) of text under the current rules, at most 511
+// characters; empty when none. n < 0 counts from -n with "[" as an extra
+// quote; -32767 is argument 0 with "[".
 std::string NthArg(std::string_view text, int n);
 // Position of the argument the last NthArg returned, in its source text.
 std::size_t LastArgPosition();
-// The argument delimiters of NthArg: blank, tab, comma (while it delimits) and SwitchChar.
+// The argument delimiters of the current rules: blank, tab, comma (while it delimits) and SwitchChar.
 std::string ArgumentDelimiters();
 // The next argument of text at or after from: its start and end; from moves
-// past it. false when there is none (or after "No closing quote").
+// past it. false when there is none (or after "No closing quote"). The scan
+// may rewrite "%=" in text.
+bool NextArgument(std::string& text, std::size_t& from, const ArgumentRules& rules, std::size_t& start,
+                  std::size_t& end);
+// The same under the current rules, with "[" grouping when quotes has it.
 bool NextArgument(std::string& text, std::size_t& from, std::string_view quotes, std::size_t& start, std::size_t& end);
 // Switch parsing: bit i of result is letter i of letters. 0, or 2 after an error.
 int ParseSwitches(std::string& text, std::string_view letters, std::uint32_t& result, bool leadingOnly);

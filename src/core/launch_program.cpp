@@ -11,6 +11,7 @@
 #include "core/launch_text.h"
 #include "core/messages.h"
 #include "core/redirect.h"
+#include "os/signals.h"
 #include "core/shell.h"
 #include "core/startup.h"
 #include "filecmds/files.h"
@@ -95,13 +96,22 @@ int WaitForProgram(os::ProcessId pid, std::string_view found) {
   for (;;) {
     const os::WaitResult r = os::WaitProcess(pid, true, interruptible);
     if (r.outcome == os::WaitOutcome::Interrupted) {
+      // A Ctrl+C the terminal sent to the program as well is the program's
+      // to answer: one that catches or ignores it goes on and is waited for.
+      if (os::SharesTerminalInterrupts() && os::TakeInterrupt() != 0) continue;
       BreakCheck();  // unwinds unless breaks are held
       interruptible = false;
       continue;
     }
     TheShell().errorLevel = r.exitCode;
+    // One the program answered by ending is acted on below, by its end.
+    if (os::SharesTerminalInterrupts()) os::TakeInterrupt();
     if (r.outcome == os::WaitOutcome::Signalled) {
-      if (os::PassOnBreak(r.signal)) {
+      if (os::IsBreakSignalNumber(r.signal) && PipeChildrenRunning()) {
+        // The receiving side of the pipe got it too; it may have chosen to
+        // go on (a pager does), so the line waits for it first.
+        DeferBreak(r.signal);
+      } else if (os::PassOnBreak(r.signal)) {
         // The terminal's Ctrl+C or Ctrl+Break went to the program's group:
         // it counts as one that reached the shell.
         BreakCheck();

@@ -10,6 +10,8 @@
 #include "core/messages.h"
 #include "core/shell.h"
 #include "os/errors.h"
+#include "os/files.h"
+#include "text/display_text.h"
 
 namespace kesh {
 
@@ -109,6 +111,8 @@ int Report(int number, const char* text) {
   if (number >= 0 && number < kShellErrorBase) TheShell().lastSystemError = number;
   message += ErrorText(number, text ? std::string_view(text) : std::string_view());
   if (text) message += Format(" \"%s\"", text);
+  // What a user typed must not steer the terminal it is shown on.
+  if (os::IsConsole(os::kStdErr)) message = VisibleControls(message);
   message += '\n';
   PutString(os::kStdErr, message);
   CancelForErrorHandler(true);

@@ -7,43 +7,63 @@ namespace kesh {
 namespace {
 
 constexpr std::size_t kArgumentMax = 511;
+// Where the argument NthArg returned last began; kept for its callers only.
 std::size_t gLastPosition = 0;
 
-bool IsBlankOrComma(char c) { return c == ' ' || c == '\t' || (c == ',' && TheShell().commaDelimits); }
+bool IsBlankOrComma(char c, const ArgumentRules& rules) {
+  return c == ' ' || c == '\t' || (c == ',' && rules.commaDelimits);
+}
 
-}  // namespace
-
-std::string ArgumentDelimiters() {
+std::string Delimiters(const ArgumentRules& rules) {
   std::string stops = " \t";
-  if (TheShell().commaDelimits) stops += ',';
-  stops += Options().SwitchChar;
+  if (rules.commaDelimits) stops += ',';
+  stops += rules.switchChar;
   return stops;
 }
 
-bool NextArgument(std::string& text, std::size_t& from, std::string_view quotes, std::size_t& start, std::size_t& end) {
+}  // namespace
+
+ArgumentRules CurrentArgumentRules() { return {Options().SwitchChar, TheShell().commaDelimits, false}; }
+
+std::string ArgumentDelimiters() { return Delimiters(CurrentArgumentRules()); }
+
+bool NextArgument(std::string& text, std::size_t& from, const ArgumentRules& rules, std::size_t& start,
+                  std::size_t& end) {
   std::size_t i = from;
-  while (i < text.size() && IsBlankOrComma(text[i])) ++i;
+  while (i < text.size() && IsBlankOrComma(text[i], rules)) ++i;
   if (i >= text.size()) return false;
   start = i;
-  const std::size_t scan = text[i] == Options().SwitchChar ? i + 1 : i;
-  const long stop = FindUnquoted(text, ArgumentDelimiters(), quotes, scan);
+  const std::size_t scan = text[i] == rules.switchChar ? i + 1 : i;
+  const long stop = FindUnquoted(text, Delimiters(rules), rules.brackets ? "`\"[" : "`\"", scan);
   if (stop < 0) return false;
   end = static_cast<std::size_t>(stop);
   from = end;
   return true;
 }
 
-std::string NthArg(std::string_view source, int n) {
-  const bool bracket = n < 0;
-  const int index = n == -32767 ? 0 : (n < 0 ? -n : n);
-  const std::string_view quotes = bracket ? std::string_view("`\"[") : std::string_view("`\"");
+bool NextArgument(std::string& text, std::size_t& from, std::string_view quotes, std::size_t& start, std::size_t& end) {
+  ArgumentRules rules = CurrentArgumentRules();
+  rules.brackets = quotes.find('[') != std::string_view::npos;
+  return NextArgument(text, from, rules, start, end);
+}
+
+std::optional<Argument> ArgumentAt(std::string_view source, std::size_t n, const ArgumentRules& rules) {
   std::string text(source);
   std::size_t from = 0, start = 0, end = 0;
-  for (int k = 0; k <= index; ++k) {
-    if (!NextArgument(text, from, quotes, start, end)) return {};
+  for (std::size_t k = 0; k <= n; ++k) {
+    if (!NextArgument(text, from, rules, start, end)) return std::nullopt;
   }
-  gLastPosition = start;
-  return text.substr(start, std::min(end - start, kArgumentMax));
+  return Argument{text.substr(start, std::min(end - start, kArgumentMax)), start};
+}
+
+std::string NthArg(std::string_view source, int n) {
+  ArgumentRules rules = CurrentArgumentRules();
+  rules.brackets = n < 0;
+  const int index = n == -32767 ? 0 : (n < 0 ? -n : n);
+  auto argument = ArgumentAt(source, static_cast<std::size_t>(index), rules);
+  if (!argument) return {};
+  gLastPosition = argument->position;
+  return std::move(argument->text);
 }
 
 std::size_t LastArgPosition() { return gLastPosition; }

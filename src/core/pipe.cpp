@@ -20,6 +20,7 @@
 #include "os/pipe.h"
 #include "os/process.h"
 #include "os/shared_memory.h"
+#include "os/signals.h"
 #include "os/process_info.h"
 
 namespace kesh {
@@ -104,6 +105,8 @@ int StartPipe(std::string_view rest, bool withErrors, RedirectSave& save) {
   if (const int err = os::CreatePipe(readEnd, writeEnd)) return ReportError(err);
 
   FlushOutput();
+  // Job control finds the terminal on handle 0, which the pipe is about to take.
+  os::EnableJobControl(!TheShell().transient && !TheShell().isPipeChild);
   RedirectHandle(save, 0, readEnd);
   os::CloseHandle(readEnd);
   SaveShellSegment();
@@ -125,7 +128,6 @@ int StartPipe(std::string_view rest, bool withErrors, RedirectSave& save) {
   request.environment = ChildEnvironment();
   request.keepHandles = RedirectedHandles();
   request.jobControl = true;
-  os::EnableJobControl(!TheShell().transient && !TheShell().isPipeChild);
   HandOverConsole();
   const int err = os::StartProcess(request, child.pid);
   // Only the child reads the name; commands of this shell must not see it.
@@ -154,13 +156,17 @@ namespace {
 void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
   PipeWait guard(pid);
   os::WaitResult r;
-  for (bool interruptible = true;; interruptible = false) {
+  for (bool interruptible = true;;) {
     r = os::WaitProcess(pid, true, interruptible);
     if (r.outcome != os::WaitOutcome::Interrupted) break;
+    // The child shell got the terminal's Ctrl+C too and answers it itself.
+    if (os::SharesTerminalInterrupts() && os::TakeInterrupt() != 0) continue;
     BreakCheck();  // unwinds unless breaks are held
+    interruptible = false;
   }
   Shell& shell = TheShell();
   shell.errorLevel = shell.lastResult = r.exitCode;
+  if (os::SharesTerminalInterrupts()) os::TakeInterrupt();  // the child's end tells what it did
   int status = r.exitCode;
   for (const PipeChild& c : PipeChildren()) {
     if (c.pid != pid || c.segment.base[kHandedBackFlag] != std::byte{1}) continue;
@@ -178,7 +184,9 @@ void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
   // Not when this shell is already cancelling the line for that break (the
   // left side's program died of it first): the child then ended of the same one.
   const bool breakHandled = (Batch().interrupts & kBreakPending) != 0;
-  if (!breakHandled && os::JobControlEnabled() && os::PassOnBreak(r.signal ? r.signal : r.exitCode - 128)) BreakCheck();
+  const int childSignal = r.signal ? r.signal : r.exitCode - 128;
+  const bool passOn = os::JobControlEnabled() || os::SharesTerminalInterrupts();
+  if (!breakHandled && passOn && os::PassOnBreak(childSignal)) BreakCheck();
   os::ReapProcess(pid);
   guard.Reaped();
 }
@@ -193,6 +201,8 @@ void WaitPipe(RedirectSave& save) {
   const os::ProcessId pid = save.childProcess;
   save.childProcess = 0;
   WaitForPipeChild(save, pid);
+  // A Ctrl+C that ended the sending side counts once the receiving side ended.
+  if (!PipeChildrenRunning()) ActOnDeferredBreak();
   // In a pipe child, the text after a pipeline of its own goes on up, so it
   // runs in the shell that started the whole line.
   if (HandBackRest(save.handedBack)) save.handedBack.clear();

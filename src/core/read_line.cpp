@@ -11,6 +11,8 @@
 #include "core/commands.h"
 #include "core/format.h"
 #include "editor/editor.h"
+#include "lists/lists.h"
+#include "text/ascii.h"
 #include "os/console.h"
 #include "os/keyboard.h"
 #include "os/files.h"
@@ -97,7 +99,9 @@ std::size_t GatherLine(std::string raw, std::size_t max, bool* tooLong, const st
 std::size_t TakeLine(std::string_view raw, std::string& line) {
   static constexpr ByteSet kLineEnds(std::string_view("\r\n\x1a", 3));
   const std::size_t end = std::min(kLineEnds.FindIn(raw), raw.size());
-  line.assign(raw, 0, end);
+  // The line is a C string: a NUL ends its text (what follows, up to the line
+  // end, is consumed with it).
+  line.assign(raw, 0, std::min(end, raw.substr(0, end).find('\0')));
   std::size_t consumed = end;
   if (consumed < raw.size() && raw[consumed] == '\r') ++consumed;
   if (consumed < raw.size() && raw[consumed] == '\n') ++consumed;
@@ -123,7 +127,9 @@ int ReadCookedLine(std::string& line, std::size_t max, bool* tooLong) {
     raw += ReadBytewise(os::kStdIn, max + 1 - std::min(max, raw.size()), true);
   }
   if (raw.empty()) return 0;
-  const auto ended = [](const std::string& text) { return !text.empty() && (text.back() == '\r' || text.back() == '\n'); };
+  const auto ended = [](const std::string& text) {
+    return !text.empty() && (text.back() == '\r' || text.back() == '\n');
+  };
   bool done = ended(raw);
   const auto more = [&]() -> std::string {
     if (done) return {};
@@ -141,11 +147,13 @@ int ReadLine(os::Handle handle, std::string& line, std::size_t max, bool interac
   line.clear();
   if (max == 0) return 0;
   if (handle == os::kStdIn && os::IsConsole(os::kStdIn)) {
-    if (Options().LineInput) return ReadCookedLine(line, std::min<std::size_t>(max, 255), tooLong);
+    const std::optional<std::string> term = FindEnvVar("TERM");
+    if (Options().LineInput || (term && EqualNoCase(*term, "dumb")))
+      return ReadCookedLine(line, std::min<std::size_t>(max, Options().LineInput ? 255 : max), tooLong);
     FlushOutput();
-    const int n = EditLine(line, max, interactive);
-    if (n >= 0) return n + 1;
-    return ReadCookedLine(line, max, tooLong);
+    // The editor never lets a line grow past max.
+    const int n = EditLine(line, max, interactive ? kEditCommandLine : kEditPlainInput);
+    return n >= 0 ? n + 1 : 0;
   }
   const bool batchHandle = BatchRunning() && (handle == kMemoryImageHandle || handle == CurrentFrame().handle);
   std::size_t consumed = 0;
@@ -159,11 +167,13 @@ int ReadLine(os::Handle handle, std::string& line, std::size_t max, bool interac
       at += piece.size();
       return piece;
     };
-    consumed = GatherLine(chunk(max + 1), max, tooLong, [&] { return chunk(4096); }, line);
+    consumed = GatherLine(
+        chunk(max + 1), max, tooLong, [&] { return chunk(4096); }, line);
   } else if (os::KindOf(handle) == os::HandleKind::File) {
     std::int64_t start = 0;
     os::SeekHandle(handle, 0, 1, start);
-    consumed = GatherLine(ReadBlock(handle, max + 1), max, tooLong, [&] { return ReadBlock(handle, 4096); }, line);
+    consumed = GatherLine(
+        ReadBlock(handle, max + 1), max, tooLong, [&] { return ReadBlock(handle, 4096); }, line);
     std::int64_t ignored = 0;
     os::SeekHandle(handle, start + static_cast<std::int64_t>(consumed), 0, ignored);
   } else {

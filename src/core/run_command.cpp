@@ -84,14 +84,14 @@ int LookupCommand(std::string_view text, bool includeDisabled) {
 
 namespace {
 
-struct ArgumentRules {
+struct SplitRules {
   bool escapes;   // S: escapes translated, back-quotes removed
   bool grouping;  // back-quotes and double quotes group
   char escape;
 };
 
 // The end of a back-quoted or double-quoted part that opens at i.
-std::size_t QuotedPartEnd(std::string& buffer, std::size_t i, const ArgumentRules& rules) {
+std::size_t QuotedPartEnd(std::string& buffer, std::size_t i, const SplitRules& rules) {
   const char quote = buffer[i];
   const bool strip = rules.escapes && quote == '`';
   if (strip)
@@ -112,7 +112,7 @@ std::size_t QuotedPartEnd(std::string& buffer, std::size_t i, const ArgumentRule
 }
 
 // The end of the argument that starts at i.
-std::size_t ArgumentEnd(std::string& buffer, std::size_t i, const ArgumentRules& rules) {
+std::size_t ArgumentEnd(std::string& buffer, std::size_t i, const SplitRules& rules) {
   while (i < buffer.size() && !IsBlankOrComma(buffer[i])) {
     const char c = buffer[i];
     if (rules.grouping && (c == '`' || c == '"')) {
@@ -130,7 +130,7 @@ std::size_t ArgumentEnd(std::string& buffer, std::size_t i, const ArgumentRules&
 int BuildArgs(std::string_view name, std::string_view text, CommandHandler handler, std::uint8_t flags) {
   if ((flags & kCloseBatch) && BatchRunning()) CloseBatchFile();
   const SessionOptions& o = Options();
-  const ArgumentRules rules{(flags & kEscapes) != 0, !(o.ExpansionFlags & kNoQuotes), o.EscapeChar};
+  const SplitRules rules{(flags & kEscapes) != 0, !(o.ExpansionFlags & kNoQuotes), o.EscapeChar};
 
   std::string buffer(text);
   // Fixed arrays on the stack: a command's arguments cost no allocation.

@@ -49,11 +49,12 @@ class CommandArguments {
 
   // Argument n and its position in the line, or nothing.
   std::optional<std::size_t> Position(int n, std::string* text = nullptr) const {
-    std::string arg = NthArg(command_, n);
-    if (arg.empty()) return std::nullopt;
-    const std::size_t pos = start_ + LastArgPosition();
-    if (text) *text = std::move(arg);
-    return pos;
+    ArgumentRules rules = CurrentArgumentRules();
+    rules.brackets = n < 0;
+    auto arg = ArgumentAt(command_, static_cast<std::size_t>(n < 0 ? -n : n), rules);
+    if (!arg || arg->text.empty()) return std::nullopt;
+    if (text) *text = std::move(arg->text);
+    return start_ + arg->position;
   }
   int CountAfterName() const {
     int n = 0;
@@ -155,10 +156,10 @@ int ExpandAliases(std::string& line, std::size_t limit) {
       wordStart = *start + plain->first;
       wordEnd = *start + plain->second;
     } else {
-      const std::string first = NthArg(command, 0);
-      if (first.empty()) return *start > 0 ? 0 : 1;  // a "?" prompt with no command after it goes on
-      wordStart = *start + LastArgPosition();
-      wordEnd = wordStart + first.size();
+      const auto first = ArgumentAt(command, 0, CurrentArgumentRules());
+      if (!first || first->text.empty()) return *start > 0 ? 0 : 1;  // a "?" prompt with no command after it goes on
+      wordStart = *start + first->position;
+      wordEnd = wordStart + first->text.size();
     }
     std::size_t nameStart = wordStart;
     while (nameStart < wordEnd && line[nameStart] == '@') ++nameStart;  // the "@"s stay

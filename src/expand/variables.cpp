@@ -255,9 +255,9 @@ bool VariableExpander::InsideFirstWord(std::size_t pos) {
     firstWordStart_ = plain->first;
     firstWordEnd_ = plain->second;
   } else {
-    const std::string first = NthArg(text_, 0);
-    firstWordStart_ = LastArgPosition();
-    firstWordEnd_ = first.empty() ? 0 : firstWordStart_ + first.size();
+    const auto first = ArgumentAt(text_, 0, CurrentArgumentRules());
+    firstWordStart_ = first ? first->position : 0;
+    firstWordEnd_ = !first || first->text.empty() ? 0 : firstWordStart_ + first->text.size();
   }
   return pos >= firstWordStart_ && pos < firstWordEnd_;
 }

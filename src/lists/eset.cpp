@@ -5,6 +5,7 @@
 #include "editor/editor.h"
 #include "lists/command_args.h"
 #include "lists/lists.h"
+#include "os/files.h"
 
 namespace kesh {
 namespace {
@@ -16,17 +17,18 @@ constexpr std::size_t kEditBuffer = 2047;
 // Shows "name=" and lets the editor change the value; the whole text goes back
 // through ListSet, so an emptied value deletes the entry.
 int EditEntry(StringList& list, std::string_view entry) {
-  if (!LineEditorAvailable()) {
-    PrintTo(os::kStdErr, "ESET is not available yet\n");
-    return 2;
-  }
   const std::size_t eq = entry.find('=');
   const std::string prefix(entry.substr(0, eq + 1));
   std::string value(entry.substr(eq + 1));
   if (prefix.size() + value.size() > kEditBuffer) value.resize(kEditBuffer - prefix.size());
   PutString(prefix);
   FlushOutput();
-  if (EditLine(value, kEditBuffer - prefix.size(), true) < 0) {  // nothing read: unchanged, and no success
+  const std::size_t room = kEditBuffer - prefix.size();
+  // Redirected input gives the new value as its next line.
+  const bool read = os::IsConsole(os::kStdIn) ? EditLine(value, room, kEditKeepContents) >= 0
+                                              : ReadLine(os::kStdIn, value, room, false) > 0;
+  if (read && !os::IsConsole(os::kStdIn)) NewLine();
+  if (!read) {  // nothing read: unchanged, and no success
     NewLine();
     return 2;
   }

@@ -23,8 +23,6 @@ class ListFileReader {
   bool Next(std::string& line, std::size_t room) {
     BreakCheck();
     if (room == 0 || ReadLine(handle_, line, room, false) <= 0) return false;
-    // A line is a C string: a NUL byte ends it.
-    line.resize(std::min(line.find('\0'), line.size()));
     line.erase(0, std::min(line.find_first_not_of(" \t"), line.size()));
     return true;
   }

@@ -13,6 +13,7 @@
 #include "os/keyboard.h"
 #include "os/signals.h"
 #include "os/terminal.h"
+#include "text/utf8.h"
 
 namespace kesh::os {
 namespace {
@@ -217,7 +218,17 @@ std::size_t Interpret(Screen& s, std::string_view text) {
     }
     const std::size_t len = Utf8Length(c);
     if (i + len > text.size()) return i;
-    PutGlyph(s, std::string(text.substr(i, len)));
+    std::size_t decoded = 1;
+    const long cp = len > 1 ? DecodeUtf8(text, i, decoded) : -1;
+    const int cells = cp < 0 ? 1 : CharacterCells(cp);
+    if (cells == 0 && s.column > 0) {
+      // A combining mark joins the character before it.
+      At(s, s.row, s.column - 1).ch += std::string(text.substr(i, len));
+    } else {
+      if (cells == 2 && s.column == s.columns - 1) PutGlyph(s, " ");  // the terminal wraps a wide character whole
+      PutGlyph(s, std::string(text.substr(i, len)));
+      if (cells == 2) PutGlyph(s, "");
+    }
     i += len;
   }
   return i;
@@ -252,6 +263,8 @@ int CsiParameter(std::string_view params, int index, int fallback) {
   }
   return any ? v : fallback;
 }
+
+std::string AttributeSequence(std::uint8_t attribute) { return SgrFor(attribute); }
 
 int ScreenRows() { return Sized().rows; }
 int ScreenColumns() { return Sized().columns; }

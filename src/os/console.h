@@ -47,6 +47,14 @@ void FlushKeyboard();
 // Raw mode for key reading; the original modes are kept and put back by
 // RestoreTerminal, which is also called at exit and on fatal signals.
 void EnterRawMode();
+// Raw mode and, while the line editor reads, bracketed paste and the
+// reporting of modified keys; Leave (and RestoreTerminal) turns them off.
+void EnterEditingModes();
+void LeaveEditingModes();
+// The terminal's own cursor shape and visibility again.
+void ResetCursorShape();
+// The SGR sequence that selects attribute.
+std::string AttributeSequence(std::uint8_t attribute);
 void LeaveRawMode();
 void RestoreTerminal();
 // Before a program runs: hand the terminal over as it was; after: take it back.

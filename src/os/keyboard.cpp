@@ -1,6 +1,7 @@
 // Single keys from the keyboard: terminal escape sequences become the shell's
 // key codes (a character 0..255, or 256 + scan code for extended keys).
 #include <cerrno>
+#include <csignal>
 #include <deque>
 #include <functional>
 #include <poll.h>
@@ -140,11 +141,22 @@ int DecodeCsi(const std::string& params, char final) {
         case 21: return FunctionCode(n - 11, mods);
         case 23:
         case 24: return FunctionCode(n - 12, mods);
+        case 200: return kKeyPasteEvent;
         default: return -1;
       }
     }
     default: return -1;
   }
+}
+
+// Under the keyboard protocols Ctrl+C and Ctrl+\ arrive as coded keys, not as
+// the bytes the terminal turns into signals: they raise those signals here.
+int Reported(int code) {
+  if (code == 3 || code == 28) {
+    ::raise(code == 3 ? SIGINT : SIGQUIT);
+    return kKeyIgnored;
+  }
+  return code;
 }
 
 int TakePushback() {
@@ -192,10 +204,12 @@ int DecodeKey(const std::function<int(int timeoutMs)>& source) {
       if (introducer == 'O' || (c >= 0x40 && c <= 0x7E)) {
         if (introducer == 'O' && c == 'M') return 13;
         const int code = DecodeCsi(params, static_cast<char>(c));
-        return code >= 0 ? code : 27;
+        return code == kKeyPasteEvent ? code : code >= 0 ? Reported(code) : kKeyIgnored;
       }
+      // Anything but parameter and intermediate bytes ends an unknown sequence.
+      if (c < 0x20 || c > 0x3F) return kKeyIgnored;
       params += static_cast<char>(c);
-      if (params.size() > 16) return 27;
+      if (params.size() > 32) return kKeyIgnored;
     }
   }
   if (const int alt = AltCode(introducer); alt >= 0) return alt;
@@ -207,7 +221,61 @@ int ReadKey() {
   bool interrupted = false;
   if (!::isatty(0)) return ReadKeyboardByte(-1, interrupted);
   EnterRawMode();
-  return DecodeKey([&](int timeoutMs) { return ReadKeyboardByte(timeoutMs, interrupted); });
+  for (;;) {
+    const int code = DecodeKey([&](int timeoutMs) { return ReadKeyboardByte(timeoutMs, interrupted); });
+    if (code == kKeyPasteEvent || (code == kKeyIgnored && !interrupted)) continue;
+    return code < 0 ? -1 : code;
+  }
+}
+
+int ReadEditorKey() {
+  EnterRawMode();
+  for (;;) {
+    bool interrupted = false, resized = false;
+    auto next = [&](int timeoutMs) {
+      for (;;) {
+        const int ready = WaitReadable(0, timeoutMs, timeoutMs < 0);
+        if (ready == 2) {
+          TakeResizeWake();
+          resized = true;
+          return -1;
+        }
+        if (ready <= 0) {
+          interrupted = ready < 0;
+          return -1;
+        }
+        unsigned char c;
+        const ssize_t n = ::read(0, &c, 1);
+        if (n == 1) return static_cast<int>(c);
+        if (n < 0 && errno == EINTR) continue;
+        return -1;
+      }
+    };
+    const int code = DecodeKey(next);
+    if (code >= 0 || code == kKeyPasteEvent) return code;
+    if (resized) return kKeyResizedEvent;
+    if (interrupted) return kKeyInterrupted;
+    if (code == kKeyIgnored) continue;
+    return -1;
+  }
+}
+
+std::string ReadPastedText() {
+  static constexpr std::string_view kEnd = "\x1b[201~";
+  static constexpr std::size_t kMaxPaste = 1 << 20;
+  std::string text;
+  bool interrupted = false;
+  for (;;) {
+    int b = TakePushback();
+    if (b < 0) b = ReadKeyboardByte(1000, interrupted);
+    if (b < 0) break;  // the end marker never came
+    if (text.size() < kMaxPaste + kEnd.size()) text += static_cast<char>(b);
+    if (text.size() >= kEnd.size() && text.compare(text.size() - kEnd.size(), kEnd.size(), kEnd) == 0) {
+      text.resize(text.size() - kEnd.size());
+      break;
+    }
+  }
+  return text;
 }
 
 void PushBackKeyBytes(std::string_view bytes) {

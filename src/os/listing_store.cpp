@@ -18,10 +18,47 @@ namespace {
 constexpr std::string_view kMagic = "KESH-LISTING-2\n";
 constexpr time_t kRacySeconds = 2;
 
-std::string CacheDirectory() {
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/kesh/listings";
-  if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home) + "/.cache/kesh/listings";
+// The cache home as the user configured it ($XDG_CACHE_HOME, else ~/.cache).
+std::string CacheHome() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return xdg;
+  if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home) + "/.cache";
   return {};
+}
+
+bool MakeDirectories(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The store, "kesh/listings" under the cache home, each of the two opened
+// (and, when asked, created) without following a link, and taken only when it
+// is the user's own directory that nobody else may enter: in a cache home
+// others can write to, another user could otherwise choose where the listing
+// files go, or plant listings. Its descriptor, or -1: then there is no cache.
+int OpenStore(bool create) {
+  const std::string home = CacheHome();
+  if (home.empty() || (create && !MakeDirectories(home))) return -1;
+  Descriptor dir{::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  for (const char* name : {"kesh", "listings"}) {
+    if (dir.fd < 0) return -1;
+    if (create && ::mkdirat(dir.fd, name, 0700) != 0 && errno != EEXIST) return -1;
+    Descriptor next{::openat(dir.fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    std::swap(dir.fd, next.fd);
+  }
+  struct stat st {};
+  if (dir.fd < 0 || ::fstat(dir.fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) return -1;
+  return std::exchange(dir.fd, -1);
 }
 
 std::string StoreName(const std::string& dir) {
@@ -42,14 +79,6 @@ std::string Header(const std::string& dir, const struct stat& st) {
   std::string header = std::string(kMagic) + dir + "\n" + identity;
   header.resize((header.size() + 7) / 8 * 8, '\n');
   return header;
-}
-
-bool MakeDirectories(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) return true;
-  }
 }
 
 bool OwnedPrivately(int fd, struct stat& st) {
@@ -88,9 +117,9 @@ bool Unmap(StoredListing& listing) {
 
 bool LoadStoredListing(const std::string& dir, const struct stat& st, StoredListing& out) {
   out = StoredListing{};
-  const std::string store = CacheDirectory();
-  if (store.empty()) return false;
-  const int fd = ::open((store + "/" + StoreName(dir)).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const Descriptor store{OpenStore(false)};
+  if (store.fd < 0) return false;
+  const int fd = ::openat(store.fd, StoreName(dir).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   struct stat file {};
   void* base = MAP_FAILED;
@@ -118,11 +147,11 @@ void StoreListing(const std::string& dir, const struct stat& st, const ListingDa
   struct timespec now {};
   ::clock_gettime(CLOCK_REALTIME, &now);
   if (now.tv_sec - st.st_mtim.tv_sec < kRacySeconds) return;
-  const std::string store = CacheDirectory();
-  if (store.empty() || !MakeDirectories(store)) return;
-  const std::string target = store + "/" + StoreName(dir);
+  const Descriptor store{OpenStore(true)};
+  if (store.fd < 0) return;
+  const std::string target = StoreName(dir);
   const std::string temporary = target + "." + std::to_string(::getpid());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = ::openat(store.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
   std::string contents = Header(dir, st);
   const std::uint64_t count = listing.index.size();
@@ -138,7 +167,8 @@ void StoreListing(const std::string& dir, const struct stat& st, const ListingDa
   }
   const bool complete = ::close(fd) == 0 && written == contents.size();
   // The new file replaces the old in one step, so a reader never meets half of it.
-  if (!complete || ::rename(temporary.c_str(), target.c_str()) != 0) ::unlink(temporary.c_str());
+  if (!complete || ::renameat(store.fd, temporary.c_str(), store.fd, target.c_str()) != 0)
+    ::unlinkat(store.fd, temporary.c_str(), 0);
 }
 
 }  // namespace kesh::os

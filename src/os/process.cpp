@@ -203,9 +203,18 @@ void ReclaimTerminal() {
 }
 
 bool PassOnBreak(int signal) {
-  if (signal != SIGINT && signal != SIGQUIT) return false;
+  if (!IsBreakSignalNumber(signal)) return false;
   ::raise(signal);
   return true;
+}
+
+bool IsBreakSignalNumber(int signal) { return signal == SIGINT || signal == SIGQUIT; }
+
+bool SharesTerminalInterrupts() {
+  if (Jobs().enabled) return false;
+  for (int fd = 0; fd <= 2; ++fd)
+    if (::isatty(fd)) return ::tcgetpgrp(fd) == ::getpgrp();
+  return false;
 }
 
 }  // namespace kesh::os

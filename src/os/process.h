@@ -57,6 +57,12 @@ void ReclaimTerminal();
 // A child ended by the terminal's Ctrl+C (SIGINT) or Ctrl+Break (SIGQUIT):
 // true, and the break now counts as one that reached this shell.
 bool PassOnBreak(int signal);
+// Whether signal (a child's end) is the terminal's Ctrl+C or Ctrl+Break.
+bool IsBreakSignalNumber(int signal);
+// A shell without job control whose process group holds the terminal shares
+// the terminal's Ctrl+C and Ctrl+Break with the programs it runs: they reach
+// both at once.
+bool SharesTerminalInterrupts();
 
 }  // namespace kesh::os
 

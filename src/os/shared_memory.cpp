@@ -33,7 +33,7 @@ constexpr std::uint32_t kSegmentMark = 0x4B534547;  // "KSEG"
 struct SegmentHeader {
   std::uint32_t mark;
   std::uint32_t size;
-  std::uint32_t sequence;   // odd while a change is under way (for readers without the lock)
+  std::uint32_t sequence;  // odd while a change is under way (for readers without the lock)
 };
 
 SegmentHeader& HeaderOf(std::byte* base) { return *reinterpret_cast<SegmentHeader*>(base + kSegmentMapSize); }

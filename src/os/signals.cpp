@@ -14,6 +14,8 @@ namespace kesh::os {
 namespace {
 
 volatile std::sig_atomic_t gCtrlC = 0, gCtrlBreak = 0, gKill = 0, gHangup = 0, gResized = 0;
+// Set with gResized; taken by the key reader that waits for it.
+volatile std::sig_atomic_t gResizeWake = 0;
 
 // The break signals are held in two steps: BlockBreakSignals only marks them
 // held, at no cost; one that arrives while they are held is blocked in the
@@ -38,7 +40,10 @@ void OnSignal(int sig) {
     case SIGQUIT: gCtrlBreak = 1; break;
     case SIGTERM: gKill = 1; break;
     case SIGHUP: gHangup = 1; break;
-    case SIGWINCH: gResized = 1; break;
+    case SIGWINCH:
+      gResized = 1;
+      gResizeWake = 1;
+      break;
     default: break;
   }
 }
@@ -163,7 +168,17 @@ BreakSignal TakePendingSignal() {
 
 bool SignalPending() { return gCtrlC || gCtrlBreak || gKill || gHangup; }
 
-int WaitReadable(int fd, int timeoutMs) {
+int TakeInterrupt() {
+  if (gKill || gHangup) return 0;
+  const int signal = gCtrlBreak ? SIGQUIT : gCtrlC ? SIGINT : 0;
+  gCtrlBreak = 0;
+  gCtrlC = 0;
+  return signal;
+}
+
+int WaitReadable(int fd, int timeoutMs) { return WaitReadable(fd, timeoutMs, false); }
+
+int WaitReadable(int fd, int timeoutMs, bool wakeOnResize) {
   sigset_t block, old;
   sigemptyset(&block);
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&block, sig);
@@ -176,6 +191,10 @@ int WaitReadable(int fd, int timeoutMs) {
   int result = -1;
   for (;;) {
     if (!held && SignalPending()) break;
+    if (wakeOnResize && gResizeWake) {
+      result = 2;
+      break;
+    }
     struct pollfd p {
       fd, POLLIN, 0
     };
@@ -199,6 +218,12 @@ int WaitReadable(int fd, int timeoutMs) {
   }
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
   return result;
+}
+
+bool TakeResizeWake() {
+  if (!gResizeWake) return false;
+  gResizeWake = 0;
+  return true;
 }
 
 bool TakeWindowSizeChange() {

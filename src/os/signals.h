@@ -29,11 +29,20 @@ void IgnoreInterruptSignals(bool ignore);
 // hang-up outranks Ctrl+C and Ctrl+Break that arrived with it.
 BreakSignal TakePendingSignal();
 bool SignalPending();
+// Takes a pending Ctrl+C (SIGINT) or Ctrl+Break (SIGQUIT) and returns its
+// signal number; 0, taking nothing, when none is pending or a kill or
+// hang-up is (those are never put off).
+int TakeInterrupt();
 // Waits until fd can be read (timeoutMs < 0: no limit). A break that arrives
 // before or during the wait cuts it short, unless breaks are held: the check
 // and the wait are one step, so a signal can never slip in between. 1 readable, 0 timed out,
 // -1 a break (or hang-up) is pending.
 int WaitReadable(int fd, int timeoutMs);
+// The same, and with wakeOnResize 2 once the window changed its size (see
+// TakeResizeWake).
+int WaitReadable(int fd, int timeoutMs, bool wakeOnResize);
+// True once after a size change that a wait with wakeOnResize was to notice.
+bool TakeResizeWake();
 // True once after the terminal window changed its size.
 bool TakeWindowSizeChange();
 // Ends this process by the given break signal (Ctrl+C: SIGINT, Ctrl+Break:

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "os/files.h"
+#include "os/keyboard.h"
 #include "os/clock.h"
 #include "os/console.h"
 #include "os/terminal.h"
@@ -26,6 +27,9 @@ struct TerminalState {
   volatile bool cursorHidden = false;
   volatile bool keysReporting = false;
   volatile bool titleSaved = false;  // the terminal keeps the title it had before ours
+  volatile bool pasteBracketed = false;
+  volatile bool progressiveKeys = false;  // the keyboard protocol's flags pushed
+  int progressiveSupport = -1;            // -1 not asked yet, 0 no, 1 yes
   bool atExitRegistered = false;
 };
 
@@ -34,6 +38,10 @@ TerminalState gTerminal;
 constexpr char kKeysOn[] = "\x1b[>4;1m";  // report Ctrl+Enter, Ctrl+Tab, Ctrl+Bksp
 constexpr char kKeysOff[] = "\x1b[>4;0m";
 constexpr char kShapeDefault[] = "\x1b[0 q";
+constexpr char kPasteOn[] = "\x1b[?2004h";
+constexpr char kPasteOff[] = "\x1b[?2004l";
+constexpr char kProgressiveOn[] = "\x1b[>1u";  // report keys unambiguously
+constexpr char kProgressiveOff[] = "\x1b[<u";
 constexpr char kCursorShow[] = "\x1b[?25h";
 constexpr char kTitlePush[] = "\x1b[22;0t";  // xterm window operations: save and restore the title
 constexpr char kTitlePop[] = "\x1b[23;0t";
@@ -116,6 +124,8 @@ void LeaveRawMode() {
 
 void RestoreTerminalFromSignal() {
   const int fd = gTerminal.outputFd >= 0 ? gTerminal.outputFd : 1;
+  if (gTerminal.pasteBracketed) WriteLiteral(fd, kPasteOff);
+  if (gTerminal.progressiveKeys) WriteLiteral(fd, kProgressiveOff);
   if (gTerminal.keysReporting) WriteLiteral(fd, kKeysOff);
   if (gTerminal.shapeChanged) WriteLiteral(fd, kShapeDefault);
   if (gTerminal.cursorHidden) WriteLiteral(fd, kCursorShow);
@@ -127,6 +137,8 @@ void RestoreTerminal() {
   if (gTerminal.outputFd == -2 && !gTerminal.saved) return;  // never touched
   RestoreTerminalFromSignal();
   gTerminal.keysReporting = false;
+  gTerminal.pasteBracketed = false;
+  gTerminal.progressiveKeys = false;
   gTerminal.shapeChanged = false;
   gTerminal.cursorHidden = false;
   gTerminal.titleSaved = false;
@@ -134,6 +146,7 @@ void RestoreTerminal() {
 }
 
 void SuspendConsole() {
+  LeaveEditingModes();
   LeaveRawMode();
   if (gTerminal.saved) ::tcsetattr(0, TCSADRAIN, &gTerminal.original);
 }
@@ -163,7 +176,8 @@ bool ConsoleIsTerminal() { return ::isatty(ConsoleOutputFd()) != 0; }
 
 bool IsScreenHandle(int handle) {
   if (handle == ConsoleOutputFd()) return true;
-  struct stat own {}, other {};
+  struct stat own {
+  }, other{};
   if (::isatty(handle) == 0 || ::fstat(handle, &other) != 0 || ::fstat(ConsoleOutputFd(), &own) != 0) return false;
   return own.st_rdev == other.st_rdev;
 }
@@ -180,6 +194,76 @@ void SetTerminalTitle(std::string_view title) {
     if (static_cast<unsigned char>(c) >= 0x20) out += c;
   out += '\a';
   TerminalWrite(out);
+}
+
+}  // namespace kesh::os
+
+namespace kesh::os {
+namespace {
+
+// Asks once whether the terminal speaks the progressive keyboard protocol:
+// its flags query is answered by such terminals only, the device-attributes
+// query that follows by every terminal, so the wait ends either way.
+bool ProgressiveKeysSupported() {
+  if (gTerminal.progressiveSupport >= 0) return gTerminal.progressiveSupport == 1;
+  gTerminal.progressiveSupport = 0;
+  if (KeyWaiting()) return false;  // keys typed ahead would mix with the answer
+  TerminalWrite("\x1b[?u\x1b[c");
+  std::string bytes;
+  bool interrupted = false;
+  for (int b; bytes.size() < 256 && (b = ReadKeyboardByte(500, interrupted)) >= 0;) {
+    bytes += static_cast<char>(b);
+    const std::size_t da = bytes.rfind("\x1b[?");
+    if (b == 'c' && da != std::string::npos && bytes.find('u', da) == std::string::npos) break;
+  }
+  std::string typed;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t start = bytes.find("\x1b[?", i);
+    typed += bytes.substr(i, start == std::string::npos ? std::string::npos : start - i);
+    if (start == std::string::npos) break;
+    std::size_t end = start + 3;
+    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
+    if (end < bytes.size() && bytes[end] == 'u') gTerminal.progressiveSupport = 1;
+    i = end + 1;
+  }
+  PushBackKeyBytes(typed);
+  return gTerminal.progressiveSupport == 1;
+}
+
+}  // namespace
+
+void EnterEditingModes() {
+  EnterRawMode();
+  if (!gTerminal.raw || !ConsoleIsTerminal()) return;
+  const char* term = std::getenv("TERM");
+  if (term && std::string_view(term) == "dumb") return;
+  if (!gTerminal.pasteBracketed) {
+    WriteLiteral(ConsoleOutputFd(), kPasteOn);
+    gTerminal.pasteBracketed = true;
+  }
+  if (!gTerminal.progressiveKeys && ProgressiveKeysSupported()) {
+    WriteLiteral(ConsoleOutputFd(), kProgressiveOn);
+    gTerminal.progressiveKeys = true;
+  }
+}
+
+void LeaveEditingModes() {
+  if (gTerminal.pasteBracketed) {
+    WriteLiteral(ConsoleOutputFd(), kPasteOff);
+    gTerminal.pasteBracketed = false;
+  }
+  if (gTerminal.progressiveKeys) {
+    WriteLiteral(ConsoleOutputFd(), kProgressiveOff);
+    gTerminal.progressiveKeys = false;
+  }
+}
+
+void ResetCursorShape() {
+  if (!gTerminal.shapeChanged && !gTerminal.cursorHidden) return;
+  if (gTerminal.shapeChanged) WriteLiteral(ConsoleOutputFd(), kShapeDefault);
+  if (gTerminal.cursorHidden) WriteLiteral(ConsoleOutputFd(), kCursorShow);
+  gTerminal.shapeChanged = false;
+  gTerminal.cursorHidden = false;
 }
 
 }  // namespace kesh::os

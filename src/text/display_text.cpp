@@ -99,6 +99,28 @@ std::string TerminalSafe(std::string_view text) {
   return out;
 }
 
+std::string VisibleControls(std::string_view text) {
+  if (!NeedsTerminalSafe(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  EachCharacter(text, [&](std::size_t start, std::size_t length, bool safe) {
+    const auto first = static_cast<unsigned char>(text[start]);
+    if (safe) {
+      out.append(text.substr(start, length));
+    } else if (length == 1 && (first < 0x20 || first == 0x7F)) {
+      out += '^';
+      out += static_cast<char>(first == 0x7F ? '?' : first + 0x40);
+    } else if (length == 2) {  // U+0080 to U+009F
+      out += "^[";
+      out += static_cast<char>((static_cast<unsigned char>(text[start + 1]) & 0x3F) + 0x40);
+    } else {
+      out += '?';
+    }
+    return true;
+  });
+  return out;
+}
+
 std::string PadRight(std::string_view text, std::size_t width) {
   std::string out(text);
   const std::size_t have = DisplayWidth(text);

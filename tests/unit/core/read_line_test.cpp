@@ -53,6 +53,16 @@ TEST_F(ReadLineTest, CtrlZEndsTheInput) {
   EXPECT_EQ(Lines(1023), (std::vector<std::string>{"before"}));
 }
 
+TEST_F(ReadLineTest, NulEndsTheTextOfItsLine) {
+  // "echo a<NUL>b" runs as "echo a"; a line of NULs is an empty line.
+  const std::string data("echo a\0b\r\n\0\0\nnext\n", 18);
+  Write(data);
+  EXPECT_EQ(Lines(1023), (std::vector<std::string>{"echo a", "", "next"}));
+  std::string line;  // the splitter of memory images alike
+  EXPECT_EQ(TakeLine(data, line), 10u);
+  EXPECT_EQ(line, "echo a");
+}
+
 TEST_F(ReadLineTest, LongLineRunsAsTwoAndThePositionFollows) {
   Write(std::string(1500, 'x') + "\nnext\n");
   const auto lines = Lines(1023);

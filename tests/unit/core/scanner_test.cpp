@@ -98,6 +98,20 @@ TEST(NthArg, CommaStopsDelimitingWhileAConditionIsRead) {
   EXPECT_EQ(NthArg("a,b c", 0), "a");
 }
 
+// Rules passed in, not read from the session: a condition's words ignore the
+// switch character and commas whatever the globals say.
+TEST(ArgumentAt, RulesComeFromTheCallerNotTheSession) {
+  const ArgumentRules condition{'\xFF', false, true};
+  const auto word = ArgumentAt("a/b,c [x y] z", 1, condition);
+  ASSERT_TRUE(word);
+  EXPECT_EQ(word->text, "[x y]");
+  EXPECT_EQ(word->position, 6u);
+  EXPECT_EQ(ArgumentAt("a/b,c [x y] z", 0, condition)->text, "a/b,c");
+  EXPECT_EQ(ArgumentAt("a/b,c", 1, ArgumentRules{})->text, "/b");
+  EXPECT_EQ(ArgumentAt("a/b,c", 2, ArgumentRules{})->text, "c");
+  EXPECT_FALSE(ArgumentAt("a b", 2, ArgumentRules{}));
+}
+
 TEST(NthArg, LongArgumentIsCutAt511) { EXPECT_EQ(NthArg(std::string(600, 'x'), 0).size(), 511u); }
 
 TEST(ParseSwitches, CollectsBitsAndRemovesTheWords) {

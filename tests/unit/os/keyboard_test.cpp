@@ -41,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "1",
                               256 + 120},
                       KeyCase{"\x1b\x7f", 256 + 14}, KeyCase{"\x1b[13;5u", 10}, KeyCase{"\x1b[9;5u", 256 + 148},
-                      KeyCase{"\x1b[127;5u", 127}, KeyCase{"\x1b[27;5;13~", 10}, KeyCase{"\x1b[99;9X", 27}),
+                      KeyCase{"\x1b[127;5u", 127}, KeyCase{"\x1b[27;5;13~", 10},
+                      // unknown or broken sequences are no key at all (never an Esc that erases the line)
+                      KeyCase{"\x1b[99;9X", kKeyIgnored}, KeyCase{"\x1b[9\x01", kKeyIgnored},
+                      KeyCase{"\x1b[200~", kKeyPasteEvent}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(KeyDecoding, EscapeBeforeAnOrdinaryKeyLeavesThatKey) {

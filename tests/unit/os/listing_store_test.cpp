@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <unistd.h>
 
 #include "os/dir_cache.h"
 #include "os/listing_store.h"
@@ -77,6 +79,48 @@ TEST_F(ListingStoreTest, ADamagedOrForeignStoreIsIgnored) {
   EXPECT_EQ(Lookup("tool.btm"), "Tool.BTM");
   fs::permissions(stored[0], fs::perms::group_write | fs::perms::others_write, fs::perm_options::add);
   EXPECT_EQ(Lookup("tool.btm"), "Tool.BTM");
+}
+
+TEST_F(ListingStoreTest, AStoreThatIsNotPrivatelyTheUsersIsNotUsed) {
+  const std::string cache = root_ + "/cache", store = cache + "/kesh/listings", elsewhere = root_ + "/elsewhere";
+  std::vector<std::pair<std::string, std::function<void()>>> setups = {
+      {"listings a link",
+       [&] {
+         fs::create_directories(cache + "/kesh");
+         fs::create_directory_symlink(elsewhere, store);
+       }},
+      {"kesh a link",
+       [&] {
+         fs::create_directories(elsewhere + "/listings");
+         fs::create_directory_symlink(elsewhere, cache + "/kesh");
+       }},
+      {"others may enter",
+       [&] {
+         fs::create_directories(store);
+         fs::permissions(store, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+       }},
+  };
+  if (::geteuid() == 0)  // only root can give a directory away
+    setups.push_back({"another user's", [&] {
+                        fs::create_directories(store);
+                        fs::permissions(store, fs::perms::owner_all);
+                        EXPECT_EQ(::chown(store.c_str(), 65534, 65534), 0);
+                      }});
+  for (const auto& [what, setup] : setups) {
+    fs::remove_all(cache);
+    fs::remove_all(elsewhere);
+    fs::create_directories(cache);
+    fs::create_directories(elsewhere);
+    setup();
+    EXPECT_EQ(Lookup("tool.btm"), "Tool.BTM") << what;
+    EXPECT_EQ(Lookup("tool.btm"), "Tool.BTM") << what;
+    std::size_t files = 0;
+    for (const auto& dir : {store, elsewhere, elsewhere + "/listings"}) {
+      std::error_code error;
+      for (const auto& e : fs::directory_iterator(dir, error)) files += e.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_EQ(files, 0u) << what << ": no listing written where the store is not the user's alone";
+  }
 }
 
 }  // namespace
