@@ -41,7 +41,7 @@ bool ReadDescription(const std::string& fullName, std::string& text) {
   const bool console = os::IsConsole(os::kStdIn);
   if (console) Print("Describe \"%s\" : ", fullName);
   FlushOutput();
-  if (console && LineEditorAvailable()) return EditLine(text, max, true) >= 0;
+  if (console) return EditLine(text, max, kEditKeepContents | kEditPlainInput) >= 0;
   std::string line;
   const int got = ReadLine(os::kStdIn, line, max, false);
   if (got <= 0 && !os::IsCharDevice(os::kStdIn)) return false;
