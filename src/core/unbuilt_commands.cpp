@@ -32,7 +32,6 @@ int NotAvailable(char** argv) {
   X(CmdDrawLine)                 \
   X(CmdEchos)                    \
   X(CmdExcept)                   \
-  X(CmdFfind)                    \
   X(CmdFree)                     \
   X(CmdGlobal)                   \
   X(CmdHelp)                     \
