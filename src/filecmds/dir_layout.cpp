@@ -3,6 +3,7 @@
 // the order of cells in columns.
 #include <string>
 
+#include "core/breaks.h"
 #include "core/format.h"
 #include "core/messages.h"
 #include "expand/dates.h"
@@ -227,6 +228,7 @@ void WriteEntries(State& st, const std::string& directory, std::vector<DirEntry>
           index = c * rows + r;
           if (lastRow != 0 && c > lastRow) index -= c - lastRow;
         }
+        BreakCheck();  // Ctrl+C ends a long listing at once
         writer.Write(entries[shown + index]);
         if (perRow == 1 || c + 1 == perRow)
           NewLinePaged();
