@@ -29,6 +29,8 @@ struct AttributeSelection {
   std::uint8_t excluded = 0;
 };
 AttributeSelection& FileAttributes();
+// The five-character attribute text "RHSAD", "_" for each bit not set.
+std::string AttributeText(std::uint8_t attributes);
 // Parses the text after "/A" (optional ":", letters RHSDAN_, "-" excludes).
 // Returns the position of the first character that is not part of it.
 std::size_t ParseAttributeSpec(std::string_view text);
