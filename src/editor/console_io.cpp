@@ -14,10 +14,9 @@ namespace {
 class ConsoleKeys : public KeySource {
  public:
   ConsoleKeys() { os::EnterEditingModes(); }
-  ~ConsoleKeys() override {
-    os::LeaveEditingModes();
-    os::LeaveRawMode();
-  }
+  // Raw mode stays on (keys typed ahead while a command runs are not echoed
+  // into its output); a program gets the terminal's own modes back.
+  ~ConsoleKeys() override { os::LeaveEditingModes(); }
 
   int ReadKey() override {
     if (pastePending_) return kKeyPaste;
