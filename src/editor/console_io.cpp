@@ -38,9 +38,10 @@ class ConsoleKeys : public KeySource {
     return std::exchange(paste_, {});
   }
   void Discard() override { os::FlushKeyboard(); }
+  // Back to the keyboard's own queue, marked as a paste: the next line's
+  // editor (another key source) reads it.
   void PushBackPaste(std::string text) override {
-    paste_ = std::move(text);
-    pastePending_ = true;
+    os::PushBackKeyBytes("\x1b[200~" + text + "\x1b[201~");
   }
 
  private:
