@@ -8,7 +8,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 FUZZ_TARGETS := $(basename $(notdir $(wildcard tests/fuzz/*_fuzz.cpp)))
 
-.PHONY: all deps build run test unit-test sanitize-test fuzz-test bench clean
+.PHONY: all deps build run test unit-test sanitize-test fuzz-test format format-check tidy bench clean
 
 all: build
 
@@ -42,7 +42,25 @@ fuzz-test: deps
 	    -rss_limit_mb=2048 $(FUZZ_BUILD)/corpus/$$name; \
 	done
 
-test: unit-test sanitize-test fuzz-test
+# The C++ sources the formatter and the checks look at.
+SOURCES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 2>/dev/null || \
+            find src tests bench -name '*.cpp' -o -name '*.h')
+
+# Rewrites every source file in the project's layout (.clang-format).
+format: deps
+	clang-format -i $(SOURCES)
+
+# Fails when a file is not in the project's layout; `make format` mends it.
+format-check: deps
+	@clang-format --dry-run --Werror $(SOURCES) || \
+	  { echo "format-check: the files above are not formatted; run make format" >&2; exit 1; }
+
+# clang-tidy's bugprone, performance and complexity checks (.clang-tidy):
+# warnings only, they never fail the build.
+tidy: build
+	@git ls-files 'src/*.cpp' | xargs -P$(JOBS) -n8 clang-tidy -p $(BUILD) --quiet 2>/dev/null | grep -A3 'warning:' || true
+
+test: unit-test sanitize-test fuzz-test tidy format-check
 
 bench: build
 	./bench/run_all.sh $(BUILD)

@@ -13,6 +13,7 @@ the shell runs (written with CR LF line ends).
                        standard input is /dev/null
   ::FILE: path         the lines up to ::END: form a fixture file (LF ends)
   ::FILECRLF: path     the same with CR LF line ends
+  ::FILEEXEC: path     like ::FILE:, and the file gets execute permission
   ::OUT: text          one expected line of standard output (text + the
                        case's line end: CR LF, or LF under ::LINEENDS: LF)
   ::OUTRAW: text       expected bytes with Python escapes, no line end added
@@ -92,7 +93,7 @@ def parse_case(path):
             case["script_name"] = value
         elif name == "STDIN":
             case["stdin"] = (case["stdin"] or b"") + value.encode("utf-8", "surrogateescape") + b"\n"
-        elif name in ("FILE", "FILECRLF"):
+        elif name in ("FILE", "FILECRLF", "FILEEXEC"):
             body = []
             while i < len(lines) and lines[i] != "::END:":
                 body.append(lines[i])
@@ -102,7 +103,7 @@ def parse_case(path):
             i += 1
             end = "\r\n" if name == "FILECRLF" else "\n"
             data = "".join(b + end for b in body).encode("utf-8", "surrogateescape")
-            case["files"].append((value, data))
+            case["files"].append((value, data, name == "FILEEXEC"))
         elif name == "OUT":
             case["out"] += value.encode("utf-8", "surrogateescape") + line_end()
         elif name == "OUTRAW":
@@ -187,11 +188,13 @@ def run_case(kesh, path):
         script = "".join(line + "\r\n" for line in case["script"])
         with open(os.path.join(tmp, case["script_name"]), "wb") as f:
             f.write(script.encode("utf-8", "surrogateescape"))
-        for rel, data in case["files"]:
+        for rel, data, executable in case["files"]:
             target = os.path.join(tmp, rel.replace("\\", "/"))
             os.makedirs(os.path.dirname(target), exist_ok=True)
             with open(target, "wb") as f:
                 f.write(data)
+            if executable:
+                os.chmod(target, 0o755)
         args_text = case["args"] if case["args"] is not None else "/c {script}"
         args = [a.replace("{script}", case["script_name"]) for a in shlex.split(args_text)]
         feed = {"stdin": subprocess.DEVNULL} if case["stdin"] is None else {"input": case["stdin"]}

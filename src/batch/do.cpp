@@ -99,7 +99,11 @@ int TestCondition(const std::string& condition) {
   if (flow::Field(flow::kDoSkippedNesting) != 0) return 0;
   std::string text = condition;
   const int r = EvaluateCondition(text, 0);
-  if (r < 0) ShowUsage(UsageText("DO"));
+  if (r < 0) {
+    // Tested again at ENDDO, after other commands of the body ran.
+    TheShell().currentCommandName = "DO";
+    ShowUsage(UsageText("DO"));
+  }
   return r;
 }
 

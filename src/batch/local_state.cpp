@@ -12,7 +12,6 @@
 namespace kesh {
 namespace {
 
-
 // Copies a saved block back over the start of the list.
 void PutBackList(StringList& list, const std::string& block) {
   if (block.size() > list.bytes.size()) return;  // cannot happen: the list never shrinks below it

@@ -58,7 +58,8 @@ Answer AskAboutLine(std::string& line) {
       case 'N': return Answer::Skip;
       case 'Q': return Answer::Stop;
       case 'R': Options().INIQuery = 0; return Answer::Apply;
-      case 'E': return EditLine(line, kIniLineMax, kEditKeepContents | kEditPlainInput) < 0 ? Answer::Skip : Answer::Apply;
+      case 'E':
+        return EditLine(line, kIniLineMax, kEditKeepContents | kEditPlainInput) < 0 ? Answer::Skip : Answer::Apply;
       default: NewLine(); ErrorBeep();
     }
   }

@@ -62,7 +62,7 @@ struct SessionOptions {
   std::uint16_t WindowX = 0, WindowY = 0, WindowWidth = 0, WindowHeight = 0;
   std::uint8_t ExecWait = 0;
   std::uint16_t ListStatBarColors = 0, SelectStatBarColors = 0;
-  std::uint8_t LineEnds = kLineEndsLf;   // what text written to standard output and error ends lines with
+  std::uint8_t LineEnds = kLineEndsLf;  // what text written to standard output and error ends lines with
   std::uint16_t Signature = kOptionsSignature;
 
   std::array<char, kStringAreaSize> stringArea{};

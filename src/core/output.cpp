@@ -25,7 +25,7 @@ struct OutputState {
   int scopeDepth = 0;
   bool exitHookInstalled = false;
   bool reportingFailure = false;
-  bool writeFailed = false;   // since the command began (reported once)
+  bool writeFailed = false;  // since the command began (reported once)
   // Per handle: text mode, the last byte written (for CR LF), the cached console check.
   std::vector<char> textMode = std::vector<char>(3, 1);
   std::vector<char> lastByte;

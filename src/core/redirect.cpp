@@ -38,7 +38,7 @@ bool PrefixDelimiter(char c) {
 }
 
 bool NameEnd(char c) {
-  static constexpr ByteSet kStops(" /\t;,<>|()`+=[]");
+  static constexpr ByteSet kStops(" \t;,<>|()`+=[]");
   return kStops.Has(c) || c == Options().CommandSep;
 }
 
@@ -144,6 +144,17 @@ int KeepAboveSlots(os::Handle& handle) {
   return 0;
 }
 
+// The full name of a redirection's file. One written from the host's root
+// ("/dev/null", "/tmp/out") names that host file whatever drive holds it
+// (where drive C: is "/", as by default, the two readings agree).
+std::string FullTarget(const std::string& name) {
+  if (!name.empty() && name.front() == '/') {
+    const std::size_t slash = name.find_last_of('/');
+    if (os::IsDirectory(os::ShellName(slash == 0 ? "/" : name.substr(0, slash)))) return os::ShellName(name);
+  }
+  return os::FullName(name);
+}
+
 // Opens the target of an output redirection; 0 or the reported result.
 int OpenOutput(const std::string& name, bool append, bool noClobber, os::Handle& out) {
   std::string device;
@@ -151,7 +162,7 @@ int OpenOutput(const std::string& name, bool append, bool noClobber, os::Handle&
     const int err = os::OpenFile(device, append ? os::OpenMode::Append : os::OpenMode::Write, out);
     return err ? ReportError(err, name) : KeepAboveSlots(out);
   }
-  const std::string full = os::FullName(name);
+  const std::string full = FullTarget(name);
   if (full.empty()) return ReportError(os::kErrorPathNotFound, name);
   const bool exists = os::ProbeProgramFile(os::HostPath(full)).exists;
   int err = 0;
@@ -180,7 +191,7 @@ int OpenOutput(const std::string& name, bool append, bool noClobber, os::Handle&
 
 int OpenInput(const std::string& name, os::Handle& out) {
   std::string device;
-  std::string target = IsDevice(name, device) ? device : os::FullName(name);
+  std::string target = IsDevice(name, device) ? device : FullTarget(name);
   if (target.empty()) return ReportError(os::kErrorPathNotFound, name);
   const int err = os::OpenFile(target, os::OpenMode::Read, out);
   return err ? ReportError(err, name) : KeepAboveSlots(out);

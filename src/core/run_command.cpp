@@ -16,6 +16,7 @@
 #include "core/shell.h"
 #include "expand/expand.h"
 #include "filecmds/files.h"
+#include "os/files.h"
 
 namespace kesh {
 namespace {
@@ -54,15 +55,21 @@ bool AsksForHelp(std::string_view arguments) {
   return first.size() == 2 && first[0] == switchChar && first[1] == '?';
 }
 
-// The command's first word. A word that begins as a path written with "/"
-// ("/usr/bin/x", "./configure", "../tool", "d:/bin/x") runs to the first
-// blank: read as a switch, its "/" would cut it into a name no program has.
+// The first word of a command that is not internal. A word that begins as a
+// path written with "/" ("/usr/bin/x", "./configure", "../tool", "d:/bin/x")
+// runs to the first blank: read as a switch, its "/" would cut it into a name
+// no program has. So does one that, taken whole, names an existing file
+// ("test/run.sh"): cut at its "/" it would run another program ("test").
 std::string CommandWord(std::string_view command) {
+  const std::string whole(command.substr(0, command.find_first_of(" \t")));
   const bool drive = command.size() > 2 && std::isalpha(static_cast<unsigned char>(command[0])) && command[1] == ':' &&
                      command[2] == '/';
   const bool hostPath = drive || command.starts_with('/') || command.starts_with("./") || command.starts_with("../");
-  if (!hostPath) return NthArg(command, 0);
-  return std::string(command.substr(0, command.find_first_of(" \t")));
+  if (hostPath) return whole;
+  if (whole.find('/') != std::string::npos && whole.find_first_of("\"`") == std::string::npos &&
+      os::IsRegularFile(whole))
+    return whole;
+  return NthArg(command, 0);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ struct Shell {
   // The text after the command name as the running internal command received
   // it (escapes translated), separator included: ECHO writes it unchanged.
   std::string argumentText;
-  bool inheritedBatch = false;  // batch state came from a parent shell (pipe)
+  bool inheritedBatch = false;    // batch state came from a parent shell (pipe)
   bool inheritedOptions = false;  // the settings came from an older shell of the session
 };
 

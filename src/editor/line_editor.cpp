@@ -216,5 +216,4 @@ LineEditor::Outcome LineEditor::Paste() {
   return Accept();
 }
 
-
 }  // namespace kesh

@@ -175,7 +175,7 @@ class Evaluator {
   int op_ = 0;
   std::array<char, kMaxTokenLength> token_{};
   std::size_t length_ = 0;
-  bool tooLong_ = false;   // integer digits past the stored characters
+  bool tooLong_ = false;  // integer digits past the stored characters
   int depth_ = 0;
 };
 

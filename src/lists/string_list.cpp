@@ -282,7 +282,7 @@ std::vector<std::string_view> ListEntries(const StringList& list) {
   const std::size_t end = ListEnd(list);
   for (std::size_t entry = 0; entry < end;) {
     const std::size_t next = ListNext(list, entry);
-    if (next <= entry) break;   // the list changed under a reader without the lock
+    if (next <= entry) break;  // the list changed under a reader without the lock
     entries.emplace_back(list.Data() + entry, next - entry - 1);
     entry = next;
   }

@@ -225,7 +225,7 @@ std::size_t Interpret(Screen& s, std::string_view text) {
       // A combining mark joins the character before it.
       At(s, s.row, s.column - 1).ch += std::string(text.substr(i, len));
     } else {
-      if (cells == 2 && s.column == s.columns - 1) PutGlyph(s, " ");   // the terminal wraps a wide character whole
+      if (cells == 2 && s.column == s.columns - 1) PutGlyph(s, " ");  // the terminal wraps a wide character whole
       PutGlyph(s, std::string(text.substr(i, len)));
       if (cells == 2) PutGlyph(s, "");
     }
@@ -312,6 +312,13 @@ void ConsoleWrite(std::string_view text) {
   s.pending = work.substr(used);
   if (s.pending.size() > 64) s.pending.clear();  // never hold back runaway garbage
   TerminalWrite(text);
+}
+
+void NoteConsoleEcho(std::string_view text) {
+  Screen& s = Sized();
+  std::string work = s.pending + std::string(text);
+  s.pending = work.substr(Interpret(s, work));
+  if (s.pending.size() > 64) s.pending.clear();
 }
 
 void WriteCells(int row, int column, std::string_view text, std::uint8_t attribute, bool translate) {

@@ -268,7 +268,7 @@ std::string ReadPastedText() {
   for (;;) {
     int b = TakePushback();
     if (b < 0) b = ReadKeyboardByte(1000, interrupted);
-    if (b < 0) break;   // the end marker never came
+    if (b < 0) break;  // the end marker never came
     if (text.size() < kMaxPaste + kEnd.size()) text += static_cast<char>(b);
     if (text.size() >= kEnd.size() && text.compare(text.size() - kEnd.size(), kEnd.size(), kEnd) == 0) {
       text.resize(text.size() - kEnd.size());

@@ -198,7 +198,10 @@ HostLookup LookUpHost(char drive, const std::vector<std::string>& parts) {
   const std::string root = DriveRoot(drive);
   if (root.empty()) return {};
   std::string exact = JoinHost(root, parts, parts.size());
-  if (parts.empty()) return {std::move(exact), LinkExists(exact)};
+  if (parts.empty()) {
+    const bool exists = LinkExists(exact);  // before the move below empties it
+    return {std::move(exact), exists};
+  }
   const std::string parent = JoinHost(root, parts, parts.size() - 1);
   if (ActiveListingScope() != 0)
     if (const auto it = ResolvedInScope().find(parent); it != ResolvedInScope().end())

@@ -37,5 +37,9 @@ std::string ShellName(std::string_view hostPath);
 // "FAT", "CDFS", "EXT4", ... for the drive.
 std::string FileSystemName(char drive);
 bool IsFatDrive(char drive);
+// True for a directory that holds no stored files: /proc, /sys and /dev, and
+// any directory on a kernel or pseudo file system (proc, sysfs, devpts,
+// cgroup, debugfs, ...). Walks over a whole drive leave them out.
+bool IsPseudoFileSystem(std::string_view directory);
 
 }  // namespace kesh::os

@@ -40,7 +40,7 @@ constexpr char kKeysOff[] = "\x1b[>4;0m";
 constexpr char kShapeDefault[] = "\x1b[0 q";
 constexpr char kPasteOn[] = "\x1b[?2004h";
 constexpr char kPasteOff[] = "\x1b[?2004l";
-constexpr char kProgressiveOn[] = "\x1b[>1u";   // report keys unambiguously
+constexpr char kProgressiveOn[] = "\x1b[>1u";  // report keys unambiguously
 constexpr char kProgressiveOff[] = "\x1b[<u";
 constexpr char kCursorShow[] = "\x1b[?25h";
 constexpr char kTitlePush[] = "\x1b[22;0t";  // xterm window operations: save and restore the title
@@ -176,7 +176,8 @@ bool ConsoleIsTerminal() { return ::isatty(ConsoleOutputFd()) != 0; }
 
 bool IsScreenHandle(int handle) {
   if (handle == ConsoleOutputFd()) return true;
-  struct stat own {}, other {};
+  struct stat own {
+  }, other{};
   if (::isatty(handle) == 0 || ::fstat(handle, &other) != 0 || ::fstat(ConsoleOutputFd(), &own) != 0) return false;
   return own.st_rdev == other.st_rdev;
 }
@@ -206,7 +207,7 @@ namespace {
 bool ProgressiveKeysSupported() {
   if (gTerminal.progressiveSupport >= 0) return gTerminal.progressiveSupport == 1;
   gTerminal.progressiveSupport = 0;
-  if (KeyWaiting()) return false;   // keys typed ahead would mix with the answer
+  if (KeyWaiting()) return false;  // keys typed ahead would mix with the answer
   TerminalWrite("\x1b[?u\x1b[c");
   std::string bytes;
   bool interrupted = false;

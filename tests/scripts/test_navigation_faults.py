@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Faults around the file commands that copy and search: TEE meeting a file
-size limit reports the file once and keeps copying to standard output.
+size limit reports the file once and keeps copying to standard output; FFIND
+finds matches that straddle its read blocks with the right line numbers and
+offsets, and lives through a file that shrinks while it reads it.
 python3 test_navigation_faults.py <kesh> <build-dir>"""
 import os
 import resource
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 import shared_lists as sl
 
@@ -33,12 +37,54 @@ def tee_past_the_limit(kesh, tmp, env):
     sl.check("tee: the file holds what fitted", os.path.getsize(os.path.join(tmp, "big.txt")), 64 * 1024)
 
 
+def ffind_across_blocks(kesh, tmp, env):
+    # Lines of 100 bytes; the needle sits where the 1 MB read blocks meet.
+    block = 1 << 20
+    data = bytearray((b"x" * 99 + b"\n") * (3 * block // 100 + 10))
+    spots = [block - 3, 2 * block - 1, 2 * block + 500]
+    for at in spots:
+        data[at:at + 6] = b"NEEDLE"
+    with open(os.path.join(tmp, "big.txt"), "wb") as f:
+        f.write(data)
+    want_lines = ["[%d] %s" % (data.count(b"\n", 0, at) + 1,
+                               data[data.rfind(b"\n", 0, at) + 1:data.find(b"\n", at)].decode()) for at in spots]
+    done = sl.run([kesh, "/c", "ffind /v /l /k /m /tneedle big.txt"], env, cwd=tmp)
+    sl.check("ffind seams: lines", done.stdout.decode().splitlines(), want_lines)
+    done = sl.run([kesh, "/c", "ffind /v /k /m /x\"4E 45 45\" big.txt"], env, cwd=tmp)
+    sl.check("ffind seams: offsets", done.stdout.decode().splitlines(), ["Offset: {:,}".format(at) for at in spots])
+
+
+def ffind_shrinking_file(kesh, tmp, env):
+    name = os.path.join(tmp, "shrinks.txt")
+    with open(name, "wb") as f:
+        f.write(b"line\n" * 4_000_000 + b"needle\n")
+    stop = threading.Event()
+
+    def shrink():
+        size = os.path.getsize(name)
+        while not stop.is_set() and size > 0:
+            size //= 2
+            os.truncate(name, size)
+            time.sleep(0.001)
+
+    shrinker = threading.Thread(target=shrink)
+    shrinker.start()
+    done = sl.run([kesh, "/c", "ffind /v /t\"needle\" shrinks.txt"], env, cwd=tmp)
+    stop.set()
+    shrinker.join()
+    sl.check("ffind shrinking: not killed", done.returncode >= 0, True)
+    sl.check("ffind shrinking: result", done.returncode in (0, 2), True)
+    sl.check_in("ffind shrinking: summary", b"file", done.stdout)
+
+
 def main():
     kesh = os.path.abspath(sys.argv[1])
     namespace = sl.fresh_namespace("nav")
     with tempfile.TemporaryDirectory(prefix="kesh-nav-") as tmp:
         env = sl.environment(namespace, tmp)
         tee_past_the_limit(kesh, tmp, env)
+        ffind_across_blocks(kesh, tmp, env)
+        ffind_shrinking_file(kesh, tmp, env)
     sl.remove_namespace(namespace)
     return sl.report()
 
