@@ -18,10 +18,15 @@ def full_line(s):
     run_line(s, "rem")
     s.type_text("rem " + "x" * 1019)     # 1023 characters
     s.wait_for("x" * 60)
-    s.type_text("TAIL")
-    s.type_text(" & echo ran")
+    # One key past the end beeps. The beep drops keys typed ahead, so the
+    # Enter waits until the bell has sounded.
+    out = s.path("bell.bin")
+    s._tmux("pipe-pane", "-o", "-t", "0", "cat > " + out)
+    s.type_text("T")
+    s.wait_until(lambda: os.path.exists(out) and b"\x07" in open(out, "rb").read(), "the bell")
+    s._tmux("pipe-pane", "-t", "0")
     screen = run_line(s, "")
-    if "TAIL" in screen or "ran\n" in screen:
+    if "T" in screen.split(PROMPT + "rem")[-1].split(PROMPT)[0]:
         raise HarnessError("typing past the full line changed it:\n" + screen)
 
 
