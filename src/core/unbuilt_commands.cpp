@@ -22,13 +22,10 @@ int NotAvailable(char** argv) {
 }  // namespace
 
 #define KESH_UNBUILT_COMMANDS(X) \
-  X(CmdAttrib)                   \
   X(CmdBeep)                     \
   X(CmdChcp)                     \
   X(CmdDate)                     \
-  X(CmdDel)                      \
   X(CmdDelay)                    \
-  X(CmdDescribe)                 \
   X(CmdDetach)                   \
   X(CmdDpath)                    \
   X(CmdDrawBox)                  \
@@ -43,12 +40,10 @@ int NotAvailable(char** argv) {
   X(CmdList)                     \
   X(CmdLog)                      \
   X(CmdMemory)                   \
-  X(CmdMove)                     \
   X(CmdPath)                     \
   X(CmdPause)                    \
   X(CmdPrompt)                   \
   X(CmdReboot)                   \
-  X(CmdRen)                      \
   X(CmdScrPut)                   \
   X(CmdScreen)                   \
   X(CmdSelect)                   \

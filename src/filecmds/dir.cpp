@@ -126,7 +126,8 @@ int ListSpecification(State& st, std::string_view spec) {
   const int result = ListDirectory(st, *full, subPattern);
   // Inside /S empty directories are passed quietly; a tree without any match
   // is still reported, once.
-  if (result == 2 && (st.flags & kRecurse) && st.running.files + st.running.dirs == before.files + before.dirs)
+  if (result == 2 && (st.flags & kRecurse) && st.failures == 0 &&
+      st.running.files + st.running.dirs == before.files + before.dirs)
     ReportError(os::kErrorFileNotFound, *full);
   if (!askedLong) st.flags &= static_cast<std::uint16_t>(~kLongLayout);
   if (result == 3) return 3;
@@ -200,7 +201,7 @@ int CmdDir(int argc, char** argv) {
     return RunDir(argc, argv);
   } catch (const BreakUnwind&) {
     // ESC at a page prompt or a break: the command's result is 3 either way.
-    TheShell().lastResult = 3;
+    TheShell().lastResult = TheShell().errorLevel = 3;
     throw;
   }
 }

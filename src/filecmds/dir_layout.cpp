@@ -3,6 +3,7 @@
 // the order of cells in columns.
 #include <string>
 
+#include "core/breaks.h"
 #include "core/format.h"
 #include "core/messages.h"
 #include "expand/dates.h"
@@ -14,16 +15,6 @@ namespace {
 
 constexpr std::size_t kDescriptionColumn = 39;
 constexpr std::size_t kLowestBreak = 51;
-
-std::string AttributeText(std::uint8_t a) {
-  std::string t = "_____";
-  if (a & os::kAttrReadOnly) t[0] = 'R';
-  if (a & os::kAttrHidden) t[1] = 'H';
-  if (a & os::kAttrSystem) t[2] = 'S';
-  if (a & os::kAttrArchive) t[3] = 'A';
-  if (a & os::kAttrDirectory) t[4] = 'D';
-  return t;
-}
 
 std::string DateText(const DirEntry& e) {
   if (e.date == 0) return std::string(8, ' ');
@@ -237,6 +228,7 @@ void WriteEntries(State& st, const std::string& directory, std::vector<DirEntry>
           index = c * rows + r;
           if (lastRow != 0 && c > lastRow) index -= c - lastRow;
         }
+        BreakCheck();  // Ctrl+C ends a long listing at once
         writer.Write(entries[shown + index]);
         if (perRow == 1 || c + 1 == perRow)
           NewLinePaged();

@@ -109,12 +109,14 @@ int Recurse(State& st, const std::string& spec, const std::string& subPattern, b
   int result = 0;
   const std::uint16_t saved = st.flags;
   for (const DirEntry& sub : subdirectories.entries) {
+    BreakCheck();
     if (sub.link) continue;
     anySubdirectory = true;
     const std::string path = PathPart(spec) + sub.name + "\\" + subPattern;
     if (path.size() > kMaxPath) {
       // Too long for a path: reported, never cut into another name.
       ReportError(os::kErrorFilenameExceedRange, PathPart(spec) + sub.name);
+      ++st.failures;
       result = 2;
       continue;
     }
@@ -135,6 +137,7 @@ int ListDirectory(State& st, const std::string& fullSpec, const std::string& pat
   Totals here;
   DirectoryListing listing;
   if (ReadDirectory(MakeRequest(st, spec), listing) != 0) return 2;
+  if (listing.failed) ++st.failures;
   int result = listing.entries.empty() ? 2 : 0;
   if (!listing.entries.empty()) {
     if (!(st.flags & kNoHeader)) {
@@ -164,8 +167,10 @@ int ListDirectory(State& st, const std::string& fullSpec, const std::string& pat
     if (spec[0] != '\\' && here.files > 0 && st.unitSize > 0) Print("    %Lu bytes allocated", here.allocated);
     NewLinePaged();
   }
+  const bool unreadable = listing.failed;
   listing = DirectoryListing{};
-  if (!(st.flags & kRecurse)) return result;
+  // A directory that cannot be read has no subdirectories to walk either.
+  if (!(st.flags & kRecurse) || unreadable) return result;
 
   bool anySubdirectory = false;
   if (Recurse(st, spec, subPattern, anySubdirectory) == 3) return 3;
@@ -178,7 +183,9 @@ int ListDirectory(State& st, const std::string& fullSpec, const std::string& pat
     if (st.unitSize > 0) Print("    %Lu bytes allocated", tree.allocated);
     NewLinePaged();
   }
-  // Inside /S a directory is a success when anything of its tree was listed.
+  // Inside /S a directory is a success when anything of its tree was listed
+  // and nothing of it failed.
+  if (st.failures > 0) return 2;
   return tree.files + tree.dirs > 0 ? 0 : result;
 }
 

@@ -54,6 +54,7 @@ struct State {
   Totals running;
   std::uint64_t unitSize = 0;  // allocation unit; 0 when unknown
   std::vector<ColourPair> colours;
+  int failures = 0;  // directories of a /S walk that could not be listed (reported)
   bool longNames() const { return (flags & kLongLayout) && !(flags & kFatLayout); }
 };
 

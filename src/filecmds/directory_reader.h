@@ -68,6 +68,7 @@ struct DirectoryRequest {
 struct DirectoryListing {
   std::vector<DirEntry> entries;
   std::size_t longestName = 0;  // long-name mode: for column widths
+  bool failed = false;          // the directory could not be read (reported)
 };
 
 // Reads, describes, filters and sorts the entries of one directory. Returns 0

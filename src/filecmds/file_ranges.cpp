@@ -1,6 +1,8 @@
 // Date, time and size ranges of the file commands (/[d...], /[t...], /[s...]).
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <string>
 
 #include "config/options.h"
@@ -195,13 +197,17 @@ bool SizeValue(std::string_view s, std::uint64_t& out) {
     if (factor != 1) s.remove_suffix(1);
   }
   if (!AllDigits(s)) return false;
-  out = std::stoull(std::string(s)) * factor;
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+  // A size past what 64 bits hold is no size.
+  if (error != std::errc() || end != s.data() + s.size() || value > UINT64_MAX / factor) return false;
+  out = value * factor;
   return true;
 }
 
 int SizeRange(std::string_view text, RangeFilter& f, const std::string& args) {
   const std::size_t comma = text.find(',');
-  std::uint64_t low = 0, high = 0xFFFFFFFF;
+  std::uint64_t low = 0, high = UINT64_MAX;
   if (!SizeValue(text.substr(0, comma), low)) return ReportError(kSyntaxError, args);
   if (comma != std::string_view::npos) {
     std::string_view end = text.substr(comma + 1);
@@ -218,8 +224,8 @@ int SizeRange(std::string_view text, RangeFilter& f, const std::string& args) {
       high = n;
     }
   }
-  f.sizeLow = static_cast<std::uint32_t>(std::min<std::uint64_t>(low, 0xFFFFFFFF));
-  f.sizeHigh = static_cast<std::uint32_t>(std::min<std::uint64_t>(high, 0xFFFFFFFF));
+  f.sizeLow = low;
+  f.sizeHigh = high;
   return 0;
 }
 

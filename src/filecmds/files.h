@@ -29,6 +29,8 @@ struct AttributeSelection {
   std::uint8_t excluded = 0;
 };
 AttributeSelection& FileAttributes();
+// The five-character attribute text "RHSAD", "_" for each bit not set.
+std::string AttributeText(std::uint8_t attributes);
 // Parses the text after "/A" (optional ":", letters RHSDAN_, "-" excludes).
 // Returns the position of the first character that is not part of it.
 std::size_t ParseAttributeSpec(std::string_view text);
@@ -39,7 +41,8 @@ struct RangeFilter {
   std::uint16_t dateStamp = 0;  // 0 last write, 1 last access, 2 creation
   std::uint16_t timeLow = 0, timeHigh = 0xFFFF;
   std::uint16_t timeStamp = 0;
-  std::uint32_t sizeLow = 0, sizeHigh = 0xFFFFFFFF;
+  // Sizes are 64-bit: a file over 4 GB passes the default range.
+  std::uint64_t sizeLow = 0, sizeHigh = UINT64_MAX;
 };
 // Finds, parses and removes the range arguments of text. 0, or 2 after a report.
 int ParseRanges(std::string& text, RangeFilter& filter, bool leadingOnly);

@@ -113,7 +113,7 @@ std::optional<std::string> MakeFullPath(std::string_view input, bool quiet) {
   }
   const std::string expanded = ExpandDotRuns(rest, longNames);
   if (expanded.size() + 2 > kMaxPath) {
-    if (!quiet) ReportError(os::kErrorFileNotFound, name);
+    if (!quiet) ReportError(os::kErrorFilenameExceedRange, name);
     return std::nullopt;
   }
   std::string result(1, drive);
@@ -144,7 +144,7 @@ std::optional<std::string> MakeFullPath(std::string_view input, bool quiet) {
     i = j;
   }
   if (result.size() > kMaxPath) {
-    if (!quiet) ReportError(os::kErrorFileNotFound, name);
+    if (!quiet) ReportError(os::kErrorFilenameExceedRange, name);
     return std::nullopt;
   }
   return applyCase(result);

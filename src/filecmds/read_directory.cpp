@@ -113,9 +113,10 @@ int Read(const DirectoryRequest& r, DirectoryListing& out) {
   if (out.entries.empty()) {
     // Inside /S a directory without matches is no error; one that cannot be
     // read (or went away meanwhile) still is.
-    if (failure != 0)
+    if (failure != 0) {
       ReportError(failure, r.spec);
-    else if (!r.recursing)
+      out.failed = true;
+    } else if (!r.recursing)
       ReportError(os::kErrorFileNotFound, r.spec);
     return 0;
   }

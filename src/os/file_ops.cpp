@@ -107,6 +107,13 @@ bool SameFile(std::string_view a, std::string_view b) {
          x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
+std::uint64_t SpaceFreedByDeleting(std::string_view name) {
+  struct stat st;
+  const std::string host = HostPath(name);
+  if (host.empty() || ::lstat(host.c_str(), &st) != 0 || st.st_nlink != 1) return 0;
+  return static_cast<std::uint64_t>(st.st_blocks) * 512;
+}
+
 bool IsSymbolicLink(std::string_view name) {
   struct stat st;
   const std::string host = HostPath(name);

@@ -23,6 +23,9 @@ bool SameFileSystem(std::string_view a, std::string_view b);
 // True when both names are one file (the same inode: hard links, or one name
 // reached two ways).
 bool SameFile(std::string_view a, std::string_view b);
+// The disk space deleting a file gives back: its allocated size when this is
+// its last name, else 0.
+std::uint64_t SpaceFreedByDeleting(std::string_view name);
 // A symbolic link (not followed).
 bool IsSymbolicLink(std::string_view name);
 

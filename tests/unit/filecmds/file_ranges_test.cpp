@@ -30,10 +30,15 @@ std::int64_t LocalSeconds(int y, int m, int d, int hh, int mm) {
 TEST(ParseRanges, Sizes) {
   const struct {
     const char* text;
-    std::uint32_t low, high;
+    std::uint64_t low, high;
   } cases[] = {
-      {"/[s1K,2K]", 1024, 2048}, {"/[s10k]", 10000, 0xFFFFFFFF},  {"/[s2K,-1K]", 1024, 2048},
-      {"/[s100,+50]", 100, 150}, {"/[s1M]", 1048576, 0xFFFFFFFF},
+      {"/[s1K,2K]", 1024, 2048},
+      {"/[s10k]", 10000, UINT64_MAX},
+      {"/[s2K,-1K]", 1024, 2048},
+      {"/[s100,+50]", 100, 150},
+      {"/[s1M]", 1048576, UINT64_MAX},
+      // Sizes past 4 GB keep their value.
+      {"/[s5000M,+1]", 5242880000, 5242880001},
   };
   for (const auto& c : cases) {
     const RangeFilter f = Parse(c.text);
@@ -83,6 +88,11 @@ TEST(ParseRanges, BadValuesAreReported) {
   RangeFilter f;
   EXPECT_NE(ParseRanges(args, f, false), 0);
   args = "/[tnoon] x";
+  EXPECT_NE(ParseRanges(args, f, false), 0);
+  // A size past 64 bits is an error, not a crash or a wrapped number.
+  args = "/[s99999999999999999999999] x";
+  EXPECT_NE(ParseRanges(args, f, false), 0);
+  args = "/[s1,99999999999999999M] x";
   EXPECT_NE(ParseRanges(args, f, false), 0);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Invalid date"), std::string::npos);
