@@ -17,6 +17,7 @@
 #include "text/path_parts.h"
 #include "expand/dates.h"
 #include "lists/lists.h"
+#include "os/platform_settings.h"
 #include "os/console.h"
 #include "os/errors.h"
 #include "os/files.h"
@@ -177,6 +178,7 @@ StartupSwitches ReadSwitches(Shell& sh) {
 }
 
 void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches& switches) {
+  os::CapturePlatformSettings();
   os::IgnoreWriteSignals();
   // Batch state and country information first: everything after may use them.
   Batch() = BatchState{};

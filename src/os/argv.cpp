@@ -1,5 +1,7 @@
 #include "os/argv.h"
 
+#include "os/directory.h"
+
 #include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -121,7 +123,10 @@ void ExpandWildcard(const std::string& word, const NameMatcher& match, std::vect
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
         if (name[0] == '.' && pattern[0] != '.') continue;  // hidden unless asked for
-        if (match(pattern, name)) names.emplace_back(hostDir + std::string(name));
+        if (!match(pattern, name)) continue;
+        // Files EXCEPT hides are left out, as the internal commands leave them out.
+        std::string path = hostDir + std::string(name);
+        if (!HasHiddenAttribute(path.empty() ? std::string(name) : path)) names.push_back(std::move(path));
       }
       ::closedir(d);
     }
