@@ -180,7 +180,7 @@ int MoveEngine(MoveCommand& m, const std::string& source, std::string target, in
       if (result != 0 && result != os::kErrorNotSameDevice) result = ReportError(result, found);
     }
     if (result == os::kErrorNotSameDevice) result = CopyAndDelete(m, found, to, entry.attributes);
-    m.lastResult = result;
+    if (result) m.lastResult = result;   // one failed file fails the command
     if (result == 3) return 3;
     if (result) continue;
     ++m.count;
