@@ -31,9 +31,7 @@ int NotAvailable(char** argv) {
   X(CmdDrawBox)                  \
   X(CmdDrawLine)                 \
   X(CmdEchos)                    \
-  X(CmdExcept)                   \
   X(CmdFree)                     \
-  X(CmdGlobal)                   \
   X(CmdHelp)                     \
   X(CmdInput)                    \
   X(CmdKeybd)                    \

@@ -107,6 +107,13 @@ bool SameFile(std::string_view a, std::string_view b) {
          x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
+bool NameReplaced(int handle, std::string_view name) {
+  struct stat open, named;
+  const std::string host = HostPath(name);
+  return !host.empty() && ::fstat(handle, &open) == 0 && ::stat(host.c_str(), &named) == 0 &&
+         (open.st_dev != named.st_dev || open.st_ino != named.st_ino);
+}
+
 std::uint64_t SpaceFreedByDeleting(std::string_view name) {
   struct stat st;
   const std::string host = HostPath(name);
