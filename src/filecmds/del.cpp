@@ -9,6 +9,7 @@
 #include "filecmds/descriptions.h"
 #include "filecmds/transfer.h"
 #include "os/directory.h"
+#include "os/dir_cache.h"
 #include "os/errors.h"
 #include "os/file_ops.h"
 #include "text/command_text.h"
@@ -108,6 +109,9 @@ bool OnlyWildcards(std::string_view name) {
 }  // namespace
 
 int CmdDel(int argc, char** argv) {
+  // Names are matched against one view of each directory for the whole
+  // command, so a directory it fills is not read again for every file.
+  os::ListingScope listings;
   std::string args = ArgumentText(argc, argv);
   if (ParseRanges(args, CopyRanges(), false) != 0) return 2;
   DelCommand c;

@@ -10,8 +10,10 @@
 #include "core/messages.h"
 #include "filecmds/copy_command.h"
 #include "os/directory.h"
+#include "os/dir_cache.h"
 #include "os/errors.h"
 #include "os/file_ops.h"
+#include "os/replace_file.h"
 #include "os/file_transfer.h"
 #include "os/files.h"
 #include "os/paths.h"
@@ -136,6 +138,7 @@ int MoveEngine(MoveCommand& m, const std::string& source, std::string target, in
     }
     target = AppendName(targetDirectory, "*.*");
   }
+  if (!dryRun) os::RemoveStaleTemporaries(target);
   std::uint16_t flags = kFindPrivate | kFindApplyRanges | (depth > 0 || (m.switches & kMoveSubdirs) ? kFindQuiet : 0);
   if (m.switches & kMoveAttributes) flags |= kFindApplyAttributes;
   if (m.switches & (kMoveAttributes | kMoveHidden)) flags |= kFindHidden | kFindSystem;
@@ -177,7 +180,7 @@ int MoveEngine(MoveCommand& m, const std::string& source, std::string target, in
       if (result != 0 && result != os::kErrorNotSameDevice) result = ReportError(result, found);
     }
     if (result == os::kErrorNotSameDevice) result = CopyAndDelete(m, found, to, entry.attributes);
-    m.lastResult = result;
+    if (result) m.lastResult = result;   // one failed file fails the command
     if (result == 3) return 3;
     if (result) continue;
     ++m.count;
@@ -203,6 +206,9 @@ struct VerifyScope {
 }  // namespace
 
 int CmdMove(int argc, char** argv) {
+  // Names are matched against one view of each directory for the whole
+  // command, so a directory it fills is not read again for every file.
+  os::ListingScope listings;
   std::string args = ArgumentText(argc, argv);
   if (ParseRanges(args, CopyRanges(), false) != 0) return 2;
   MoveCommand m;

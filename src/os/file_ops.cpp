@@ -121,6 +121,19 @@ std::uint64_t SpaceFreedByDeleting(std::string_view name) {
   return static_cast<std::uint64_t>(st.st_blocks) * 512;
 }
 
+TargetState InspectTarget(std::string_view source, std::string_view target) {
+  TargetState state;
+  const std::optional<std::string> host = ExistingHostPath(target);
+  struct stat t;
+  if (!host || ::stat(host->c_str(), &t) != 0) return state;
+  state.exists = true;
+  state.readOnly = !S_ISDIR(t.st_mode) && !(t.st_mode & S_IWUSR);
+  struct stat s;
+  const std::string from = HostPath(source);
+  state.sameFile = !from.empty() && ::stat(from.c_str(), &s) == 0 && s.st_dev == t.st_dev && s.st_ino == t.st_ino;
+  return state;
+}
+
 bool IsSymbolicLink(std::string_view name) {
   struct stat st;
   const std::string host = HostPath(name);

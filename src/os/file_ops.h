@@ -30,6 +30,13 @@ bool NameReplaced(int handle, std::string_view name);
 // The disk space deleting a file gives back: its allocated size when this is
 // its last name, else 0.
 std::uint64_t SpaceFreedByDeleting(std::string_view name);
+// What a copy needs to know of its target before it starts.
+struct TargetState {
+  bool exists = false;
+  bool readOnly = false;  // a file without write permission (directories excluded)
+  bool sameFile = false;  // the very file the source names
+};
+TargetState InspectTarget(std::string_view source, std::string_view target);
 // A symbolic link (not followed).
 bool IsSymbolicLink(std::string_view name);
 
