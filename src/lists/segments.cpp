@@ -28,6 +28,7 @@ struct SegmentList {
   // when the lists were attached.
   std::string deferredName;
   std::size_t deferredSize = 0;
+  std::uint32_t attachedSize = 0;  // the segment's size when it was attached
 
   SegmentList(ListKind kind, std::uint32_t size) : privateSize(size) {
     list = StringList{std::span<char>(privateBlock), &privateSize, kind, nullptr};
@@ -91,6 +92,7 @@ int Attach(SegmentList& target, const std::string& name, std::size_t size, std::
     return 0;
   }
   if (error) return os::kErrorNotEnoughMemory;
+  target.attachedSize = static_cast<std::uint32_t>(os::SegmentSize(target.segment));
   target.list.bytes = std::span<char>(reinterpret_cast<char*>(target.segment.base), os::kSegmentMapSize);
   target.list.size = os::SegmentSizeWord(target.segment);
   target.list.sequence = os::SegmentSequenceWord(target.segment);
@@ -132,13 +134,39 @@ SegmentList& AttachDeferred(SegmentList& target) {
   return target;
 }
 
+// A segment truncated under this shell (see os::SharedMemoryLost) is let go:
+// the list goes on, empty, in private memory of its former size, as when a new
+// shell finds such a segment, and the loss is reported once.
+void DropLostSegments() {
+  static unsigned seen = 0;
+  if (os::SharedMemoryLosses() == seen) return;
+  seen = os::SharedMemoryLosses();
+  for (SegmentList* target : {&Aliases(), &History(), &DirHistory()}) {
+    if (!os::SharedMemoryLost(target->segment)) continue;
+    const std::string name = target->segment.name;
+    target->privateSize = target->attachedSize;
+    target->UsePrivate();
+    os::CloseSharedMemory(target->segment);
+    ReportError(os::kErrorAccessDenied, name);
+  }
+}
+
 }  // namespace
 
-StringList& AliasList() { return Aliases().list; }
+StringList& AliasList() {
+  DropLostSegments();
+  return Aliases().list;
+}
 
 std::optional<std::string> FindAlias(std::string_view name) { return ListLookupCopy(AliasList(), name); }
-StringList& HistoryList() { return AttachDeferred(History()).list; }
-StringList& DirHistoryList() { return AttachDeferred(DirHistory()).list; }
+StringList& HistoryList() {
+  DropLostSegments();
+  return AttachDeferred(History()).list;
+}
+StringList& DirHistoryList() {
+  DropLostSegments();
+  return AttachDeferred(DirHistory()).list;
+}
 
 bool IsSharedList(const StringList& list) {
   return &list == &Aliases().list || &list == &History().list || &list == &DirHistory().list;

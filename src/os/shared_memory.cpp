@@ -58,6 +58,7 @@ int MapHeld(int fd, std::string_view name, SharedMemory& out) {
     return error;
   }
   out.base = static_cast<std::byte*>(map);
+  detail::GuardMapping(out.base, kFileSize);
   out.fd = fd;
   out.name = std::string(name);
   out.holder = ::getpid();
@@ -137,6 +138,7 @@ int CreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t siz
 
 void CloseSharedMemory(SharedMemory& segment) {
   if (!segment.IsOpen()) return;
+  detail::UnguardMapping(segment.base);
   ::munmap(segment.base, kFileSize);
   // A forked copy shares the holder's lock: closing its descriptor must not
   // count as the holder's last close.

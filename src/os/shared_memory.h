@@ -53,6 +53,12 @@ void CloseSharedMemory(SharedMemory& segment);
 // names another object by now.
 void DropSharedMemoryName(const SharedMemory& segment);
 bool SharedMemoryExists(std::string_view name);
+// A segment whose file was truncated under its holders is lost: the access
+// that met the missing pages went on over zero pages of this process alone,
+// and so does every later one. Its holder should let it go.
+bool SharedMemoryLost(const SharedMemory& segment);
+// How many segments were lost so far (a cheap check before asking each).
+unsigned SharedMemoryLosses();
 
 // The logical size lives in the segment, so every holder sees a change at once.
 std::size_t SegmentSize(const SharedMemory& segment);

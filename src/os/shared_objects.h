@@ -2,6 +2,7 @@
 // the per-user creation lock that serialises opening, creating and the last
 // close of segments and semaphores.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <sys/stat.h>
 #include <string_view>
@@ -57,6 +58,11 @@ class CreationLock {
 // numbers, with 183 for an object that exists and 8 (not enough memory) when
 // the memory behind /dev/shm runs out.
 int ObjectError(int err);
+
+// The SIGBUS guard of mapped segments (segment_guard.cpp): a mapping
+// registered here survives its file being truncated (see SharedMemoryLost).
+void GuardMapping(std::byte* base, std::size_t size);
+void UnguardMapping(const std::byte* base);
 
 // flock that retries when a signal interrupts it: 0 or errno.
 int LockFile(int fd, int operation);
