@@ -265,7 +265,10 @@ mode_t WantedMode(std::uint8_t attributes, mode_t mode) {
 
 }  // namespace
 
-bool HasHiddenAttribute(const std::string& hostPath) { return ReadExtended(hostPath, false).stored.hidden; }
+bool HasHiddenAttribute(const std::string& hostPath) {
+  const std::string none;
+  return ReadExtended(XattrTarget{AT_FDCWD, none, hostPath}, false).stored.hidden;
+}
 
 int WriteAttributes(std::string_view name, std::uint8_t attributes) {
   const std::string host = HostPath(name);
