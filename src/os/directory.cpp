@@ -188,6 +188,8 @@ int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& o
       break;
     }
     if (keep && !keep(de->d_name)) continue;
+    if ((fields & kFieldDirectoriesOnly) && de->d_type != DT_DIR && de->d_type != DT_LNK && de->d_type != DT_UNKNOWN)
+      continue;
     DirectoryEntry e;
     e.name = de->d_name;
     if (ReadOne(dirfd, host, de->d_type, fields, xattrsUnsupported, e)) out.push_back(std::move(e));
