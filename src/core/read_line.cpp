@@ -118,12 +118,14 @@ int ReadCookedLine(std::string& line, std::size_t max, bool* tooLong) {
   // Keys typed ahead that the shell already took from the terminal come first.
   std::string raw = os::TakeTypedAhead();
   const std::size_t end = raw.find_first_of("\r\n");
+  std::size_t shown = std::string::npos;  // what the shell wrote itself of the line
   if (end != std::string::npos) {
     os::PushBackKeyBytes(raw.substr(end + 1));
     raw.erase(end + 1);
     os::ConsoleWrite(raw.substr(0, end) + "\r\n");
   } else {
     os::ConsoleWrite(raw);
+    shown = raw.size();
     raw += ReadBytewise(os::kStdIn, max + 1 - std::min(max, raw.size()), true);
   }
   if (raw.empty()) return 0;
@@ -138,6 +140,8 @@ int ReadCookedLine(std::string& line, std::size_t max, bool* tooLong) {
     return next;
   };
   GatherLine(raw, max, tooLong, more, line);
+  // The terminal echoed the rest of the line and its end: the cursor is below it.
+  if (shown != std::string::npos) os::NoteConsoleEcho(line.substr(std::min(shown, line.size())) + "\r\n");
   return static_cast<int>(line.size()) + 1;
 }
 

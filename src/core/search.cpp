@@ -134,7 +134,7 @@ std::string SearchProgram(std::string_view typed) {
 
   const auto elements = PathElements();
   const bool dotLater = std::find(elements.begin() + (elements.empty() ? 0 : 1), elements.end(), ".") != elements.end();
-  if (!dotLater)
+  if (!dotLater && os::CurrentDirectoryIsSafe())
     if (auto c = TryCandidate(name, hasExtension, tryExtensions)) return Found(*c);
   for (const std::string& dir : elements) {
     if (auto c = TryCandidate(JoinDirectory(dir, name), hasExtension, tryExtensions)) return Found(*c);

@@ -17,6 +17,7 @@
 #include "text/path_parts.h"
 #include "expand/dates.h"
 #include "lists/lists.h"
+#include "os/platform_settings.h"
 #include "os/console.h"
 #include "os/errors.h"
 #include "os/files.h"
@@ -79,104 +80,127 @@ void ReportIniFileError(std::string_view name) {
   ReportError(error, full);
 }
 
-// Reads the shell's own switches from the command tail (word by word).
-StartupSwitches ReadSwitches(Shell& sh) {
-  StartupSwitches out;
-  std::string tail = sh.commandTail;
-  const char switchChar = Options().SwitchChar;
-  std::size_t from = 0, start = 0, end = 0;
-  auto takeCommandFrom = [&](std::size_t position) {
-    out.command = tail.substr(position);
-    out.hasCommand = true;
-  };
-  while (NextArgument(tail, from, "`\"", start, end)) {
-    const std::string word = tail.substr(start, end - start);
-    if (word[0] == '@') {
-      // The INI file's name runs to the next blank ("/" in it separates
-      // directories), and it is only ever read, never run.
-      const long stop = FindUnquoted(tail, " \t", "\"", start);
-      if (stop >= 0) from = static_cast<std::size_t>(stop);
-      std::string name = tail.substr(start + 1, from - start - 1);
-      if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-      // From the Linux command line, "/etc/kesh.ini" is a host path, whatever
-      // drive holds it.
-      if (!name.empty() && name.front() == '/') {
-        std::string shellName = os::ShellName(name);
-        if (os::PathExists(shellName)) name = std::move(shellName);
-      }
-      if (LoadIniFile(name) != 0) ReportIniFileError(name);
-      continue;
-    }
-    if (word[0] != switchChar && word[0] != '-') {
-      takeCommandFrom(start);
-      break;
-    }
-    const char raw = start + 1 < tail.size() ? tail[start + 1] : '\0';
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(raw)));
-    if (raw == switchChar && word[0] == switchChar) {
-      // "//directive": the text up to the next blank.
-      std::size_t stop = tail.find_first_of(" \t", start + 2);
-      if (stop == std::string::npos) stop = tail.size();
-      out.directives.push_back(tail.substr(start + 2, stop - start - 2));
-      from = stop;
-      continue;
-    }
-    if (letter == 'C') {
-      sh.transient = true;
-      if (end > start + 2) {
-        takeCommandFrom(start + 2);
-        break;
-      }
-      std::size_t nextFrom = from, nextStart = 0, nextEnd = 0;
-      if (!NextArgument(tail, nextFrom, "`\"", nextStart, nextEnd)) break;
-      const std::string next = tail.substr(nextStart, nextEnd - nextStart);
-      if (!sh.inheritedBatch && EqualNoCase(FileNamePart(next), sh.shellName)) {
-        sh.transient = false;
-        from = nextFrom;
-        continue;
-      }
-      takeCommandFrom(nextStart);
-      break;
-    }
-    if (letter == 'K') {
-      if (end > start + 2 && std::isalnum(static_cast<unsigned char>(tail[start + 2]))) {
-        takeCommandFrom(start + 2);
-      } else {
-        std::size_t nextFrom = from, nextStart = 0, nextEnd = 0;
-        if (NextArgument(tail, nextFrom, "`\"", nextStart, nextEnd)) takeCommandFrom(nextStart);
-      }
-      break;
-    }
-    if (letter == 'L') {
-      LoadDefaultIniFile();
-      SessionOptions& o = Options();
-      const char which =
-          end > start + 2 ? static_cast<char>(std::toupper(static_cast<unsigned char>(tail[start + 2]))) : '\0';
-      if (which == 'A')
-        o.LocalAliases = 1;
-      else if (which == 'H')
-        o.LocalHistory = 1;
-      else if (which == 'D')
-        o.LocalDirHistory = 1;
-      else
-        o.LocalAliases = o.LocalHistory = o.LocalDirHistory = 1;
-      continue;
-    }
-    if (letter == 'S') {
-      out.ignoreBreaks = true;
-      continue;
-    }
-    if (letter == 'Q') continue;
-    if (word[0] == '-') {
-      takeCommandFrom(start);
-      break;
-    }
-    ReportError(os::kErrorInvalidParameter, word);
+// The shell's own switches, read from the command tail word by word.
+class SwitchReader {
+ public:
+  explicit SwitchReader(Shell& sh) : sh_(sh), tail_(sh.commandTail), switchChar_(Options().SwitchChar) {}
+
+  StartupSwitches Read() {
+    std::size_t start = 0, end = 0;
+    while (NextArgument(tail_, from_, "`\"", start, end))
+      if (Word(start, end) == Step::Stop) break;
+    return std::move(out_);
   }
-  return out;
+
+ private:
+  enum class Step { Next, Stop };
+
+  Step Word(std::size_t start, std::size_t end);
+  Step IniFile(std::size_t start);
+  Step Transient(std::size_t start, std::size_t end);
+  Step Keep(std::size_t start, std::size_t end);
+  void LocalLists(std::size_t start, std::size_t end);
+
+  Step TakeCommandFrom(std::size_t position) {
+    out_.command = tail_.substr(position);
+    out_.hasCommand = true;
+    return Step::Stop;
+  }
+
+  Shell& sh_;
+  std::string tail_;
+  const char switchChar_;
+  std::size_t from_ = 0;
+  StartupSwitches out_;
+};
+
+SwitchReader::Step SwitchReader::Word(std::size_t start, std::size_t end) {
+  const std::string word = tail_.substr(start, end - start);
+  if (word[0] == '@') return IniFile(start);
+  if (word[0] != switchChar_ && word[0] != '-') return TakeCommandFrom(start);
+  const char raw = start + 1 < tail_.size() ? tail_[start + 1] : '\0';
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(raw)));
+  if (raw == switchChar_ && word[0] == switchChar_) {
+    // "//directive": the text up to the next blank.
+    std::size_t stop = tail_.find_first_of(" \t", start + 2);
+    if (stop == std::string::npos) stop = tail_.size();
+    out_.directives.push_back(tail_.substr(start + 2, stop - start - 2));
+    from_ = stop;
+    return Step::Next;
+  }
+  switch (letter) {
+    case 'C': return Transient(start, end);
+    case 'K': return Keep(start, end);
+    case 'L': LocalLists(start, end); return Step::Next;
+    case 'S': out_.ignoreBreaks = true; return Step::Next;
+    case 'Q': return Step::Next;
+    default: break;
+  }
+  if (word[0] == '-') return TakeCommandFrom(start);
+  ReportError(os::kErrorInvalidParameter, word);
+  return Step::Next;
 }
 
+// "@inifile": the INI file's name runs to the next blank ("/" in it separates
+// directories), and it is only ever read, never run.
+SwitchReader::Step SwitchReader::IniFile(std::size_t start) {
+  const long stop = FindUnquoted(tail_, " \t", "\"", start);
+  if (stop >= 0) from_ = static_cast<std::size_t>(stop);
+  std::string name = tail_.substr(start + 1, from_ - start - 1);
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  // From the Linux command line, "/etc/kesh.ini" is a host path, whatever
+  // drive holds it.
+  if (!name.empty() && name.front() == '/') {
+    std::string shellName = os::ShellName(name);
+    if (os::PathExists(shellName)) name = std::move(shellName);
+  }
+  if (LoadIniFile(name) != 0) ReportIniFileError(name);
+  return Step::Next;
+}
+
+// "/C command": run it and exit. "/C kesh ..." names this shell again.
+SwitchReader::Step SwitchReader::Transient(std::size_t start, std::size_t end) {
+  sh_.transient = true;
+  if (end > start + 2) return TakeCommandFrom(start + 2);
+  std::size_t nextFrom = from_, nextStart = 0, nextEnd = 0;
+  if (!NextArgument(tail_, nextFrom, "`\"", nextStart, nextEnd)) return Step::Stop;
+  const std::string next = tail_.substr(nextStart, nextEnd - nextStart);
+  if (!sh_.inheritedBatch && EqualNoCase(FileNamePart(next), sh_.shellName)) {
+    sh_.transient = false;
+    from_ = nextFrom;
+    return Step::Next;
+  }
+  return TakeCommandFrom(nextStart);
+}
+
+// "/K command": run it and stay.
+SwitchReader::Step SwitchReader::Keep(std::size_t start, std::size_t end) {
+  if (end > start + 2 && std::isalnum(static_cast<unsigned char>(tail_[start + 2]))) return TakeCommandFrom(start + 2);
+  std::size_t nextFrom = from_, nextStart = 0, nextEnd = 0;
+  if (NextArgument(tail_, nextFrom, "`\"", nextStart, nextEnd)) TakeCommandFrom(nextStart);
+  return Step::Stop;
+}
+
+// "/L", "/LA", "/LH", "/LD": local lists.
+void SwitchReader::LocalLists(std::size_t start, std::size_t end) {
+  LoadDefaultIniFile();
+  SessionOptions& o = Options();
+  const char which =
+      end > start + 2 ? static_cast<char>(std::toupper(static_cast<unsigned char>(tail_[start + 2]))) : '\0';
+  if (which == 'A')
+    o.LocalAliases = 1;
+  else if (which == 'H')
+    o.LocalHistory = 1;
+  else if (which == 'D')
+    o.LocalDirHistory = 1;
+  else
+    o.LocalAliases = o.LocalHistory = o.LocalDirHistory = 1;
+}
+
+StartupSwitches ReadSwitches(Shell& sh) { return SwitchReader(sh).Read(); }
+
 void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches& switches) {
+  os::CapturePlatformSettings();
   os::IgnoreWriteSignals();
   // Batch state and country information first: everything after may use them.
   Batch() = BatchState{};

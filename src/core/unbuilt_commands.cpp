@@ -22,33 +22,26 @@ int NotAvailable(char** argv) {
 }  // namespace
 
 #define KESH_UNBUILT_COMMANDS(X) \
-  X(CmdAttrib)                   \
   X(CmdBeep)                     \
   X(CmdChcp)                     \
   X(CmdDate)                     \
-  X(CmdDel)                      \
   X(CmdDelay)                    \
-  X(CmdDescribe)                 \
   X(CmdDetach)                   \
   X(CmdDpath)                    \
   X(CmdDrawBox)                  \
   X(CmdDrawLine)                 \
   X(CmdEchos)                    \
-  X(CmdExcept)                   \
   X(CmdFree)                     \
-  X(CmdGlobal)                   \
   X(CmdHelp)                     \
   X(CmdInput)                    \
   X(CmdKeybd)                    \
   X(CmdList)                     \
   X(CmdLog)                      \
   X(CmdMemory)                   \
-  X(CmdMove)                     \
   X(CmdPath)                     \
   X(CmdPause)                    \
   X(CmdPrompt)                   \
   X(CmdReboot)                   \
-  X(CmdRen)                      \
   X(CmdScrPut)                   \
   X(CmdScreen)                   \
   X(CmdSelect)                   \

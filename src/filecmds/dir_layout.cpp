@@ -16,16 +16,6 @@ namespace {
 constexpr std::size_t kDescriptionColumn = 39;
 constexpr std::size_t kLowestBreak = 51;
 
-std::string AttributeText(std::uint8_t a) {
-  std::string t = "_____";
-  if (a & os::kAttrReadOnly) t[0] = 'R';
-  if (a & os::kAttrHidden) t[1] = 'H';
-  if (a & os::kAttrSystem) t[2] = 'S';
-  if (a & os::kAttrArchive) t[3] = 'A';
-  if (a & os::kAttrDirectory) t[4] = 'D';
-  return t;
-}
-
 std::string DateText(const DirEntry& e) {
   if (e.date == 0) return std::string(8, ' ');
   return FormatShortDate((e.date >> 5) & 0x0F, e.date & 0x1F, 1980 + (e.date >> 9));

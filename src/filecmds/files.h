@@ -21,6 +21,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // The same with the FAT-rules flag given (clear for descriptions): 0 when the
 // name matches, otherwise the difference of the characters where matching stopped.
 int WildcardMatch(std::string_view pattern, std::string_view name, bool fatRules);
+// The same rules matching case exactly, as the host's file names do: the
+// wildcards handed to a Linux program ("rm *.C" must not take "keep.c").
+bool WildcardMatchExactCase(std::string_view pattern, std::string_view name);
 
 // Attribute selection of the command running ("/A:"): an entry must have all
 // required bits and none of the excluded ones.
@@ -29,6 +32,8 @@ struct AttributeSelection {
   std::uint8_t excluded = 0;
 };
 AttributeSelection& FileAttributes();
+// The five-character attribute text "RHSAD", "_" for each bit not set.
+std::string AttributeText(std::uint8_t attributes);
 // Parses the text after "/A" (optional ":", letters RHSDAN_, "-" excludes).
 // Returns the position of the first character that is not part of it.
 std::size_t ParseAttributeSpec(std::string_view text);

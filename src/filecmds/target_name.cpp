@@ -2,6 +2,8 @@
 // name editing, and the small helpers the file-changing commands share.
 #include <string>
 
+#include "config/options.h"
+#include "core/commands.h"
 #include "core/format.h"
 #include "core/messages.h"
 #include "filecmds/transfer.h"
@@ -60,6 +62,32 @@ void PrintCount(std::uint64_t count, std::string_view verb) {
 }
 
 int AskFileQuestion(std::string_view text) { return AskYesNo(text, true); }
+
+int ParseFileSwitches(std::string& args, std::string_view letters, std::uint32_t& bits, bool leadingOnly) {
+  FileAttributes() = AttributeSelection{};
+  const char switchChar = Options().SwitchChar;
+  std::string scan = args;
+  std::size_t from = 0, start = 0, end = 0;
+  while (NextArgument(scan, from, "`\"", start, end)) {
+    const std::string_view word = std::string_view(scan).substr(start, end - start);
+    if (word.empty() || word[0] != switchChar) {
+      if (leadingOnly) break;
+      continue;
+    }
+    if (word.size() >= 3 && UpperAscii(word[1]) == 'A' && word[2] == ':') ParseAttributeSpec(word.substr(2));
+  }
+  return ParseSwitches(args, letters, bits, leadingOnly);
+}
+
+std::string AttributeText(std::uint8_t a) {
+  std::string t = "_____";
+  if (a & os::kAttrReadOnly) t[0] = 'R';
+  if (a & os::kAttrHidden) t[1] = 'H';
+  if (a & os::kAttrSystem) t[2] = 'S';
+  if (a & os::kAttrArchive) t[3] = 'A';
+  if (a & os::kAttrDirectory) t[4] = 'D';
+  return t;
+}
 
 std::string WithoutTrailingSeparators(std::string name) {
   while (name.size() > 1 && (name.back() == '\\' || name.back() == '/') && !(name.size() == 3 && name[1] == ':'))

@@ -62,6 +62,9 @@ void PrintCount(std::uint64_t count, std::string_view verb);
 int AskFileQuestion(std::string_view text);
 // True when a name is the root or the current directory of its drive.
 bool IsRootOrCurrent(std::string_view directory);
+// Switches of a file command, "/A:" attribute selections included (the
+// selection is cleared first). 0, or 2 after an error.
+int ParseFileSwitches(std::string& args, std::string_view letters, std::uint32_t& bits, bool leadingOnly);
 // Removes trailing separators (keeping a root's).
 std::string WithoutTrailingSeparators(std::string name);
 

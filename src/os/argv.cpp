@@ -1,10 +1,13 @@
 #include "os/argv.h"
 
+#include "os/directory.h"
+
 #include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include "os/paths.h"
+#include "text/single_quotes.h"
 
 namespace kesh::os {
 
@@ -36,6 +39,17 @@ std::vector<RawWord> SplitRuntimeWords(std::string_view text) {
           word.text.append(slashes, '\\');
         }
         continue;
+      }
+      if (text[i] == '\'' && !inQuotes) {
+        // A pair of single quotes holds its text literally; a lone or
+        // mid-word one is an ordinary character ("don't").
+        const std::size_t close = SingleQuoteEnd(text, i);
+        if (close != std::string_view::npos) {
+          word.text.append(text.substr(i + 1, close - i - 1));
+          word.quoted = word.literal = true;
+          i = close + 1;
+          continue;
+        }
       }
       if (text[i] == '"') {
         word.quoted = true;
@@ -109,7 +123,10 @@ void ExpandWildcard(const std::string& word, const NameMatcher& match, std::vect
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
         if (name[0] == '.' && pattern[0] != '.') continue;  // hidden unless asked for
-        if (match(pattern, name)) names.emplace_back(hostDir + std::string(name));
+        if (!match(pattern, name)) continue;
+        // Files EXCEPT hides are left out, as the internal commands leave them out.
+        std::string path = hostDir + std::string(name);
+        if (!HasHiddenAttribute(path.empty() ? std::string(name) : path)) names.push_back(std::move(path));
       }
       ::closedir(d);
     }
@@ -129,6 +146,8 @@ std::vector<std::string> ProgramArguments(std::string_view text, const NameMatch
   for (RawWord& w : SplitRuntimeWords(text)) {
     if (!w.quoted && HasWildcard(w.text)) {
       ExpandWildcard(w.text, match, out);
+    } else if (w.literal) {
+      out.push_back(std::move(w.text));
     } else if (StartsWithDrive(w.text)) {
       out.push_back(HostPath(w.text));
     } else if (!w.quoted && w.text.find('\\') != std::string::npos) {

@@ -314,6 +314,13 @@ void ConsoleWrite(std::string_view text) {
   TerminalWrite(text);
 }
 
+void NoteConsoleEcho(std::string_view text) {
+  Screen& s = Sized();
+  std::string work = s.pending + std::string(text);
+  s.pending = work.substr(Interpret(s, work));
+  if (s.pending.size() > 64) s.pending.clear();
+}
+
 void WriteCells(int row, int column, std::string_view text, std::uint8_t attribute, bool translate) {
   Screen& s = Sized();
   if (row < 0 || row >= s.rows || column < 0 || column >= s.columns) return;

@@ -24,6 +24,9 @@ void SetCursorShape(int percent);
 // console), interpreting CR, LF, BS, BEL and the shell's own ANSI colour sequences
 // so the shadow stays right.
 void ConsoleWrite(std::string_view text);
+// Text the terminal itself has shown (the echo of its own line input): the
+// screen's shadow and cursor follow it; nothing is written.
+void NoteConsoleEcho(std::string_view text);
 // Write text directly at a position with an attribute (no ANSI processing);
 // with translate every byte below 0x20 or above 0x7F is taken as a code page
 // 437 character (boxes, shades, arrows, marks) and drawn as its glyph.

@@ -232,6 +232,8 @@ mode_t WantedMode(std::uint8_t attributes, mode_t mode) {
 
 }  // namespace
 
+bool HasHiddenAttribute(const std::string& hostPath) { return ReadExtended(hostPath, false).stored.hidden; }
+
 int WriteAttributes(std::string_view name, std::uint8_t attributes) {
   const std::string host = HostPath(name);
   struct stat st {};

@@ -50,6 +50,9 @@ int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& o
                       const std::function<bool(std::string_view)>& keep = {}, unsigned fields = kFieldsAll);
 // One entry by name (a shell name; the case on disk is found). 0 or a system error.
 int ReadEntry(std::string_view name, DirectoryEntry& out);
+// Does the file at a host path carry the hidden attribute (EXCEPT sets it)?
+// Names beginning with "." are not asked about here.
+bool HasHiddenAttribute(const std::string& hostPath);
 // Sets hidden, system and archive of a file (read-only through the permissions).
 int WriteAttributes(std::string_view name, std::uint8_t attributes);
 // The same on an open file (hidden, system, archive and read-only).

@@ -107,6 +107,33 @@ bool SameFile(std::string_view a, std::string_view b) {
          x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
+bool NameReplaced(int handle, std::string_view name) {
+  struct stat open, named;
+  const std::string host = HostPath(name);
+  return !host.empty() && ::fstat(handle, &open) == 0 && ::stat(host.c_str(), &named) == 0 &&
+         (open.st_dev != named.st_dev || open.st_ino != named.st_ino);
+}
+
+std::uint64_t SpaceFreedByDeleting(std::string_view name) {
+  struct stat st;
+  const std::string host = HostPath(name);
+  if (host.empty() || ::lstat(host.c_str(), &st) != 0 || st.st_nlink != 1) return 0;
+  return static_cast<std::uint64_t>(st.st_blocks) * 512;
+}
+
+TargetState InspectTarget(std::string_view source, std::string_view target) {
+  TargetState state;
+  const std::optional<std::string> host = ExistingHostPath(target);
+  struct stat t;
+  if (!host || ::stat(host->c_str(), &t) != 0) return state;
+  state.exists = true;
+  state.readOnly = !S_ISDIR(t.st_mode) && !(t.st_mode & S_IWUSR);
+  struct stat s;
+  const std::string from = HostPath(source);
+  state.sameFile = !from.empty() && ::stat(from.c_str(), &s) == 0 && s.st_dev == t.st_dev && s.st_ino == t.st_ino;
+  return state;
+}
+
 bool IsSymbolicLink(std::string_view name) {
   struct stat st;
   const std::string host = HostPath(name);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "os/errors.h"
+#include "os/platform_settings.h"
 #include "os/shared_memory.h"
 
 namespace kesh::os::detail {
@@ -33,9 +34,9 @@ uid_t EffectiveUser() {
 
 std::string UserPrefix() {
   std::string prefix = "kesh." + std::to_string(EffectiveUser());
-  if (const char* ns = std::getenv("KESH_NAMESPACE"); ns && *ns) {
+  if (const std::optional<std::string> ns = PlatformSetting("KESH_NAMESPACE"); ns && !ns->empty()) {
     prefix += '.';
-    for (const char* p = ns; *p; ++p) prefix += (*p == '/' || *p == '\\') ? '_' : *p;
+    for (char c : *ns) prefix += (c == '/' || c == '\\') ? '_' : c;
   }
   return prefix;
 }

@@ -25,8 +25,27 @@ def screen_variables(kesh):
         s.wait_exit()
 
 
+def cursor_after_typed_lines(kesh):
+    """_row and _column follow what the line input echoed, with the editor and
+    with the terminal's own line input alike, line after line."""
+    for env in ({}, {"TERM": "dumb"}):
+        with Session(kesh, width=80, height=25, env=env) as s:
+            s.wait_for("[c:\\]")
+            for n in range(3):
+                s.type_line("echo at%d %%_row,%%_column" % n)
+                s.wait_for("at%d " % n)
+            lines = s.stripped_text().split("\n")
+            for n in range(3):
+                row = next(i for i, l in enumerate(lines) if l.startswith("at%d " % n))
+                if lines[row] != "at%d %d,0" % (n, row):
+                    raise HarnessError("TERM %r: %r on row %d" % (env.get("TERM"), lines[row], row))
+            s.type_line("exit")
+            s.wait_exit()
+
+
 def main(kesh):
     screen_variables(kesh)
+    cursor_after_typed_lines(kesh)
 
 
 if __name__ == "__main__":
