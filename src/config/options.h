@@ -74,7 +74,11 @@ struct SessionOptions {
 static_assert(std::is_trivially_copyable_v<SessionOptions>,
               "the options record is copied whole into the per-shell segment");
 
-SessionOptions& Options();
+// Inline: read on nearly every step of every command.
+inline SessionOptions& Options() {
+  static SessionOptions options;
+  return options;
+}
 // Text of a text setting ("" when not set).
 std::string_view OptionText(const SessionOptions& options, std::int16_t field);
 inline std::string_view OptionText(std::int16_t field) { return OptionText(Options(), field); }
