@@ -11,6 +11,7 @@
 #include "config/options.h"
 #include "os/console.h"
 #include "os/errors.h"
+#include "os/file_ops.h"
 #include "os/files.h"
 
 namespace kesh {
@@ -36,6 +37,12 @@ void CloseBatchFile() {
 bool ReopenBatchFile() {
   if (!BatchRunning()) return false;
   BatchFrame& frame = CurrentFrame();
+  if (frame.handle >= 0 && frame.handle != kMemoryImageHandle && os::NameReplaced(frame.handle, frame.name)) {
+    // Reopened by name from the position reached: a file saved under the
+    // name meanwhile is read from there on, as an in-place rewrite would be.
+    os::CloseHandle(frame.handle);
+    frame.handle = -1;
+  }
   if (frame.handle != -1 || (frame.flags & kFrameRexx)) return true;
   for (;;) {
     os::Handle h = -1;

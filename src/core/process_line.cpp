@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/parse_command.h"
 #include "core/redirect.h"
+#include "core/scanner.h"
 #include "core/shell.h"
 #include "text/ascii.h"
 #include "expand/dates.h"
@@ -135,6 +136,7 @@ class LineRun {
   std::uint16_t echo_ = 0, commandEcho_ = 0;
   RedirectSave save_{};
   bool pipeStarted_ = false;
+  bool singleQuotes_ = false;  // the command is no internal one: single quotes quote
   int result_ = 0;
   Condition condition_ = Condition::None;
   unsigned notesAtCommand_ = 0;  // the shell's status count when the command began
@@ -210,7 +212,9 @@ LineRun::Next LineRun::ExpandCommand(const CommandEntry*& rules) {
   }
   const int index = LookupCommand(buffer_, false);
   rules = index >= 0 ? &CommandAt(index) : nullptr;
+  singleQuotes_ = !rules && buffer_[0] != '(';
   if (!rules || (rules->flags & kExpand)) {
+    const SingleQuotesScope quoting(singleQuotes_);
     if (const int r = ExpandVariables(buffer_, 0, kLineBufferMax)) return FailNoted(r);
     StripLeading(buffer_, " \t");
     if (buffer_.empty()) return Next::EndLine;
@@ -311,7 +315,10 @@ int LineRun::Run() {
       if (next == Next::Go) next = ReadContinuations(rules);
       if (next == Next::NextCommand) continue;
       if (next == Next::EndLine) break;
-      const auto command = ParseCommand(buffer_, rules);
+      const auto command = [&] {
+        const SingleQuotesScope quoting(singleQuotes_);
+        return ParseCommand(buffer_, rules);
+      }();
       if (!command) {
         NoteStatus(2);  // "No closing quote": nothing of the line runs
         break;

@@ -20,6 +20,8 @@ bool IsArgumentEnd(std::string_view text, std::size_t i) {
   return i >= text.size() || text[i] == ' ' || text[i] == '\t' || text[i] == ',';
 }
 
+bool gSingleQuotes = false;
+
 bool IsEscapeAlias(std::string_view text, std::size_t i) {
   return text[i] == '%' && i + 1 < text.size() && text[i + 1] == '=';
 }
@@ -35,7 +37,8 @@ class Scanner {
         separator_(o.CommandSep),
         switchChar_(o.SwitchChar),
         noCompound_(o.ExpansionFlags & kNoCompound),
-        noQuotes_(o.ExpansionFlags & kNoQuotes) {}
+        noQuotes_(o.ExpansionFlags & kNoQuotes),
+        singleQuotes_(gSingleQuotes && !noQuotes_) {}
 
   // Width of the escape at i: 0 when there is none, 1 for the escape
   // character, 2 for "%=" read in place. Rewritten, "%=" is one character.
@@ -97,6 +100,10 @@ class Scanner {
         if (j == std::string::npos) return j;
         continue;
       }
+      if (singleQuotes_ && c == '\'' && SingleQuoteEnd(text_, j) != std::string::npos) {
+        j = SingleQuoteEnd(text_, j);
+        continue;
+      }
       if (rules.escapes) {
         if (const std::size_t width = EscapeAt(j)) {
           j += width;
@@ -120,7 +127,7 @@ class Scanner {
 
   Text& text_;
   const char escape_, separator_, switchChar_;
-  const bool noCompound_, noQuotes_;
+  const bool noCompound_, noQuotes_, singleQuotes_;
 };
 
 // The default stops: "|", " && ", and the command separator unless it belongs
@@ -179,6 +186,7 @@ long Scanner<Text>::Find(std::string_view stops, std::string_view quotes, std::s
   interesting.Add(quotes);
   interesting.Add(escape_);
   interesting.Add(separator_);
+  if (singleQuotes_) interesting.Add('\'');
   const bool plusSeparates = !noCompound_ && (defaults || stopSet.Has(separator_));
   std::size_t i = from;
   while (i < text_.size()) {
@@ -189,6 +197,12 @@ long Scanner<Text>::Find(std::string_view stops, std::string_view quotes, std::s
     const char c = text_[i];
     bool opener = quoteSet.Has(c) && (defaults || !stopSet.Has(c));
     if (noQuotes_ && c != '(' && c != '[') opener = false;
+    if (singleQuotes_ && c == '\'') {
+      if (const std::size_t end = SingleQuoteEnd(text_, i); end != std::string::npos) {
+        i = end + 1;
+        continue;
+      }
+    }
     if (opener) {
       long found = 0;
       const Opened opened = PassOpener(i, stops, found);
@@ -214,6 +228,10 @@ long Scanner<Text>::Find(std::string_view stops, std::string_view quotes, std::s
 }
 
 }  // namespace
+
+SingleQuotesScope::SingleQuotesScope(bool on) : previous_(gSingleQuotes) { gSingleQuotes = on; }
+SingleQuotesScope::~SingleQuotesScope() { gSingleQuotes = previous_; }
+bool SingleQuotesQuote() { return gSingleQuotes; }
 
 long FindUnquoted(std::string& text, std::string_view stops, std::string_view quotes, std::size_t from) {
   return Scanner<std::string>(text, Options()).Find(stops, quotes, from);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "text/single_quotes.h"
+
 namespace kesh {
 
 // How a "(" or "[" group is matched.
@@ -21,6 +23,22 @@ struct GroupRules {
 // double quotes, unless quoting is switched off) does not count, so a quote
 // left open leaves the group open. npos when the group is never closed.
 std::size_t MatchGroup(std::string_view text, std::size_t open, GroupRules rules = {});
+
+// A command that is not internal (a Linux program, or a batch file's call of
+// one) quotes with single quotes too (text/single_quotes.h): a pair holds its
+// text literally, with no escapes, stops or variables inside. In effect for
+// the scans made while the object lives (the command's expansion and parse).
+class SingleQuotesScope {
+ public:
+  explicit SingleQuotesScope(bool on);
+  ~SingleQuotesScope();
+  SingleQuotesScope(const SingleQuotesScope&) = delete;
+  SingleQuotesScope& operator=(const SingleQuotesScope&) = delete;
+
+ private:
+  bool previous_;
+};
+bool SingleQuotesQuote();
 
 // FindUnquoted without rewriting: "%=" counts as the escape character, and
 // "%+" is a stop two characters wide at the position returned.

@@ -14,10 +14,9 @@ namespace {
 class ConsoleKeys : public KeySource {
  public:
   ConsoleKeys() { os::EnterEditingModes(); }
-  ~ConsoleKeys() override {
-    os::LeaveEditingModes();
-    os::LeaveRawMode();
-  }
+  // Raw mode stays on (keys typed ahead while a command runs are not echoed
+  // into its output); a program gets the terminal's own modes back.
+  ~ConsoleKeys() override { os::LeaveEditingModes(); }
 
   int ReadKey() override {
     if (pastePending_) return kKeyPaste;
@@ -39,9 +38,10 @@ class ConsoleKeys : public KeySource {
     return std::exchange(paste_, {});
   }
   void Discard() override { os::FlushKeyboard(); }
+  // Back to the keyboard's own queue, marked as a paste: the next line's
+  // editor (another key source) reads it.
   void PushBackPaste(std::string text) override {
-    paste_ = std::move(text);
-    pastePending_ = true;
+    os::PushBackKeyBytes("\x1b[200~" + text + "\x1b[201~");
   }
 
  private:

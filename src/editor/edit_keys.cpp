@@ -10,6 +10,7 @@
 #include "lists/lists.h"
 #include "os/console.h"
 #include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace kesh {
 namespace {
@@ -60,6 +61,12 @@ void LineEditor::InsertTyped(int key) {
       break;
     }
     character += static_cast<char>(next);
+  }
+  // Bytes that make no UTF-8 character (binary garbage) are refused.
+  std::size_t length = 0;
+  if (key >= 0x80 && !os::CodePage437() && (DecodeUtf8(character, 0, length) < 0 || length != character.size())) {
+    Beep();
+    return;
   }
   if (Insert(character)) Redraw();
 }

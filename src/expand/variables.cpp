@@ -48,6 +48,7 @@ class VariableExpander {
     for (const char c : std::string_view("`\"()|&<>")) splitCharacter_[static_cast<unsigned char>(c)] = true;
     splitCharacter_[static_cast<unsigned char>(options_.CommandSep)] = true;
     splitCharacter_[static_cast<unsigned char>(options_.EscapeChar)] = true;
+    if (singleQuotes_) splitCharacter_[static_cast<unsigned char>('\'')] = true;
   }
 
   int Run();
@@ -70,6 +71,8 @@ class VariableExpander {
   std::size_t limit_;
   const SessionOptions& options_;
   std::string_view quotes_;
+  // The command is no internal one: nothing in its single quotes is expanded.
+  bool singleQuotes_ = !nested_ && SingleQuotesQuote() && !quotes_.empty();
   std::array<bool, 256> splitCharacter_{};
   std::size_t firstWordStart_ = 0, firstWordEnd_ = std::string::npos;
 };
@@ -169,6 +172,10 @@ std::size_t VariableExpander::NextPercent(std::size_t from, std::size_t end) con
       const std::size_t close = text_.find('`', i + 1);
       if (close == std::string::npos || close >= end) return end;
       i = close;
+    }
+    if (text_[i] == '\'' && singleQuotes_) {
+      const std::size_t close = SingleQuoteEnd(text_, i);
+      if (close != std::string::npos && close < end) i = close;
     }
   }
   return end;

@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/shell.h"
 #include "filecmds/copy_command.h"
+#include "os/dir_cache.h"
 #include "os/errors.h"
 #include "os/file_transfer.h"
 #include "os/files.h"
@@ -88,6 +89,9 @@ struct VerifyScope {
 }  // namespace
 
 int CmdCopy(int argc, char** argv) {
+  // Names are matched against one view of each directory for the whole
+  // command, so a directory it fills is not read again for every file.
+  os::ListingScope listings;
   std::string args = JoinPluses(ArgumentText(argc, argv));
   if (ParseRanges(args, CopyRanges(), false) != 0) return 2;
   FileAttributes() = AttributeSelection{};
@@ -150,7 +154,7 @@ int CmdCopy(int argc, char** argv) {
         return ReportError(os::kErrorPathNotFound, target);
     }
   }
-  c.targetWildcards = HasWildcards(NamePart(target));
+  c.targetWildcards = (c.switches & kCopySubdirs) || HasWildcards(NamePart(target));
 
   // "+" joins sources into one target, in ASCII mode unless binary was chosen.
   std::vector<Item> sources;

@@ -9,6 +9,7 @@
 #include "os/directory.h"
 #include "os/errors.h"
 #include "os/file_ops.h"
+#include "os/replace_file.h"
 #include "text/ascii.h"
 
 namespace kesh {
@@ -90,7 +91,7 @@ int CopyFound(CopyCommand& c, const std::string& found, const os::DirectoryEntry
   if (!(c.switches & kCopyDryRun)) {
     t.sourceAttributes = (t.mode & (kModeSourceDevice | kModeSourcePipe)) ? -1 : entry.attributes;
     const int result = CopyOneFile(target, found, t);
-    c.lastResult = result;
+    if (result) c.lastResult = result;  // one failed file fails the command
     if (result == 3) return 3;
     if (result == 0) {
       ++c.count;
@@ -146,6 +147,9 @@ int CopyEngine(CopyCommand& c, const std::string& source, std::string target) {
     }
     target = AppendName(targetDirectory, "*.*");
   }
+  // What a copy killed outright left in this directory goes first.
+  if (!(t.mode & (kModeTargetDevice | kModeTargetPipe)) && !(c.switches & kCopyDryRun))
+    os::RemoveStaleTemporaries(target);
   if (t.mode & (kModeSourceDevice | kModeSourcePipe)) {
     os::DirectoryEntry none;
     none.attributes = 0;
@@ -155,7 +159,7 @@ int CopyEngine(CopyCommand& c, const std::string& source, std::string target) {
   FindContext context;
   context.ranges = CopyRanges();
   std::string found;
-  const std::uint16_t flags = SearchFlags(c.switches) | (c.depth > 0 ? kFindQuiet : 0);
+  const std::uint16_t flags = SearchFlags(c.switches) | ((c.switches & kCopySubdirs) ? kFindQuiet : 0);
   for (bool first = true; FindFile(first, spec, flags, context, &found); first = false) {
     if (CopyFound(c, found, context.entry, target) == 3) return 3;
   }

@@ -57,8 +57,8 @@ bool ReadOnlyFile(std::string_view name) {
          !(entry.attributes & os::kAttrDirectory);
 }
 
-int FastCopy(std::string_view target, std::string_view source, Transfer& t) {
-  if (ReadOnlyFile(target)) return ReportError(os::kErrorAccessDenied, target);
+int FastCopy(std::string_view target, std::string_view source, Transfer& t, bool targetReadOnly) {
+  if (targetReadOnly) return ReportError(os::kErrorAccessDenied, target);
   os::WholeFileCopy how;
   how.attributes = TargetAttributes(SourceAttributes(source, t), t.mode);
   how.verify = os::VerifyOn();
@@ -254,9 +254,13 @@ int BlockCopy(std::string_view target, std::string_view source, Transfer& t) {
 int CopyOneFile(std::string_view target, std::string_view source, Transfer& t) {
   const bool sourceSpecial = t.mode & (kModeSourceDevice | kModeSourcePipe);
   const bool targetSpecial = t.mode & (kModeTargetDevice | kModeTargetPipe);
-  if (EqualNoCase(source, target) || (!sourceSpecial && !targetSpecial && os::SameFile(source, target) &&
-                                      !(t.pending && EqualNoCase(t.pendingTarget, target))))
-    return ReportError(kCopyToItself, source);
+  if (EqualNoCase(source, target)) return ReportError(kCopyToItself, source);
+  os::TargetState state;
+  if (!sourceSpecial && !targetSpecial) {
+    state = os::InspectTarget(source, target);
+    if (state.sameFile && !(t.pending && EqualNoCase(t.pendingTarget, target)))
+      return ReportError(kCopyToItself, source);
+  }
   // Mode completion: one side's ASCII or binary choice holds for the other.
   if ((t.mode & (kModeSourceAscii | kModeSourceBinary)) && !(t.mode & (kModeTargetAscii | kModeTargetBinary)))
     t.mode |= (t.mode & kModeSourceAscii) ? kModeTargetAscii : kModeTargetBinary;
@@ -269,7 +273,7 @@ int CopyOneFile(std::string_view target, std::string_view source, Transfer& t) {
   }
   const bool ascii = t.mode & (kModeSourceAscii | kModeTargetAscii);
   const bool fast = (t.mode & kModeFirstWrite) && !(t.mode & kModeSpecial) && !ascii && !EqualNoCase(source, "con");
-  return fast ? FastCopy(target, source, t) : BlockCopy(target, source, t);
+  return fast ? FastCopy(target, source, t, state.readOnly) : BlockCopy(target, source, t);
 }
 
 int FinishTransfer(Transfer& t) {

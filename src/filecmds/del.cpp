@@ -9,6 +9,7 @@
 #include "filecmds/descriptions.h"
 #include "filecmds/transfer.h"
 #include "os/directory.h"
+#include "os/dir_cache.h"
 #include "os/errors.h"
 #include "os/file_ops.h"
 #include "text/command_text.h"
@@ -65,11 +66,11 @@ int DeleteEngine(DelCommand& c, const std::string& spec, int depth) {
       Print("Deleting %s\n", found);
     }
     if (c.switches & kDelDryRun) continue;
-    const std::uint64_t space = os::SpaceFreedByDeleting(found);
-    int error = os::DeleteFile(found);
+    std::uint64_t space = 0;
+    int error = os::DeleteFile(found, &space);
     if (error && (c.switches & kDelForce)) {
       os::WriteAttributes(found, 0);
-      error = os::DeleteFile(found);
+      error = os::DeleteFile(found, &space);
     }
     if (error) {
       result = ReportError(error, found);
@@ -108,6 +109,9 @@ bool OnlyWildcards(std::string_view name) {
 }  // namespace
 
 int CmdDel(int argc, char** argv) {
+  // Names are matched against one view of each directory for the whole
+  // command, so a directory it fills is not read again for every file.
+  os::ListingScope listings;
   std::string args = ArgumentText(argc, argv);
   if (ParseRanges(args, CopyRanges(), false) != 0) return 2;
   DelCommand c;

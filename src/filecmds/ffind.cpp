@@ -124,6 +124,13 @@ int ParseSwitchGroups(std::string_view args, State& st, std::string& rest) {
   return 0;
 }
 
+bool HasRanges(const RangeFilter& r) {
+  const RangeFilter all;
+  return r.dateLowTime != all.dateLowTime || r.dateLowDate != all.dateLowDate || r.dateHighTime != all.dateHighTime ||
+         r.dateHighDate != all.dateHighDate || r.timeLow != all.timeLow || r.timeHigh != all.timeHigh ||
+         r.sizeLow != all.sizeLow || r.sizeHigh != all.sizeHigh;
+}
+
 DirectoryRequest MakeRequest(const State& st, const std::string& spec, std::uint16_t flags) {
   DirectoryRequest r;
   r.flags = flags;
@@ -134,7 +141,9 @@ DirectoryRequest MakeRequest(const State& st, const std::string& spec, std::uint
   r.upperCase = st.upper;
   r.hideDots = true;
   r.recursing = true;
-  r.fields = os::kFieldAttributes | os::kFieldStatus;
+  // Names and attributes are all FFIND shows; the status is read only where
+  // a range asks about times or sizes.
+  r.fields = os::kFieldAttributes | (HasRanges(st.ranges) ? os::kFieldStatus : 0u);
   return r;
 }
 
@@ -157,7 +166,7 @@ int SearchDirectory(State& st, const std::string& path, const std::string& name)
   for (const DirEntry& e : listing.entries) {
     const std::string full = path + e.name;
     if (!(st.flags & ffind::kTextSearch)) {
-      WritePagedLine(st.upper ? UpperCopy(full) : full);
+      WritePagedLine(st.upper ? UpperCopy(full) : full, st.toScreen);
       ++st.files;
     } else if (ffind::SearchFile(st, full) != 0) {
       result = 2;
@@ -166,8 +175,10 @@ int SearchDirectory(State& st, const std::string& path, const std::string& name)
   if (!(st.flags & ffind::kSubdirectories)) return result;
   std::uint16_t dirFlags = kFindOnlyDirectories | kFindDirectories;
   if (st.attributes) dirFlags |= kFindHidden | kFindSystem;
+  DirectoryRequest request = MakeRequest(st, path + "*.*", dirFlags);
+  request.fields |= os::kFieldDirectoriesOnly;
   DirectoryListing subdirectories;
-  if (ReadDirectory(MakeRequest(st, path + "*.*", dirFlags), subdirectories) != 0) return 2;
+  if (ReadDirectory(request, subdirectories) != 0) return 2;
   for (const DirEntry& sub : subdirectories.entries) {
     // Links to directories are never walked (no loops); neither is what the
     // kernel shows as files (/proc, /sys, /dev and their kind).
@@ -223,6 +234,7 @@ int CmdFfind(int argc, char** argv) {
       return ShowUsage(UsageText("FFIND"));
     }
   }
+  st.toScreen = os::IsConsole(os::kStdOut);
   ResetPaging();
   if (st.paging) SetPageLength(os::ScreenRows() - 1);
   if ((st.flags & ffind::kDriveList) && st.drives.empty()) st.drives = std::string(1, os::CurrentDrive());

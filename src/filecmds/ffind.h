@@ -28,6 +28,7 @@ struct State {
   bool noSummary = false;   // /M
   bool paging = false;      // /P
   bool attributes = false;  // /A: given
+  bool toScreen = false;    // standard output is the screen
   std::string drives;       // /D letters
   std::string text;         // the search text
   RangeFilter ranges;

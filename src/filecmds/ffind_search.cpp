@@ -105,7 +105,7 @@ class FileScan {
   // Writes one match; false when the file needs no more searching.
   bool Report(std::string_view w, const SearchMatch& match, std::size_t lineStart, std::size_t lineEnd) {
     if (st_.bare) {
-      WritePagedLine(st_.upper ? UpperCopy(name_) : name_);
+      WritePagedLine(st_.upper ? UpperCopy(name_) : name_, st_.toScreen);
       ++st_.files;
       return false;
     }
@@ -113,19 +113,19 @@ class FileScan {
       ++st_.files;
       if (!st_.noHeaders) {
         NewLinePaged();
-        WritePagedLine(Format("---- %s", st_.upper ? UpperCopy(name_) : name_));
+        WritePagedLine(Format("---- %s", st_.upper ? UpperCopy(name_) : name_), st_.toScreen);
       }
     }
     ++matches_;
     ++st_.lines;
     if (st_.flags & kOffsets) {
-      WritePagedLine(Format("Offset: %Lu", base_ + match.offset));
+      WritePagedLine(Format("Offset: %Lu", base_ + match.offset), st_.toScreen);
     } else {
       const std::size_t end = lineEnd == std::string_view::npos ? w.size() : lineEnd;
       std::string line(w.substr(lineStart, std::min(end - lineStart, kShownLine)));
       std::replace(line.begin(), line.end(), '\0', ' ');
       if (st_.flags & kLineNumbers) line = Format("[%ld] ", LineNumber(w, lineStart)) + line;
-      WritePagedLine(line);
+      WritePagedLine(line, st_.toScreen);
     }
     return (st_.flags & kEveryMatch) != 0;
   }

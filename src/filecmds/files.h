@@ -21,6 +21,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // The same with the FAT-rules flag given (clear for descriptions): 0 when the
 // name matches, otherwise the difference of the characters where matching stopped.
 int WildcardMatch(std::string_view pattern, std::string_view name, bool fatRules);
+// The same rules matching case exactly, as the host's file names do: the
+// wildcards handed to a Linux program ("rm *.C" must not take "keep.c").
+bool WildcardMatchExactCase(std::string_view pattern, std::string_view name);
 
 // Attribute selection of the command running ("/A:"): an entry must have all
 // required bits and none of the excluded ones.
@@ -81,6 +84,7 @@ struct FindContext {
   std::string pathPart;  // path of the current element, as written
   std::string pattern;   // name part of the current element
   bool wildcards = false;
+  bool prefiltered = false;  // the listing holds only names the pattern matched
 };
 
 // First (first = true) or next entry of spec; spec is consumed element by

@@ -40,8 +40,10 @@ int ScreenLinesOf(std::string_view text, int columns) {
   return lines;
 }
 
-void WritePagedLine(std::string_view text) {
-  if (!os::IsConsole(os::kStdOut)) {
+void WritePagedLine(std::string_view text) { WritePagedLine(text, os::IsConsole(os::kStdOut)); }
+
+void WritePagedLine(std::string_view text, bool toScreen) {
+  if (!toScreen) {
     PutString(text);
     NewLinePaged();
     return;

@@ -11,6 +11,9 @@ namespace kesh {
 // than the screen counts one page line for every screen line it takes (a tab
 // moves to the next multiple of 8), so paging pauses before it scrolls away.
 void WritePagedLine(std::string_view text);
+// The same for a caller that knows whether standard output is the screen
+// (a long listing asks once, not for every line).
+void WritePagedLine(std::string_view text, bool toScreen);
 
 // Screen lines text takes at a width of columns (at least 1).
 int ScreenLinesOf(std::string_view text, int columns);

@@ -13,7 +13,8 @@ int Up(char c) {
 
 class Matcher {
  public:
-  Matcher(std::string_view pattern, std::string_view name, bool fat) : pat_(pattern), name_(name), fat_(fat) {
+  Matcher(std::string_view pattern, std::string_view name, bool fat, bool exactCase = false)
+      : pat_(pattern), name_(name), fat_(fat), exact_(exactCase) {
     if (fat_ && (name_ == "." || name_ == "..") && !(pat_.size() && pat_[0] == '[')) name_ = std::string_view();
   }
 
@@ -22,7 +23,7 @@ class Matcher {
     bool star = false;
     for (;;) {
       SkipQuotes(p);
-      if (AtEnd(p)) return (star || n >= name_.size()) ? 0 : -Up(name_[n]);
+      if (AtEnd(p)) return (star || n >= name_.size()) ? 0 : -Fold(name_[n]);
       const char pc = pat_[p];
       if (pc == '*') {
         star = true;
@@ -61,8 +62,8 @@ class Matcher {
         ++p;
         continue;
       }
-      if (c < 0) return Up(pc);
-      if (Up(pc) != Up(static_cast<char>(c))) return Up(pc) - Up(static_cast<char>(c));
+      if (c < 0) return Fold(pc);
+      if (Fold(pc) != Fold(static_cast<char>(c))) return Fold(pc) - Fold(static_cast<char>(c));
       ++p;
       ++n;
     }
@@ -88,17 +89,17 @@ class Matcher {
       return c < 0;
     }
     bool hit = false;
-    const int uc = c < 0 ? -1 : Up(static_cast<char>(c));
+    const int uc = c < 0 ? -1 : Fold(static_cast<char>(c));
     while (p < pat_.size() && pat_[p] != '\0' && pat_[p] != ']') {
       const char lo = pat_[p];
       if (lo == '?') {
         hit |= c >= 0;
         ++p;
       } else if (p + 2 < pat_.size() && pat_[p + 1] == '-' && pat_[p + 2] != ']') {
-        hit |= uc >= Up(lo) && uc <= Up(pat_[p + 2]);
+        hit |= uc >= Fold(lo) && uc <= Fold(pat_[p + 2]);
         p += 3;
       } else {
-        hit |= uc == Up(lo);
+        hit |= uc == Fold(lo);
         ++p;
       }
     }
@@ -111,7 +112,7 @@ class Matcher {
   int CompareRun(std::size_t& p, std::size_t& n) const {
     for (;;) {
       SkipQuotes(p);
-      if (AtEnd(p)) return n >= name_.size() ? 0 : -Up(name_[n]);
+      if (AtEnd(p)) return n >= name_.size() ? 0 : -Fold(name_[n]);
       const char pc = pat_[p];
       if (pc == '*' || pc == '?') return 0;
       const int c = Char(n);
@@ -128,8 +129,8 @@ class Matcher {
         if (c == '.' && p + 1 < pat_.size() && (pat_[p + 1] == '[' || pat_[p + 1] == '*' || pat_[p + 1] == '?'))
           return 0;
       }
-      if (c < 0) return Up(pc);
-      if (Up(pc) != Up(static_cast<char>(c))) return Up(pc) - Up(static_cast<char>(c));
+      if (c < 0) return Fold(pc);
+      if (Fold(pc) != Fold(static_cast<char>(c))) return Fold(pc) - Fold(static_cast<char>(c));
       ++p;
       ++n;
     }
@@ -150,8 +151,12 @@ class Matcher {
     return diff;
   }
 
+  // Characters compared: upper-cased, or as they are for exact case.
+  int Fold(char c) const { return exact_ ? static_cast<unsigned char>(c) : Up(c); }
+
   std::string_view pat_, name_;
   bool fat_;
+  bool exact_;
 };
 
 }  // namespace
@@ -161,5 +166,9 @@ int WildcardMatch(std::string_view pattern, std::string_view name, bool fatRules
 }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) { return WildcardMatch(pattern, name, true) == 0; }
+
+bool WildcardMatchExactCase(std::string_view pattern, std::string_view name) {
+  return Matcher(pattern, name, true, true).Run() == 0;
+}
 
 }  // namespace kesh

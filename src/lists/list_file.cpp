@@ -18,11 +18,12 @@ class ListFileReader {
  public:
   explicit ListFileReader(os::Handle handle) : handle_(handle) {}
 
-  // The next physical line, at most room characters (the rest of a longer
-  // one comes as the next line), leading blanks removed; false at the end.
-  bool Next(std::string& line, std::size_t room) {
+  // The next physical line, leading blanks removed; false at the end. A line
+  // longer than room is consumed whole and comes back empty with tooLong set.
+  bool Next(std::string& line, std::size_t room, bool& tooLong) {
     BreakCheck();
-    if (room == 0 || ReadLine(handle_, line, room, false) <= 0) return false;
+    tooLong = false;
+    if (ReadLine(handle_, line, room, false, &tooLong) <= 0) return false;
     line.erase(0, std::min(line.find_first_not_of(" \t"), line.size()));
     return true;
   }
@@ -35,11 +36,18 @@ int ReadLines(os::Handle handle, std::size_t maxLength, const std::function<int(
   const char escape = Options().EscapeChar;
   ListFileReader reader(handle);
   std::string line, next;
-  while (reader.Next(line, maxLength)) {
-    while (!line.empty() && line.back() == escape) {
+  bool tooLong = false;
+  // A line that does not fit the buffer (alone or with its continuations) is
+  // reported and skipped whole: a piece of it must not become an entry.
+  while (reader.Next(line, maxLength, tooLong)) {
+    while (!tooLong && !line.empty() && line.back() == escape) {
       line.pop_back();
-      if (!reader.Next(next, maxLength - line.size())) break;
+      if (line.size() == maxLength || !reader.Next(next, maxLength - line.size(), tooLong)) break;
       line += next;
+    }
+    if (tooLong) {
+      ReportError(kCommandLineTooLong);
+      continue;
     }
     if (line.empty() || line.front() == ':') continue;
     if (int result = apply(std::move(line))) return result;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "os/paths.h"
+#include "text/single_quotes.h"
 
 namespace kesh::os {
 
@@ -38,6 +39,17 @@ std::vector<RawWord> SplitRuntimeWords(std::string_view text) {
           word.text.append(slashes, '\\');
         }
         continue;
+      }
+      if (text[i] == '\'' && !inQuotes) {
+        // A pair of single quotes holds its text literally; a lone or
+        // mid-word one is an ordinary character ("don't").
+        const std::size_t close = SingleQuoteEnd(text, i);
+        if (close != std::string_view::npos) {
+          word.text.append(text.substr(i + 1, close - i - 1));
+          word.quoted = word.literal = true;
+          i = close + 1;
+          continue;
+        }
       }
       if (text[i] == '"') {
         word.quoted = true;
@@ -134,6 +146,8 @@ std::vector<std::string> ProgramArguments(std::string_view text, const NameMatch
   for (RawWord& w : SplitRuntimeWords(text)) {
     if (!w.quoted && HasWildcard(w.text)) {
       ExpandWildcard(w.text, match, out);
+    } else if (w.literal) {
+      out.push_back(std::move(w.text));
     } else if (StartsWithDrive(w.text)) {
       out.push_back(HostPath(w.text));
     } else if (!w.quoted && w.text.find('\\') != std::string::npos) {

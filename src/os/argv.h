@@ -12,7 +12,8 @@ namespace kesh::os {
 using NameMatcher = std::function<bool(std::string_view pattern, std::string_view name)>;
 
 // Splits an argument text into words: blanks and tabs separate, double quotes
-// group and are removed (backslashes before a double quote escape it). An
+// group and are removed (backslashes before a double quote escape it), a
+// balanced pair of single quotes groups literally and is removed too. An
 // unquoted word with "*", "?" or a "[...]" set is expanded against the file
 // system (sorted; left as written when nothing matches); drive paths become
 // host paths; an unquoted word holding "\" becomes a "/" path when the
@@ -23,6 +24,7 @@ std::vector<std::string> ProgramArguments(std::string_view text, const NameMatch
 struct RawWord {
   std::string text;
   bool quoted = false;
+  bool literal = false;  // had single-quoted text: no wildcard or path conversion
 };
 std::vector<RawWord> SplitRuntimeWords(std::string_view text);
 

@@ -41,6 +41,10 @@ enum EntryFields : unsigned {
   kFieldAttributes = 0x2,
   kFieldEaSize = 0x4,
   kFieldsAll = 0x7,
+  // Not a field: entries the directory itself reports as something other than
+  // a directory are left out before any status call (walks that want only
+  // subdirectories).
+  kFieldDirectoriesOnly = 0x8,
 };
 
 // Every entry of a directory (a shell name), "." and ".." included, in the

@@ -30,13 +30,16 @@ std::string ExistingAncestor(std::string host) {
 
 }  // namespace
 
-int DeleteFile(std::string_view name) {
+int DeleteFile(std::string_view name, std::uint64_t* freed) {
+  if (freed) *freed = 0;
   const std::string host = HostPath(name);
   struct stat st;
   if (host.empty() || ::lstat(host.c_str(), &st) != 0) return kErrorFileNotFound;
   if (S_ISDIR(st.st_mode)) return kErrorAccessDenied;
   if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return kErrorAccessDenied;
-  return ::unlink(host.c_str()) == 0 ? 0 : FromErrno(errno);
+  if (::unlink(host.c_str()) != 0) return FromErrno(errno);
+  if (freed && st.st_nlink == 1) *freed = static_cast<std::uint64_t>(st.st_blocks) * 512;
+  return 0;
 }
 
 int RenameEntry(std::string_view from, std::string_view to, bool replace) {
@@ -107,11 +110,24 @@ bool SameFile(std::string_view a, std::string_view b) {
          x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
-std::uint64_t SpaceFreedByDeleting(std::string_view name) {
-  struct stat st;
+bool NameReplaced(int handle, std::string_view name) {
+  struct stat open, named;
   const std::string host = HostPath(name);
-  if (host.empty() || ::lstat(host.c_str(), &st) != 0 || st.st_nlink != 1) return 0;
-  return static_cast<std::uint64_t>(st.st_blocks) * 512;
+  return !host.empty() && ::fstat(handle, &open) == 0 && ::stat(host.c_str(), &named) == 0 &&
+         (open.st_dev != named.st_dev || open.st_ino != named.st_ino);
+}
+
+TargetState InspectTarget(std::string_view source, std::string_view target) {
+  TargetState state;
+  const std::optional<std::string> host = ExistingHostPath(target);
+  struct stat t;
+  if (!host || ::stat(host->c_str(), &t) != 0) return state;
+  state.exists = true;
+  state.readOnly = !S_ISDIR(t.st_mode) && !(t.st_mode & S_IWUSR);
+  struct stat s;
+  const std::string from = HostPath(source);
+  state.sameFile = !from.empty() && ::stat(from.c_str(), &s) == 0 && s.st_dev == t.st_dev && s.st_ino == t.st_ino;
+  return state;
 }
 
 bool IsSymbolicLink(std::string_view name) {

@@ -9,7 +9,9 @@ namespace kesh::os {
 
 // Deletes a file; a symbolic link is deleted itself, never what it points to.
 // A read-only file is refused with access denied (5), as root ignores the bits.
-int DeleteFile(std::string_view name);
+// freed (when given) gets the space the deletion gave back: the file's
+// allocated size when that was its last name, else 0.
+int DeleteFile(std::string_view name, std::uint64_t* freed = nullptr);
 // Renames (moves within one file system) a file or directory. A target that
 // exists is replaced only when replace is set and it is no directory; a
 // read-only target is refused. Different file systems give 17.
@@ -23,9 +25,17 @@ bool SameFileSystem(std::string_view a, std::string_view b);
 // True when both names are one file (the same inode: hard links, or one name
 // reached two ways).
 bool SameFile(std::string_view a, std::string_view b);
-// The disk space deleting a file gives back: its allocated size when this is
-// its last name, else 0.
-std::uint64_t SpaceFreedByDeleting(std::string_view name);
+// True when name now names another file than the open handle (it was replaced,
+// as editors save by renaming a new file over the old); false while no file
+// has the name.
+bool NameReplaced(int handle, std::string_view name);
+// What a copy needs to know of its target before it starts.
+struct TargetState {
+  bool exists = false;
+  bool readOnly = false;  // a file without write permission (directories excluded)
+  bool sameFile = false;  // the very file the source names
+};
+TargetState InspectTarget(std::string_view source, std::string_view target);
 // A symbolic link (not followed).
 bool IsSymbolicLink(std::string_view name);
 

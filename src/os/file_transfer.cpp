@@ -24,6 +24,15 @@ constexpr std::size_t kBufferSize = 1u << 20;    // the read/write loop's buffer
 
 bool verifySetting = false;
 
+mode_t CurrentUmask() {
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
 bool Stopped(const StopCheck& stop) { return stop && stop(); }
 
 // Errors that mean "this pair of files cannot use the kernel's copy".
@@ -63,8 +72,11 @@ int ReadWriteLoop(Handle from, Handle to, std::uint64_t& copied, const StopCheck
 // Copies with copy_file_range (file to file) or sendfile (file to anything).
 // Returns -1 when the kernel refused before any byte moved, so the caller
 // goes on with reads and writes; else 0 or a system error.
-int KernelLoop(Handle from, Handle to, bool fileTarget, std::uint64_t& copied, const StopCheck& stop) {
+int KernelLoop(Handle from, Handle to, bool fileTarget, off_t size, std::uint64_t& copied, const StopCheck& stop) {
   for (;;) {
+    // A file that reports its size is done when that much came; one that
+    // reports none (a kernel file) is read to its end.
+    if (size > 0 && copied >= static_cast<std::uint64_t>(size)) return 0;
     if (Stopped(stop)) return kErrorInterrupted;
     const ssize_t n = fileTarget ? ::copy_file_range(from, nullptr, to, nullptr, kKernelChunk, 0)
                                  : ::sendfile(to, from, nullptr, kKernelChunk);
@@ -94,8 +106,8 @@ int CopyHandleData(Handle from, Handle to, std::uint64_t& copied, const StopChec
   }
   if (::fstat(to, &out) != 0) return ErrorFromErrno(errno);
   if (S_ISREG(in.st_mode)) {
-    ::posix_fadvise(from, 0, 0, POSIX_FADV_SEQUENTIAL);
-    const int result = KernelLoop(from, to, S_ISREG(out.st_mode), copied, stop);
+    if (in.st_size > static_cast<off_t>(kBufferSize)) ::posix_fadvise(from, 0, 0, POSIX_FADV_SEQUENTIAL);
+    const int result = KernelLoop(from, to, S_ISREG(out.st_mode), in.st_size, copied, stop);
     if (result >= 0) return result;
   }
   return ReadWriteLoop(from, to, copied, stop, failedOnSource);
@@ -141,8 +153,11 @@ int CopyWholeFile(std::string_view source, std::string_view target, WholeFileCop
     return kErrorAccessDenied;
   }
   how.failedOnSource = false;
+  // The permission bits exactly (no umask), writable unless read-only is kept.
+  mode_t mode = st.st_mode & 07777;
+  if (!(how.attributes & kAttrReadOnly)) mode |= S_IWUSR;
   ReplacementFile temp;
-  int error = temp.Create(target, 0600);
+  int error = temp.Create(target, mode | S_IWUSR);
   const auto finish = [&](int result) {
     ::close(from);
     return result;
@@ -151,13 +166,15 @@ int CopyWholeFile(std::string_view source, std::string_view target, WholeFileCop
   std::uint64_t copied = 0;
   error = CopyHandleData(from, temp.handle(), copied, stop, how.failedOnSource);
   if (error) return finish(error);
-  const int attributeError = CopyUserAttributes(from, temp.handle());
+  bool keptAttributes = false;
+  const int attributeError = CopyUserAttributes(from, temp.handle(), &keptAttributes);
   if (attributeError && how.attributeErrorsFail) return finish(kErrorEasNotCopiedFirst);
-  // The permission bits exactly (no umask), writable unless read-only is kept.
-  mode_t mode = st.st_mode & 07777;
-  if (!(how.attributes & kAttrReadOnly)) mode |= S_IWUSR;
-  ::fchmod(temp.handle(), mode);
-  WriteHandleAttributes(temp.handle(), how.attributes);
+  if ((mode | S_IWUSR) & CurrentUmask()) ::fchmod(temp.handle(), mode);
+  // A plain file (archive alone, no stored attributes) needs nothing more.
+  if (keptAttributes || how.attributes != kAttrArchive)
+    WriteHandleAttributes(temp.handle(), how.attributes);
+  else if (!(mode & S_IWUSR))
+    ::fchmod(temp.handle(), mode);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   ::futimens(temp.handle(), times);
   if (how.verify) {

@@ -292,6 +292,13 @@ bool DriveExists(char drive) { return ValidLetter(drive) && !TheDrives().root[In
 
 std::string DriveRoot(char drive) { return DriveExists(drive) ? TheDrives().root[Index(drive)] : std::string(); }
 
+bool CurrentDirectoryIsSafe() {
+  struct stat st {};
+  if (::stat(".", &st) != 0) return false;
+  const bool owner = st.st_uid == ::geteuid() || st.st_uid == 0;
+  return owner && !(st.st_mode & (S_IWGRP | S_IWOTH));
+}
+
 char CurrentDrive() { return TheDrives().current; }
 
 int SetCurrentDrive(char drive) {

@@ -15,6 +15,10 @@ bool DriveExists(char drive);
 void LoadDriveTable();
 std::string DriveRoot(char drive);  // host directory of the drive
 char CurrentDrive();
+// Whether programs may be looked for in the current directory before PATH:
+// it belongs to this user or to root and nobody else may write to it, so
+// nothing planted in /tmp or a shared directory runs in place of a program.
+bool CurrentDirectoryIsSafe();
 int SetCurrentDrive(char drive);  // 0 or system error 15
 // Current directory of a drive in shell form without the drive: "\" or "\dir\sub".
 std::string CurrentDirectory(char drive);

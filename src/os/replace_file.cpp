@@ -59,7 +59,8 @@ int ReplacementFile::Create(std::string_view target, unsigned mode) {
   const std::string directory = DirectoryOf(target_);
   static unsigned sequence = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_ = directory + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + "." + std::to_string(++sequence) +
+    static const pid_t pid = ::getpid();
+    temp_ = directory + "/" + std::string(kTempPrefix) + std::to_string(pid) + "." + std::to_string(++sequence) +
             std::string(kTempSuffix);
     fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode & 07777));
     if (fd_ >= 0) {
@@ -155,7 +156,8 @@ DirectoryLock::~DirectoryLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-int CopyUserAttributes(Handle from, Handle to) {
+int CopyUserAttributes(Handle from, Handle to, bool* keptAttributes) {
+  if (keptAttributes) *keptAttributes = false;
   std::vector<char> names(4096);
   ssize_t n = ::flistxattr(from, names.data(), names.size());
   if (n < 0 && errno == ERANGE) {
@@ -172,6 +174,7 @@ int CopyUserAttributes(Handle from, Handle to) {
     const std::string name(names.data() + i);
     i += static_cast<ssize_t>(name.size()) + 1;
     if (!name.starts_with("user.")) continue;
+    if (keptAttributes && name == "user.kesh.attrib") *keptAttributes = true;
     const ssize_t size = ::fgetxattr(from, name.c_str(), nullptr, 0);
     if (size < 0) continue;
     value.resize(static_cast<std::size_t>(size) + 1);

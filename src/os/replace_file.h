@@ -65,7 +65,8 @@ class DirectoryLock {
 
 // Copies the user.* extended attributes of one open file to another. 0, or
 // the first system error (the others are still tried).
-int CopyUserAttributes(Handle from, Handle to);
+// keptAttributes (when given) tells whether user.kesh.attrib was among them.
+int CopyUserAttributes(Handle from, Handle to, bool* keptAttributes = nullptr);
 // Syncs a handle's data to the disk. 0 or a system error.
 int SyncHandle(Handle h);
 

@@ -42,9 +42,9 @@ CASES = [
      lambda out, err: None if err and b"deep" not in out else "expected the stack report"),
     ("NUL bytes in a typed line", [], b"echo a\x00b\n", lambda out, err: None),
     # A list file is read a line at a time: a NUL ends its line, and a line
-    # longer than the buffer is cut into lines of 2047 characters.
+    # longer than the buffer is reported and skipped whole.
     ("NUL bytes and a 3 MB line in a list file", ["/c", "alias /r bin.txt & alias /r big.txt & alias"], None,
-     lambda out, err: None if out == b"a=b\r\nx=1\r\nk=" + b"v" * 2045 + b"\r\n" else "list damaged",
+     lambda out, err: None if out == b"a=b\r\nx=1\r\n" and err == b"Command line too long\r\n" else "list damaged",
      [("bin.txt", b"a=b\x00c=d\nq\x00\x00=1\nx=1\n"), ("big.txt", b"k=" + b"v" * 3000000)]),
 ]
 

@@ -30,6 +30,12 @@ TEST(RuntimeSplit, QuotesAndBackslashes) {
       {"a\\\\\"b c\"", {"a\\b c"}},    // \\" : one backslash, the quote groups
       {"C:\\dir\\x", {"C:\\dir\\x"}},  // backslashes elsewhere stay
       {"\"unclosed text", {"unclosed text"}},
+      {"'s/a b/c/g' x", {"s/a b/c/g", "x"}},        // single quotes group, literally
+      {"'\\\"' \"it's\"", {"\\\"", "it's"}},   // no escapes inside; inside double quotes ordinary
+      {"--format='%h %s'", {"--format=%h %s"}},      // opened after "="
+      {"don't stop", {"don't", "stop"}},             // mid-word: an ordinary character
+      {"don't 'x y'", {"don't", "x y"}},
+      {"'unclosed text", {"'unclosed", "text"}},
   };
   for (const Case& c : cases) {
     Words got;
@@ -73,6 +79,7 @@ TEST_F(ProgramArgs, WildcardsPathsAndQuotes) {
       {"\"sub\\x.c\"", {"sub\\x.c"}},
       {"s:a:b:", {"s:a:b:"}},
       {"-l \"my file\"", {"-l", "my file"}},
+      {"'*.txt' 'sub\\x.c' 'C:\\x'", {"*.txt", "sub\\x.c", "C:\\x"}},  // single-quoted: no conversion
   };
   for (const Case& c : cases) EXPECT_EQ(ProgramArguments(c.text, Match), c.args) << c.text;
 }
