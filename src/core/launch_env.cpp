@@ -22,8 +22,8 @@ std::vector<std::string> ChildEnvironment() {
   for (std::string& entry : env) {
     if (entry.size() > 5 && (entry[0] & ~0x20) == 'P' && (entry[1] & ~0x20) == 'A' && (entry[2] & ~0x20) == 'T' &&
         (entry[3] & ~0x20) == 'H' && entry[4] == '=') {
-      const std::string value = entry.substr(5);
-      if (!os::IsHostPathList(value)) entry = "PATH=" + os::PathListToHost(value);
+      // The same directories the shell's own search takes, in the host's form.
+      entry = "PATH=" + os::PathListToHost(entry.substr(5));
     }
   }
   return env;

@@ -85,18 +85,9 @@ std::string Found(const Candidate& c) {
 }
 
 std::vector<std::string> PathElements() {
-  std::string value = FindEnvVar("PATH").value_or("");
-  if (os::IsHostPathList(value)) value = os::PathListToShell(value);
-  std::vector<std::string> elements;
-  std::size_t start = 0;
-  while (start <= value.size()) {
-    const auto end = value.find_first_of(";,=", start);
-    std::string element = value.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  std::vector<std::string> elements = os::PathDirectories(FindEnvVar("PATH").value_or(""));
+  for (std::string& element : elements)
     if (element.size() > kMaxPathElement) element.resize(kMaxPathElement);
-    if (!element.empty()) elements.push_back(std::move(element));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
   return elements;
 }
 

@@ -23,15 +23,17 @@ Totals Difference(const Totals& now, const Totals& before) {
   return {now.bytes - before.bytes, now.allocated - before.allocated, now.files - before.files, now.dirs - before.dirs};
 }
 
+bool DefaultRanges(const RangeFilter& r) {
+  const RangeFilter none;
+  return r.dateLowDate == none.dateLowDate && r.dateHighDate == none.dateHighDate &&
+         r.dateLowTime == none.dateLowTime && r.dateHighTime == none.dateHighTime && r.timeLow == none.timeLow &&
+         r.timeHigh == none.timeHigh && r.sizeLow == none.sizeLow && r.sizeHigh == none.sizeHigh;
+}
+
 // Whether the listing needs each entry's status, or names and kinds do.
 bool NeedsStatus(const State& st) {
   if (!(st.flags & (kBare | kFullNames)) || (st.flags & kSummaryOnly)) return true;
-  const RangeFilter none;
-  const RangeFilter& r = st.ranges;
-  if (r.dateLowDate != none.dateLowDate || r.dateHighDate != none.dateHighDate || r.dateLowTime != none.dateLowTime ||
-      r.dateHighTime != none.dateHighTime || r.timeLow != none.timeLow || r.timeHigh != none.timeHigh ||
-      r.sizeLow != none.sizeLow || r.sizeHigh != none.sizeHigh)
-    return true;
+  if (!DefaultRanges(st.ranges)) return true;
   if (SortKeys().find_first_of("dtsz") != std::string::npos) return true;
   const AttributeSelection& sel = FileAttributes();
   return ((sel.required | sel.excluded) & os::kAttrReadOnly) != 0;
@@ -94,28 +96,51 @@ void Allocate(const State& st, const DirEntry& e, Totals& t) {
     t.allocated += st.unitSize;
 }
 
-// Lists the subdirectories of spec's directory (links to directories are
-// listed, never walked: no loops). 0, 2 or 3.
-int Recurse(State& st, const std::string& spec, const std::string& subPattern, bool& anySubdirectory) {
+// Whether the listing of spec holds every subdirectory the walk needs, so the
+// directory is read once: every name, every directory, nothing filtered out.
+bool ListingHasSubdirectories(const State& st, const std::string& spec) {
+  const std::string name = NamePart(spec);
+  return (name == "*.*" || name == "*") && !(st.searchFlags & kFindApplyAttributes) && DefaultRanges(st.ranges) &&
+         DescriptionFilter().empty();
+}
+
+// The subdirectories to walk, in listing order (links to directories are
+// listed, never walked: no loops). With listed, those of the listing already
+// read; else the directory is read for them.
+int Subdirectories(const State& st, const std::string& spec, const std::vector<std::string>* listed,
+                   std::vector<std::string>& out) {
+  if (listed) {
+    out = *listed;
+    return 0;
+  }
   DirectoryRequest r;
   r.flags = static_cast<std::uint16_t>((st.searchFlags & (kFindHidden | kFindSystem)) | kFindOnlyDirectories |
                                        kFindDirectories);
   r.spec = PathPart(spec) + "*.*";
   r.longNames = (st.flags & kLongLayout) != 0;
   r.recursing = true;
-  r.fields = os::kFieldAttributes | os::kFieldStatus;
+  r.fields = os::kFieldAttributes;
   DirectoryListing subdirectories;
   if (ReadDirectory(r, subdirectories) != 0) return 2;
+  for (DirEntry& e : subdirectories.entries)
+    if (!e.link) out.push_back(std::move(e.name));
+  return 0;
+}
+
+// Lists the subdirectories of spec's directory. 0, 2 or 3.
+int Recurse(State& st, const std::string& spec, const std::string& subPattern, const std::vector<std::string>* listed,
+            bool& anySubdirectory) {
+  std::vector<std::string> names;
+  if (Subdirectories(st, spec, listed, names) != 0) return 2;
   int result = 0;
   const std::uint16_t saved = st.flags;
-  for (const DirEntry& sub : subdirectories.entries) {
+  for (const std::string& sub : names) {
     BreakCheck();
-    if (sub.link) continue;
     anySubdirectory = true;
-    const std::string path = PathPart(spec) + sub.name + "\\" + subPattern;
+    const std::string path = PathPart(spec) + sub + "\\" + subPattern;
     if (path.size() > kMaxPath) {
       // Too long for a path: reported, never cut into another name.
-      ReportError(os::kErrorFilenameExceedRange, PathPart(spec) + sub.name);
+      ReportError(os::kErrorFilenameExceedRange, PathPart(spec) + sub);
       ++st.failures;
       result = 2;
       continue;
@@ -168,12 +193,17 @@ int ListDirectory(State& st, const std::string& fullSpec, const std::string& pat
     NewLinePaged();
   }
   const bool unreadable = listing.failed;
+  std::vector<std::string> listed;
+  const bool reuse = (st.flags & kRecurse) && ListingHasSubdirectories(st, spec);
+  if (reuse)
+    for (DirEntry& e : listing.entries)
+      if (e.IsDirectory() && !e.IsDots() && !e.link) listed.push_back(std::move(e.name));
   listing = DirectoryListing{};
   // A directory that cannot be read has no subdirectories to walk either.
   if (!(st.flags & kRecurse) || unreadable) return result;
 
   bool anySubdirectory = false;
-  if (Recurse(st, spec, subPattern, anySubdirectory) == 3) return 3;
+  if (Recurse(st, spec, subPattern, reuse ? &listed : nullptr, anySubdirectory) == 3) return 3;
   const Totals tree = Difference(st.running, before);
   if (!(st.flags & kNoSummary) && tree.files + tree.dirs > 0 && anySubdirectory) {
     NewLinePaged();

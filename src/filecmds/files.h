@@ -84,6 +84,7 @@ struct FindContext {
   std::string pathPart;  // path of the current element, as written
   std::string pattern;   // name part of the current element
   bool wildcards = false;
+  bool prefiltered = false;  // the listing holds only names the pattern matched
 };
 
 // First (first = true) or next entry of spec; spec is consumed element by

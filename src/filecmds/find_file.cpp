@@ -75,6 +75,7 @@ bool StartElement(const std::string& element, FindContext& ctx, int& code) {
   ctx.listing.clear();
   ctx.next = 0;
   code = ctx.lastError = 0;
+  ctx.prefiltered = false;
   if (element.size() > kMaxPath) {
     code = ctx.lastError = os::kErrorFilenameExceedRange;
     return false;
@@ -109,6 +110,7 @@ bool StartElement(const std::string& element, FindContext& ctx, int& code) {
   // A drive's root has no "." and ".." (on the host they lead above the drive).
   if (IsDriveRoot(ctx.pathPart))
     std::erase_if(ctx.listing, [](const os::DirectoryEntry& e) { return e.name == "." || e.name == ".."; });
+  ctx.prefiltered = true;
   if (ctx.sorted) std::sort(ctx.listing.begin(), ctx.listing.end(), LessIgnoringCase);
   return true;
 }
@@ -127,7 +129,8 @@ bool Accepted(const os::DirectoryEntry& e, std::uint16_t flags, const FindContex
     if (e.attributes & sel.excluded) return false;
   }
   if ((flags & kFindApplyRanges) && !PassesRanges(e, ctx.ranges)) return false;
-  return WildcardMatch(ctx.pattern, e.name, true) == 0;
+  // A listing read through the pattern holds only names it matches.
+  return ctx.prefiltered || WildcardMatch(ctx.pattern, e.name, true) == 0;
 }
 
 std::string DisplayCase(std::string name, bool longNames) {

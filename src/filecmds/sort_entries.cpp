@@ -1,5 +1,7 @@
 // Sort keys and the order of directory entries.
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "filecmds/directory_reader.h"
 #include "text/ascii.h"
@@ -25,30 +27,63 @@ std::size_t DigitRun(std::string_view s, std::size_t from) {
   return end - from;
 }
 
-// The 24-hour form of an entry's packed time.
-unsigned Time24(const DirEntry& e) {
+// What the keys compare of an entry, kept small and together so that sorting
+// a large directory stays in the caches.
+struct SortView {
+  std::string_view name, description;
+  std::uint64_t size;
+  std::uint32_t when;  // date, then the time on the 24-hour clock
+  bool directory;
+  std::uint32_t index = 0;  // the entry's place before sorting
+};
+
+std::uint32_t When(const DirEntry& e) {
   unsigned hour = e.time >> 11;
   if (e.timeMarker == 'a' && hour == 12) hour = 0;
   if (e.timeMarker == 'p' && hour < 12) hour += 12;
-  return (hour << 11) | (e.time & 0x7FF);
+  return static_cast<std::uint32_t>(e.date) << 16 | (hour << 11) | (e.time & 0x7FFu);
+}
+
+SortView ViewOf(const DirEntry& e, std::string_view name) {
+  return {name, e.description, e.size, When(e), e.IsDirectory(), 0};
 }
 
 int Sign(std::uint64_t a, std::uint64_t b) { return a < b ? -1 : a > b ? 1 : 0; }
 
-int CompareKey(char key, const DirEntry& a, const DirEntry& b, bool plain, bool longNames) {
+int CompareKey(char key, const SortView& a, const SortView& b, bool plain, bool longNames) {
   switch (key) {
     case 'n': return NaturalCompare(a.name, b.name, plain);
     case 'e': return NaturalCompare(SortExtension(a.name, longNames), SortExtension(b.name, longNames), plain);
     case 'd':
-    case 't':
-      if (a.date != b.date) return Sign(a.date, b.date);
-      return Sign(Time24(a), Time24(b));
+    case 't': return Sign(a.when, b.when);
     case 's':
     case 'z': return Sign(a.size, b.size);
     case 'i': return NaturalCompare(a.description, b.description, plain);
-    case 'g': return a.IsDirectory() == b.IsDirectory() ? 0 : a.IsDirectory() ? -1 : 1;
+    case 'g': return a.directory == b.directory ? 0 : a.directory ? -1 : 1;
     default: return 0;
   }
+}
+
+int CompareViews(const SortView& a, const SortView& b, std::string_view keys, bool longNames) {
+  bool plain = false, negate = false;
+  int result = 0;
+  for (std::size_t k = 0; k < keys.size() && result == 0; ++k) {
+    const char key = keys[k];
+    if (key == '-') {
+      negate = true;
+      continue;
+    }
+    if (key == 'a') plain = true;
+    result = CompareKey(key, a, b, plain, longNames);
+    if (negate) result = -result;
+    negate = false;
+  }
+  if (result == 0) result = CompareKey('g', a, b, plain, longNames);
+  if (result == 0) result = NaturalCompare(a.name, b.name, plain);
+  // Names equal but for case or leading zeros still get one fixed order.
+  if (result == 0) result = a.name.compare(b.name);
+  if (keys.find('r') != std::string_view::npos) result = -result;
+  return result;
 }
 
 }  // namespace
@@ -77,7 +112,14 @@ std::size_t ParseSortKeys(std::string_view text) {
 }
 
 int NaturalCompare(std::string_view a, std::string_view b, bool plain) {
-  std::size_t i = 0, j = 0;
+  // Identical leading bytes compare equal either way; a run of digits that the
+  // common part ends inside is compared whole, from its start.
+  const std::size_t common = static_cast<std::size_t>(
+      std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin());
+  std::size_t i = common;
+  if (!plain)
+    while (i > 0 && IsDigit(a[i - 1])) --i;
+  std::size_t j = i;
   for (;;) {
     if (!plain && i < a.size() && j < b.size() && IsDigit(a[i]) && IsDigit(b[j])) {
       const std::size_t na = DigitRun(a, i), nb = DigitRun(b, j);
@@ -104,31 +146,31 @@ std::string_view SortExtension(std::string_view name, bool longNames) {
 }
 
 int CompareEntries(const DirEntry& a, const DirEntry& b, std::string_view keys, bool longNames) {
-  bool plain = false, negate = false;
-  int result = 0;
-  for (std::size_t k = 0; k < keys.size() && result == 0; ++k) {
-    char key = keys[k];
-    if (key == '-') {
-      negate = true;
-      continue;
-    }
-    if (key == 'a') plain = true;
-    result = CompareKey(key, a, b, plain, longNames);
-    if (negate) result = -result;
-    negate = false;
-  }
-  if (result == 0) result = CompareKey('g', a, b, plain, longNames);
-  if (result == 0) result = NaturalCompare(a.name, b.name, plain);
-  // Names equal but for case or leading zeros still get one fixed order.
-  if (result == 0) result = a.name.compare(b.name);
-  if (keys.find('r') != std::string_view::npos) result = -result;
-  return result;
+  return CompareViews(ViewOf(a, a.name), ViewOf(b, b.name), keys, longNames);
 }
 
 void SortEntries(std::vector<DirEntry>& entries, std::string_view keys, bool longNames) {
   if (!keys.empty() && keys[0] == 'u') return;
-  std::stable_sort(entries.begin(), entries.end(),
-                   [&](const DirEntry& a, const DirEntry& b) { return CompareEntries(a, b, keys, longNames) < 0; });
+  // The names side by side in one block, the views in one array; the records
+  // themselves move once, at the end.
+  std::string pool;
+  for (const DirEntry& e : entries) pool += e.name;
+  std::vector<SortView> views;
+  views.reserve(entries.size());
+  std::size_t at = 0;
+  for (const DirEntry& e : entries) {
+    views.push_back(ViewOf(e, std::string_view(pool).substr(at, e.name.size())));
+    views.back().index = static_cast<std::uint32_t>(views.size() - 1);
+    at += e.name.size();
+  }
+  // Sorting the views themselves (not positions into them) keeps the merge
+  // passes sequential in memory.
+  std::stable_sort(views.begin(), views.end(),
+                   [&](const SortView& a, const SortView& b) { return CompareViews(a, b, keys, longNames) < 0; });
+  std::vector<DirEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const SortView& v : views) sorted.push_back(std::move(entries[v.index]));
+  entries = std::move(sorted);
 }
 
 }  // namespace kesh

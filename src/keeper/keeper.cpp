@@ -3,6 +3,7 @@
 // runs. One source, two builds (KEEPER_BITS 16 or 32) that differ in the names
 // they use and in the result of a launch that times out.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -45,6 +46,10 @@ constexpr int kAlreadyLoaded = 255;
 constexpr int kLaunchWaitMs = 10000;
 constexpr std::size_t kProgramPathMax = 127;  // the 16-bit build's buffer
 constexpr int kSemaphoreTimeout16 = 121;      // what the 16-bit timed wait reports
+// The launcher marks the copy it starts as the resident one: a start by the
+// user while a launcher waits is then never taken for that copy.
+constexpr const char* kResidentMark = "KESH_KEEPER_RESIDENT";
+constexpr int kWaitStepMs = 10;
 
 void Say(std::string_view text) {
   std::string line = "KEEPLIST ";
@@ -84,16 +89,42 @@ bool SomethingToKeep() {
   return false;
 }
 
+// Another launcher is starting its copy: that copy is the one resident.
+int AnotherLauncher() {
+  for (int waited = 0; waited < kLaunchWaitMs; waited += kWaitStepMs) {
+    if (os::EventExists(kBuild.residentSemaphore)) {
+      Say("already loaded");
+      return kAlreadyLoaded;
+    }
+    if (!os::EventExists(kBuild.launchSemaphore)) break;  // it gave up
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs));
+  }
+  if (os::EventExists(kBuild.residentSemaphore)) {
+    Say("already loaded");
+    return kAlreadyLoaded;
+  }
+  Say("load failed");
+  return kLaunchFailed;
+}
+
 int Launch() {
   int result = kLaunchFailed;
   os::NamedEvent launch;
   if (!SomethingToKeep()) {
     Say("- no shared lists found");
-  } else if (os::CreateEvent(kBuild.launchSemaphore, launch) == 0) {
+  } else if (const int created = os::CreateEvent(kBuild.launchSemaphore, launch); created == os::kErrorAlreadyExists) {
+    return AnotherLauncher();
+  } else if (created == 0 && os::EventExists(kBuild.residentSemaphore)) {
+    // A launcher that finished meanwhile left its copy resident.
+    os::CloseEvent(launch);
+    Say("already loaded");
+    return kAlreadyLoaded;
+  } else if (created == 0) {
     const std::string program = os::ExecutablePath();
     std::int64_t pid = 0;
     const bool fits = KEEPER_BITS == 32 || program.size() <= kProgramPathMax;
-    if (fits && !program.empty() && os::StartDetached(program, {program}, pid) == 0) {
+    if (fits && !program.empty() &&
+        os::StartDetached(program, {program}, pid, {std::string(kResidentMark) + "=1"}) == 0) {
       const int waited = os::WaitEvent(launch, kLaunchWaitMs);
       if (waited == 0)
         result = 0;
@@ -141,8 +172,8 @@ int Main(int argc, char** argv) {
     Say("already loaded");
     return kAlreadyLoaded;
   }
-  if (!os::EventExists(kBuild.launchSemaphore)) return Launch();
-  return Resident();
+  if (std::getenv(kResidentMark)) return Resident();
+  return Launch();
 }
 
 }  // namespace kesh::keeper

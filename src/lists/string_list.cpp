@@ -117,7 +117,6 @@ std::size_t ShapeText(std::string& text, bool alias) {
       text.erase(i, j - i);
       break;
     }
-    if (!alias) text[i] = ListUpper(text[i]);
     ++i;
   }
   if (i == text.size()) return i;

@@ -12,7 +12,13 @@ extern char** environ;
 
 namespace kesh::os {
 
-int StartDetached(const std::string& hostPath, const std::vector<std::string>& argv, std::int64_t& pid) {
+int StartDetached(const std::string& hostPath, const std::vector<std::string>& argv, std::int64_t& pid,
+                  const std::vector<std::string>& added) {
+  std::vector<char*> environment;
+  for (char** e = environ; *e; ++e) environment.push_back(*e);
+  std::vector<std::string> extra = added;
+  for (std::string& entry : extra) environment.push_back(entry.data());
+  environment.push_back(nullptr);
   std::vector<std::string> words = argv.empty() ? std::vector<std::string>{hostPath} : argv;
   std::vector<char*> args;
   for (std::string& w : words) args.push_back(w.data());
@@ -37,7 +43,7 @@ int StartDetached(const std::string& hostPath, const std::vector<std::string>& a
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  const int error = ::posix_spawn(&child, hostPath.c_str(), &actions, &attributes, args.data(), environ);
+  const int error = ::posix_spawn(&child, hostPath.c_str(), &actions, &attributes, args.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return detail::ObjectError(error);

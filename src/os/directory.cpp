@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -55,25 +56,56 @@ struct ExtendedInfo {
   bool unsupported = false;  // the file system keeps no extended attributes
 };
 
+// Where a file lives for the extended-attribute calls: a name in an open
+// directory (the kernel can look it up relative to the directory, which saves
+// walking the whole path per file), or a path alone (dirfd AT_FDCWD).
+struct XattrTarget {
+  int dirfd;
+  const std::string& directory;  // ends with "/" ("" with AT_FDCWD)
+  const std::string& name;
+  std::string Path() const { return directory + name; }
+};
+
+#if defined(__x86_64__) || defined(__aarch64__)
+#define KESH_LISTXATTRAT 465  // listxattrat, Linux 6.13 and later
+#endif
+
+ssize_t ListNames(const XattrTarget& t, char* buffer, std::size_t size) {
+#ifdef KESH_LISTXATTRAT
+  static bool missing = false;
+  if (t.dirfd != AT_FDCWD && !missing) {
+    const long n = ::syscall(KESH_LISTXATTRAT, t.dirfd, t.name.c_str(), 0u, buffer, size);
+    if (n >= 0 || errno != ENOSYS) return n;
+    missing = true;
+  }
+#endif
+  return ::listxattr(t.Path().c_str(), buffer, size);
+}
+
 // One list call per file; the attribute itself is read only when the list
 // names it, so a file without extended attributes costs one call.
-ExtendedInfo ReadExtended(const std::string& host, bool wantEaSize) {
+ExtendedInfo ReadExtended(const XattrTarget& t, bool wantEaSize) {
   ExtendedInfo out;
-  std::vector<char> names(1024);
-  ssize_t n = ::listxattr(host.c_str(), names.data(), names.size());
+  std::array<char, 1024> small{};
+  std::vector<char> large;
+  char* names = small.data();
+  ssize_t n = ListNames(t, names, small.size());
   if (n < 0 && errno == ERANGE) {
-    const ssize_t need = ::listxattr(host.c_str(), nullptr, 0);
+    const ssize_t need = ListNames(t, nullptr, 0);
     if (need > 0) {
-      names.resize(static_cast<std::size_t>(need));
-      n = ::listxattr(host.c_str(), names.data(), names.size());
+      large.resize(static_cast<std::size_t>(need));
+      names = large.data();
+      n = ListNames(t, names, large.size());
     }
   }
   if (n < 0) {
     out.unsupported = errno == ENOTSUP;
     return out;
   }
+  if (n == 0) return out;
+  const std::string host = t.Path();
   for (ssize_t i = 0; i < n;) {
-    const std::string_view name(names.data() + i);
+    const std::string_view name(names + i);
     i += static_cast<ssize_t>(name.size()) + 1;
     if (!name.starts_with("user.")) continue;
     const std::string key(name);
@@ -145,7 +177,7 @@ bool ReadOne(int dirfd, const std::string& host, unsigned char type, unsigned fi
   if (!(fields & (kFieldAttributes | kFieldEaSize))) return true;
   ExtendedInfo x;
   if (!xattrsUnsupported && !e.dangling) {
-    x = ReadExtended(host + e.name, (fields & kFieldEaSize) != 0);
+    x = ReadExtended(XattrTarget{dirfd, host, e.name}, (fields & kFieldEaSize) != 0);
     xattrsUnsupported = x.unsupported;
     // A cleared archive bit holds only while the modification time is the one
     // recorded, so the status is needed after all.
@@ -163,7 +195,8 @@ bool ReadOne(int dirfd, const std::string& host, unsigned char type, unsigned fi
 
 void FillEntry(const std::string& host, const struct statx& st, DirectoryEntry& e) {
   FillStatus(st, e);
-  ApplyExtended(ReadExtended(host, true), &st, e);
+  const std::string none;
+  ApplyExtended(ReadExtended(XattrTarget{AT_FDCWD, none, host}, true), &st, e);
 }
 
 }  // namespace
@@ -234,7 +267,10 @@ mode_t WantedMode(std::uint8_t attributes, mode_t mode) {
 
 }  // namespace
 
-bool HasHiddenAttribute(const std::string& hostPath) { return ReadExtended(hostPath, false).stored.hidden; }
+bool HasHiddenAttribute(const std::string& hostPath) {
+  const std::string none;
+  return ReadExtended(XattrTarget{AT_FDCWD, none, hostPath}, false).stored.hidden;
+}
 
 int WriteAttributes(std::string_view name, std::uint8_t attributes) {
   const std::string host = HostPath(name);

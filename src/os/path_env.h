@@ -3,11 +3,17 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kesh::os {
 
 // True for a value in the host's form (it has "/" but no ";" and no "\").
 bool IsHostPathList(std::string_view value);
+// The directories a PATH value names, in order, in the shell's form ("." for
+// the current directory), whatever form it was written in: ";", "," or "="
+// lists of drive paths, ":" lists of host paths, or a mix ("C:\bin:/opt/bin").
+// The program search and the PATH a child receives both come from this.
+std::vector<std::string> PathDirectories(std::string_view value);
 // Host form to shell form: each directory becomes the shell name of its drive;
 // an empty element (the current directory) becomes ".".
 std::string PathListToShell(std::string_view hostValue);

@@ -130,6 +130,23 @@ def test_resident_keeps_no_inherited_descriptor(c):
     os.close(alias)
 
 
+def test_six_started_at_once(c):
+    """Exactly one copy stays resident; one start says "loaded", every other
+    one "already loaded"; none stays in the foreground."""
+    env, ns = c.env, c.ns
+    alias = sl.hold_segment(ns, "\\SHAREMEM\\AKESH-16")
+    starts = [subprocess.Popen([os.path.join(build_dir, "keepls16")], env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL) for _ in range(6)]
+    results = sorted((p.communicate(timeout=30)[0], p.returncode) for p in starts)
+    want = sorted([(BANNER16 + b"KEEPLIST loaded\r\n", 0)] +
+                  [(BANNER16 + b"KEEPLIST already loaded\r\n", 255)] * 5)
+    sl.check("six starts", results, want)
+    sl.check("one resident copy", len(resident_pids(16)), 1)
+    sl.check("unload", keeper(16, ["/U"], env), (0, BANNER16 + b"KEEPLIST unloaded\r\n"))
+    sl.check("the resident ended", wait_resident_exit(), [5])
+    os.close(alias)
+
+
 class Case:
     def __init__(self):
         self.ns = sl.fresh_namespace("keeper")
@@ -149,7 +166,8 @@ def main():
     build_dir = sys.argv[2]
     ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
     return sl.run_tests((test_nothing_to_keep, test_roles_and_holding, test_builds_need_different_segments,
-                         test_resident_holding_everything, test_resident_keeps_no_inherited_descriptor), Case)
+                         test_resident_holding_everything, test_resident_keeps_no_inherited_descriptor,
+                         test_six_started_at_once), Case)
 
 
 if __name__ == "__main__":

@@ -40,8 +40,9 @@ TEST(ListSet, ShapesEnvironmentAndAliasTexts) {
     const char* text;
     const char* stored;
   } cases[] = {
-      {ListKind::Environment, "a b=c d", "A B=c d"},
-      {ListKind::Environment, "path=C:\\bin;c:\\x", "PATH=C:\\bin;c:\\x"},
+      // A new variable keeps the case typed (Linux programs read names exactly).
+      {ListKind::Environment, "a b=c d", "a b=c d"},
+      {ListKind::Environment, "http_proxy=x", "http_proxy=x"},
       {ListKind::Alias, "ll  =  dir /w", "ll=dir /w"},
       {ListKind::Alias, "ll dir /w", "ll=dir /w"},
       {ListKind::Alias, "Ll\t=\tdir", "Ll=dir"},
@@ -76,7 +77,11 @@ TEST(ListLookup, MatchesNamesWithoutCaseAndAliasAbbreviations) {
   ASSERT_EQ(ListSet(env.list, "[x]=y"), 0);
   EXPECT_EQ(env.Value("{x}"), "<none>");  // only a to z change case
   ASSERT_EQ(ListSet(env.list, "caf\xc3\xa9=utf8"), 0);
-  EXPECT_EQ(env.Entries().back(), "CAF\xc3\xa9=utf8");  // multi-byte text untouched
+  EXPECT_EQ(env.Value("CAF\xc3\xa9"), "utf8");  // multi-byte text untouched, found without case
+  // Changed, a variable keeps the case of its name as stored.
+  ASSERT_EQ(ListSet(env.list, "Path=C:\\bin"), 0);
+  ASSERT_EQ(ListSet(env.list, "PATH=C:\\usr\\bin"), 0);
+  EXPECT_EQ(env.Entries().back(), "Path=C:\\usr\\bin");
 }
 
 TEST(ListUpper, MapsCodePage437LettersOnlyUnderThatCodePage) {
