@@ -90,6 +90,16 @@ class RunningChild {
   bool reaped_ = false;
 };
 
+// What a start that found no file could not find: the interpreter a "#!"
+// line names when the script itself is there, else the program.
+std::string MissingInterpreter(const std::string& host, std::string_view found) {
+  std::string line;
+  if (!os::ReadFirstLine(host, 255, line) || !line.starts_with("#!")) return std::string(found);
+  const std::size_t start = line.find_first_not_of(" \t", 2);
+  if (start == std::string::npos) return std::string(found);
+  return line.substr(start, line.find_first_of(" \t", start) - start);
+}
+
 int WaitForProgram(os::ProcessId pid, std::string_view found) {
   RunningChild child(pid);
   bool interruptible = true;
@@ -198,7 +208,7 @@ int RunProgram(std::string_view found, std::string_view arguments, std::string_v
   if (const int err = os::StartProcess(request, pid)) {
     TakeBackConsole();
     SetWindowTitle();
-    ReportError(err, found);
+    ReportError(err, err == os::kErrorFileNotFound ? MissingInterpreter(host, found) : std::string(found));
     shell.errorLevel = 2;
     return 2;
   }

@@ -91,7 +91,7 @@ int CopyFound(CopyCommand& c, const std::string& found, const os::DirectoryEntry
   if (!(c.switches & kCopyDryRun)) {
     t.sourceAttributes = (t.mode & (kModeSourceDevice | kModeSourcePipe)) ? -1 : entry.attributes;
     const int result = CopyOneFile(target, found, t);
-    if (result) c.lastResult = result;   // one failed file fails the command
+    if (result) c.lastResult = result;  // one failed file fails the command
     if (result == 3) return 3;
     if (result == 0) {
       ++c.count;

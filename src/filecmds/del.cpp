@@ -66,11 +66,11 @@ int DeleteEngine(DelCommand& c, const std::string& spec, int depth) {
       Print("Deleting %s\n", found);
     }
     if (c.switches & kDelDryRun) continue;
-    const std::uint64_t space = os::SpaceFreedByDeleting(found);
-    int error = os::DeleteFile(found);
+    std::uint64_t space = 0;
+    int error = os::DeleteFile(found, &space);
     if (error && (c.switches & kDelForce)) {
       os::WriteAttributes(found, 0);
-      error = os::DeleteFile(found);
+      error = os::DeleteFile(found, &space);
     }
     if (error) {
       result = ReportError(error, found);

@@ -92,8 +92,8 @@ int CopyAndDelete(MoveCommand& m, const std::string& source, const std::string& 
   if (result) return result;
   if (attributes & (os::kAttrReadOnly | os::kAttrHidden | os::kAttrSystem))
     os::WriteAttributes(source, attributes & os::kAttrArchive);
-  const std::uint64_t space = os::SpaceFreedByDeleting(source);
-  if (int error = os::DeleteFile(source))
+  std::uint64_t space = 0;
+  if (int error = os::DeleteFile(source, &space))
     ReportError(error, source);
   else
     m.freed += space;
@@ -148,13 +148,15 @@ int MoveEngine(MoveCommand& m, const std::string& source, std::string target, in
   std::string spec = source, found;
   bool movedHere = false;
   int files = 0;
+  const bool sameFileSystem = os::SameFileSystem(PathPart(source), PathPart(target));
   for (bool first = true; FindFile(first, spec, flags, context, &found); first = false) {
     if (fixedTarget && ++files > 1) return ReportError(kCantCreate, target);
     const os::DirectoryEntry entry = context.entry;
     if ((m.switches & kMoveArchived) && !(entry.attributes & os::kAttrArchive)) continue;
     const std::string to = TargetName(target, found);
     if (!Selected(m, entry, to)) continue;
-    if (EqualNoCase(found, to) || os::SameFile(found, to)) return ReportError(kCopyToItself, found);
+    const os::TargetState state = os::InspectTarget(found, to);
+    if (EqualNoCase(found, to) || state.sameFile) return ReportError(kCopyToItself, found);
     const bool ask = m.switches & (kMovePrompt | kMoveConfirm);
     if (!(m.switches & (kMoveQuiet | kMoveCountOnly)) || ask) {
       Print("%s -> %s", found, to);
@@ -170,17 +172,14 @@ int MoveEngine(MoveCommand& m, const std::string& source, std::string target, in
     if (dryRun) continue;
     // One file system: a rename, which moves no data and cannot half-move.
     int result = os::kErrorNotSameDevice;
-    if (os::SameFileSystem(found, PathPart(to))) {
-      os::DirectoryEntry existing;
-      if (os::ReadEntry(to, existing) == 0 && (existing.attributes & os::kAttrReadOnly) &&
-          !(existing.attributes & os::kAttrDirectory))
-        result = os::kErrorAccessDenied;
-      else
-        result = os::RenameEntry(found, to, true);
+    if (sameFileSystem && state.readOnly) {
+      result = ReportError(os::kErrorAccessDenied, to);
+    } else if (sameFileSystem) {
+      result = os::RenameEntry(found, to, true);
       if (result != 0 && result != os::kErrorNotSameDevice) result = ReportError(result, found);
     }
     if (result == os::kErrorNotSameDevice) result = CopyAndDelete(m, found, to, entry.attributes);
-    if (result) m.lastResult = result;   // one failed file fails the command
+    if (result) m.lastResult = result;  // one failed file fails the command
     if (result == 3) return 3;
     if (result) continue;
     ++m.count;

@@ -29,6 +29,10 @@ std::string EditName(std::string_view source, std::string_view pattern) {
       // the name, so "*.bak" maps "x.tar.gz" to "x.tar.bak".
       const char next = pattern[j + 1];
       std::size_t stop = next == '.' ? source.find_last_of('.') : source.find(next, i);
+      // A character the name lacks: the name part runs to the extension when
+      // the pattern has one ("*_old.*" maps "report.doc" to "report_old.doc").
+      if ((stop == std::string_view::npos || stop < i) && pattern.find('.', j + 1) != std::string_view::npos)
+        stop = source.find_last_of('.');
       if (stop == std::string_view::npos || stop < i) stop = source.size();
       out += source.substr(i, stop - i);
       i = stop;

@@ -1,11 +1,15 @@
 // The per-shell segment: each shell of a session numbers itself by the first
 // free "SHELLsss.nnn" name and keeps a copy of its options record there (string
 // area and key map inside it), from which the next shell of the session starts.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 #include "config/ini.h"
 #include "config/options.h"
+#include "core/commands.h"
 #include "core/shell.h"
 #include "lists/lists.h"
 #include "lists/segment_names.h"
@@ -15,7 +19,24 @@ namespace kesh {
 namespace {
 
 static_assert(std::is_trivially_copyable_v<SessionOptions>, "the options record is copied as bytes");
-static_assert(sizeof(SessionOptions) <= os::kSegmentMapSize);
+// After the options record: one byte per internal command, set when SETDOS
+// /I disabled it, so the disabled commands travel with the settings too (a
+// pipe's child shell must not run an internal TEE that was switched off).
+constexpr std::size_t kDisabledOffset = sizeof(SessionOptions);
+constexpr std::size_t kRecordSize = kDisabledOffset + 128;
+static_assert(kRecordSize <= os::kSegmentMapSize);
+
+void SaveDisabled(std::byte* base) {
+  const std::size_t count = std::min<std::size_t>(Commands().size(), kRecordSize - kDisabledOffset);
+  for (std::size_t i = 0; i < count; ++i)
+    base[kDisabledOffset + i] = std::byte{CommandDisabled(static_cast<int>(i)) ? std::uint8_t{1} : std::uint8_t{0}};
+}
+
+void LoadDisabled(const std::byte* base) {
+  const std::size_t count = std::min<std::size_t>(Commands().size(), kRecordSize - kDisabledOffset);
+  for (std::size_t i = 0; i < count; ++i)
+    SetCommandDisabled(static_cast<int>(i), base[kDisabledOffset + i] == std::byte{1});
+}
 
 os::SharedMemory& OwnSegment() {
   static os::SharedMemory segment;
@@ -34,6 +55,7 @@ bool Inherit(std::int64_t session, int parent) {
   if (os::OpenSharedMemory(ShellSegmentName(session, parent), segment) != 0) return false;
   SessionOptions record;
   const bool valid = ValidRecord(segment, record);
+  if (valid && os::SegmentSize(segment) >= kRecordSize) LoadDisabled(segment.base);
   os::CloseSharedMemory(segment);
   if (valid) Options() = record;
   return valid;
@@ -62,7 +84,7 @@ void AttachShellSegment() {
   int number = 0;
   int created = os::kErrorAlreadyExists;
   for (; number < 1000; ++number) {
-    created = os::CreateSharedMemory(ShellSegmentName(session, number), own, sizeof(SessionOptions));
+    created = os::CreateSharedMemory(ShellSegmentName(session, number), own, kRecordSize);
     if (created != os::kErrorAlreadyExists) break;  // held by a running shell: the next number
   }
   if (created != 0) own = os::SharedMemory{};  // goes on without one; nothing is saved later
@@ -74,7 +96,9 @@ void AttachShellSegment() {
 
 void SaveShellSegment() {
   os::SharedMemory& own = OwnSegment();
-  if (own.IsOpen()) std::memcpy(own.base, &Options(), sizeof(SessionOptions));
+  if (!own.IsOpen()) return;
+  std::memcpy(own.base, &Options(), sizeof(SessionOptions));
+  SaveDisabled(own.base);
 }
 
 void ReleaseShellSegment() { os::CloseSharedMemory(OwnSegment()); }

@@ -30,13 +30,16 @@ std::string ExistingAncestor(std::string host) {
 
 }  // namespace
 
-int DeleteFile(std::string_view name) {
+int DeleteFile(std::string_view name, std::uint64_t* freed) {
+  if (freed) *freed = 0;
   const std::string host = HostPath(name);
   struct stat st;
   if (host.empty() || ::lstat(host.c_str(), &st) != 0) return kErrorFileNotFound;
   if (S_ISDIR(st.st_mode)) return kErrorAccessDenied;
   if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return kErrorAccessDenied;
-  return ::unlink(host.c_str()) == 0 ? 0 : FromErrno(errno);
+  if (::unlink(host.c_str()) != 0) return FromErrno(errno);
+  if (freed && st.st_nlink == 1) *freed = static_cast<std::uint64_t>(st.st_blocks) * 512;
+  return 0;
 }
 
 int RenameEntry(std::string_view from, std::string_view to, bool replace) {
@@ -112,13 +115,6 @@ bool NameReplaced(int handle, std::string_view name) {
   const std::string host = HostPath(name);
   return !host.empty() && ::fstat(handle, &open) == 0 && ::stat(host.c_str(), &named) == 0 &&
          (open.st_dev != named.st_dev || open.st_ino != named.st_ino);
-}
-
-std::uint64_t SpaceFreedByDeleting(std::string_view name) {
-  struct stat st;
-  const std::string host = HostPath(name);
-  if (host.empty() || ::lstat(host.c_str(), &st) != 0 || st.st_nlink != 1) return 0;
-  return static_cast<std::uint64_t>(st.st_blocks) * 512;
 }
 
 TargetState InspectTarget(std::string_view source, std::string_view target) {

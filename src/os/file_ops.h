@@ -9,7 +9,9 @@ namespace kesh::os {
 
 // Deletes a file; a symbolic link is deleted itself, never what it points to.
 // A read-only file is refused with access denied (5), as root ignores the bits.
-int DeleteFile(std::string_view name);
+// freed (when given) gets the space the deletion gave back: the file's
+// allocated size when that was its last name, else 0.
+int DeleteFile(std::string_view name, std::uint64_t* freed = nullptr);
 // Renames (moves within one file system) a file or directory. A target that
 // exists is replaced only when replace is set and it is no directory; a
 // read-only target is refused. Different file systems give 17.
@@ -27,9 +29,6 @@ bool SameFile(std::string_view a, std::string_view b);
 // as editors save by renaming a new file over the old); false while no file
 // has the name.
 bool NameReplaced(int handle, std::string_view name);
-// The disk space deleting a file gives back: its allocated size when this is
-// its last name, else 0.
-std::uint64_t SpaceFreedByDeleting(std::string_view name);
 // What a copy needs to know of its target before it starts.
 struct TargetState {
   bool exists = false;

@@ -106,6 +106,15 @@ int StartProcess(const StartRequest& request, ProcessId& pid) {
     group = 0;
     err = Spawn(request, control, group, child);
   }
+  if (err == ENOEXEC) {
+    // An executable text file without "#!": /bin/sh runs it, as the
+    // system's own program start (execvp) does.
+    StartRequest shell = request;
+    shell.program = "/bin/sh";
+    shell.argv = {"/bin/sh", request.program};
+    shell.argv.insert(shell.argv.end(), request.argv.begin() + (request.argv.empty() ? 0 : 1), request.argv.end());
+    err = Spawn(shell, control, group, child);
+  }
   if (err != 0) return err == ENOEXEC ? kErrorBadExeFormat : ErrorFromErrno(err);
 
   if (control) {

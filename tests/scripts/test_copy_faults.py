@@ -117,6 +117,13 @@ def move_across_drives_killed(kesh, env, tmp):
     other = tempfile.mkdtemp(prefix="kesh-move-", dir="/dev/shm")
     try:
         env = dict(env, KESH_DRIVES="C=%s;E=%s" % (tmp, other))
+        # Across file systems the file is copied, then deleted; the space it held is freed.
+        write(os.path.join(tmp, "one.bin"), b"1" * 10000)
+        proc = run(kesh, env, tmp, "move one.bin e:\\")
+        sl.check_in("MOVE across drives: count and bytes freed", b"     1 file moved         12,288 bytes freed\r\n",
+                    proc.stdout)
+        sl.check("MOVE across drives: source gone", os.path.exists(os.path.join(tmp, "one.bin")), False)
+        sl.check("MOVE across drives: target whole", read(os.path.join(other, "one.bin")), b"1" * 10000)
         src = os.path.join(tmp, "tree")
         originals = {}
         for d in range(4):

@@ -29,7 +29,8 @@ def objects(namespace):
 def interrupt(kesh, tmp, stages, sig, whole_group):
     namespace = sl.fresh_namespace("pobj")
     env = sl.environment(namespace, tmp)
-    programs = ["sleep 7%d.%d%d" % (stages, sig, n) for n in range(stages)]
+    # Names no other test's programs have, so only ours are waited for.
+    programs = ["sleep 7%d%02d%d.%d" % (stages, sig, n, os.getpid()) for n in range(stages)]
     proc = subprocess.Popen([kesh, "/c", " | ".join(programs) + " & echo not-run"], cwd=tmp, env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             start_new_session=True)

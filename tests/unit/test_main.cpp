@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
   ::setenv("KESH_COUNTRY", "country=1;order=mdy;date=-;time=:;decimal=.;thousands=,;clock=12", 1);
   ::setenv("KESH_CLOCK", "private", 1);
   ::setenv("KESH_REBOOT", "record:/dev/null", 1);
+  // The default drives (C: the root), whatever the caller's environment maps.
+  ::setenv("KESH_DRIVES", "C=/", 1);
   ::setenv("LC_ALL", "C", 1);
   // Output checks compare the shell's CR LF bytes, before and after SetDefaults.
   ::setenv("KESH_LINEENDS", "CRLF", 1);
