@@ -166,7 +166,7 @@ def case_environment(tmp, case):
 def remove_shared_objects(namespace):
     """The case's shared objects: the creation lock's file, and anything a
     shell that was killed left behind."""
-    for path in glob.glob(f"/dev/shm/kesh.*.{namespace}.*"):
+    for path in glob.glob(f"/dev/shm/kesh.*/kesh.*.{namespace}.*"):
         try:
             os.unlink(path)
         except OSError:

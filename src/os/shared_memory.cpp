@@ -191,4 +191,6 @@ std::uint32_t* SegmentSequenceWord(SharedMemory& segment) {
 
 std::string SharedObjectName(std::string_view name) { return detail::HostObjectName(name); }
 
+std::string SharedObjectDirectory() { return detail::ObjectDirectory(); }
+
 }  // namespace kesh::os

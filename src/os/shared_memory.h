@@ -99,7 +99,9 @@ void CloseEvent(NamedEvent& event);
 bool EventExists(std::string_view name);
 
 // The host name of a shared object ("kesh.<uid>[.<namespace>].<name>"), as it
-// appears in /dev/shm; for tests and diagnostics.
+// appears in the user's object directory; for tests and diagnostics.
 std::string SharedObjectName(std::string_view name);
+// That directory ("/" at its end): $XDG_RUNTIME_DIR, or /dev/shm/kesh.<uid>.
+std::string SharedObjectDirectory();
 
 }  // namespace kesh::os

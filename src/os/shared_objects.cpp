@@ -16,7 +16,6 @@
 namespace kesh::os::detail {
 namespace {
 
-constexpr std::string_view kObjectDirectory = "/dev/shm/";
 constexpr std::string_view kSegmentPrefix = "\\SHAREMEM\\";
 
 char ObjectNameChar(char c) {
@@ -41,6 +40,30 @@ std::string UserPrefix() {
   return prefix;
 }
 
+// A directory nobody else can create names in: this user's, mode 0700, no link.
+bool PrivateDirectory(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == EffectiveUser() &&
+         (st.st_mode & 077) == 0;
+}
+
+// Where the user's objects live: $XDG_RUNTIME_DIR when it is such a
+// directory, else /dev/shm/kesh.<uid>, made 0700 and checked. Another user may
+// have taken that name first: then the next of a few fixed names, so every
+// shell of the user still meets the same directory.
+std::string FindObjectDirectory() {
+  if (const std::optional<std::string> runtime = PlatformSetting("XDG_RUNTIME_DIR");
+      runtime && !runtime->empty() && (*runtime)[0] == '/' && PrivateDirectory(*runtime))
+    return *runtime + "/";
+  const std::string base = "/dev/shm/kesh." + std::to_string(EffectiveUser());
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const std::string dir = attempt == 0 ? base : base + "." + std::to_string(attempt);
+    ::mkdir(dir.c_str(), 0700);
+    if (PrivateDirectory(dir)) return dir + "/";
+  }
+  return "/dev/null/";  // nowhere: every object is refused
+}
+
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
@@ -59,7 +82,12 @@ std::string HostObjectName(std::string_view name) {
   return host;
 }
 
-std::string HostObjectPath(std::string_view name) { return std::string(kObjectDirectory) + HostObjectName(name); }
+const std::string& ObjectDirectory() {
+  static const std::string directory = FindObjectDirectory();
+  return directory;
+}
+
+std::string HostObjectPath(std::string_view name) { return ObjectDirectory() + HostObjectName(name); }
 
 bool PrivateToUser(const struct stat& st) { return st.st_uid == EffectiveUser() && (st.st_mode & 077) == 0; }
 
@@ -73,6 +101,7 @@ int ObjectError(int err) {
     case EEXIST: return kErrorAlreadyExists;
     case ENXIO: return kErrorFileNotFound;  // a FIFO nobody reads
     case ELOOP: return kErrorAccessDenied;  // a link planted under the name
+    case ENOTDIR: return kErrorAccessDenied;  // no private directory to be had
     case ENOSPC:
     case ENOMEM:
     case EFBIG:
@@ -163,7 +192,7 @@ bool AcquireCreationLock(int& error) {
     ++lock.depth;
     return true;
   }
-  std::string path = std::string(kObjectDirectory) + UserPrefix() + ".lock";
+  std::string path = ObjectDirectory() + UserPrefix() + ".lock";
   const int fd = LockNamedFile(path, error);
   if (fd < 0) return false;
   lock = HeldCreationLock{fd, 1, self, std::move(path)};

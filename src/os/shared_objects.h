@@ -12,7 +12,9 @@ namespace kesh::os::detail {
 // "\SHAREMEM\AKESH-16" -> "kesh.<uid>[.<namespace>].AKESH-16"; other classes keep
 // their first component ("\SEM\KESH\ALIAS.SEM" -> "...SEM!KESH!ALIAS.SEM").
 std::string HostObjectName(std::string_view name);
-// The same name under the shared-memory directory, for files beside segments.
+// The user's private directory of shared objects ("/" at its end).
+const std::string& ObjectDirectory();
+// The same name in that directory, for files beside segments.
 std::string HostObjectPath(std::string_view name);
 // True when the open object belongs to this user and nobody else may use it.
 bool PrivateToUser(int fd);

@@ -103,7 +103,7 @@ class Session:
     def close(self):
         self._tmux("kill-server", check=False)
         shutil.rmtree(self.tmp, ignore_errors=True)
-        # The session's shells end on the hang-up; what they leave in /dev/shm
+        # The session's shells end on the hang-up; what they leave in their object directory
         # (the creation lock's file at least) goes once they are gone.
         deadline = time.monotonic() + 5
         while self.shell_pids() and time.monotonic() < deadline:
@@ -117,7 +117,7 @@ class Session:
                 os.kill(pid, signal.SIGKILL)
             except OSError:
                 pass
-        for path in glob.glob("/dev/shm/kesh.*.%s.*" % self.env["KESH_NAMESPACE"]):
+        for path in glob.glob("/dev/shm/kesh.*/kesh.*.%s.*" % self.env["KESH_NAMESPACE"]):
             try:
                 os.unlink(path)
             except OSError:

@@ -68,6 +68,13 @@ def fresh_namespace(tag):
     return "%s%d_%d" % (tag, os.getpid(), int(time.time() * 1000) % 100000)
 
 
+def object_directory(uid=None):
+    """Where a user's shells keep their shared objects when XDG_RUNTIME_DIR is
+    not set (the test environments leave it out): /dev/shm/kesh.<uid>."""
+    uid = os.geteuid() if uid is None else uid
+    return "/dev/shm/kesh.%d" % uid
+
+
 def object_path(namespace, name, uid=None):
     uid = os.geteuid() if uid is None else uid
     if name.upper().startswith("\\SHAREMEM\\"):
@@ -75,7 +82,7 @@ def object_path(namespace, name, uid=None):
     name = name.lstrip("\\/")
     mapped = "".join(
         c.upper() if c.isalnum() or c in ".-_" else "!" if c in "\\/" else "_" for c in name)
-    return "/dev/shm/kesh.%d.%s.%s" % (uid, namespace, mapped)
+    return "%s/kesh.%d.%s.%s" % (object_directory(uid), uid, namespace, mapped)
 
 
 def hold_segment(namespace, name, size=2048):
@@ -113,7 +120,7 @@ def segment_exists(namespace, name):
 
 
 def remove_namespace(namespace):
-    for path in glob.glob("/dev/shm/kesh.*.%s.*" % namespace):
+    for path in glob.glob("/dev/shm/kesh.*/kesh.*.%s.*" % namespace):
         try:
             os.unlink(path)
         except OSError:

@@ -1,7 +1,8 @@
 """The global alias list under load and under faults: eight shells adding 300
 aliases each at once lose nothing; a holder of ListLock that is killed does not
 block the others; the lists vanish with their last holder however it ends; and
-another user can neither reach a user's lists nor plant one for them."""
+another user can neither reach a user's lists nor plant one for them (nor the
+directory they live in)."""
 import fcntl
 import os
 import shutil
@@ -189,49 +190,61 @@ def test_other_users_cannot_reach_or_plant(c):
     sl.check_in("another user's shell has its own lists", 'Not an alias "secret"', out)
     sl.check_in("and does not change ours", 'Not an alias "mine"', holder.run("alias mine"))
 
-    # A segment planted under the name of a user who has none yet.
-    planted_ns = c.ns + "p"
-    env = sl.environment(planted_ns, c.home)
-    path = sl.object_path(planted_ns, "\\SHAREMEM\\AKESH-16")
-    pid = plant(path, segment=b"evil=echo planted\0\0")
-    try:
-        r = sl.run([c.kesh, "/c", "alias evil & alias own=echo own & alias own"], env, c.home, True)
-        out = (r.stdout + r.stderr).decode()
-        sl.check_in("the planted list is refused", 'Not an alias "evil"', out)
-        sl.check_in("the shell works with a list of its own", "echo own", out)
-    finally:
-        os.kill(pid, signal.SIGKILL)
-        os.waitpid(pid, 0)
-        sl.remove_namespace(planted_ns)
+    # Nobody else can create a name among ours: neither a segment nor ListLock.
+    sl.check("another user cannot plant a segment among ours",
+             plant(sl.object_path(c.ns + "p", "\\SHAREMEM\\AKESH-16"), segment=b"evil=echo planted\0\0"), None)
+    sl.check("another user cannot plant ListLock among ours", plant(sl.object_path(c.ns, ALIAS_LOCK)), None)
 
-    # ListLock's name taken by another user: the changes still never overlap.
-    pid = plant(sl.object_path(c.ns, ALIAS_LOCK))
+    # A directory planted under the name of a user who has none yet (another
+    # user created it first) is refused: that user's shells make one of their own.
+    uid = 54321
+    while os.path.lexists(sl.object_directory(uid)) or os.path.lexists(sl.object_directory(uid) + ".1"):
+        uid += 1
+    planted = sl.object_directory(uid)
+    os.mkdir(planted)
+    os.chmod(planted, 0o777)
     try:
-        add_at_once(c, holder)
+        r = subprocess.run([theirs_kesh, "/c", "alias own=echo own & alias own"], env=sl.environment(c.ns + "d", c.home),
+                           cwd=c.home, stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                           start_new_session=True, preexec_fn=as_user(uid, uid))
+        sl.check_in("the shell works with lists of its own", "echo own", (r.stdout + r.stderr).decode())
+        sl.check("nothing of it in the planted directory", os.listdir(planted), [])
+        own = os.lstat(planted + ".1")
+        sl.check("its own directory", (own.st_uid, oct(own.st_mode & 0o7777)), (uid, oct(0o700)))
     finally:
-        os.kill(pid, signal.SIGKILL)
-        os.waitpid(pid, 0)
+        shutil.rmtree(planted, ignore_errors=True)
+        shutil.rmtree(planted + ".1", ignore_errors=True)
 
 
 def plant(path, segment=None):
     """A process of user nobody that creates path (writable by all; shaped and
-    held as a segment when segment gives its contents) and keeps it; its pid."""
+    held as a segment when segment gives its contents) and keeps it: its pid,
+    or None when nobody could not create it."""
     nobody = pwd.getpwnam("nobody")
+    ready_r, ready_w = os.pipe()
     pid = os.fork()
     if pid == 0:
-        as_user(nobody.pw_uid, nobody.pw_gid)()
-        os.umask(0)
-        fd = os.open(path, os.O_RDWR | os.O_CREAT | os.O_EXCL, 0o666)
-        if segment is not None:
-            os.ftruncate(fd, sl.SEGMENT_FILE)
-            os.pwrite(fd, segment, 0)
-            os.pwrite(fd, struct.pack("<II", sl.SEGMENT_MARK, 2048), sl.SEGMENT_DATA)
-            fcntl.flock(fd, fcntl.LOCK_SH)
-        time.sleep(600)
+        try:
+            as_user(nobody.pw_uid, nobody.pw_gid)()
+            os.umask(0)
+            fd = os.open(path, os.O_RDWR | os.O_CREAT | os.O_EXCL, 0o666)
+            if segment is not None:
+                os.ftruncate(fd, sl.SEGMENT_FILE)
+                os.pwrite(fd, segment, 0)
+                os.pwrite(fd, struct.pack("<II", sl.SEGMENT_MARK, 2048), sl.SEGMENT_DATA)
+                fcntl.flock(fd, fcntl.LOCK_SH)
+            os.write(ready_w, b"y")
+            time.sleep(600)
+        except OSError:
+            os.write(ready_w, b"n")
         os._exit(0)
-    size = sl.SEGMENT_FILE if segment is not None else 0
-    sl.wait_until(lambda: os.path.exists(path) and os.path.getsize(path) == size)
-    return pid
+    os.close(ready_w)
+    created = os.read(ready_r, 1) == b"y"
+    os.close(ready_r)
+    if created:
+        return pid
+    os.waitpid(pid, 0)
+    return None
 
 
 def main():

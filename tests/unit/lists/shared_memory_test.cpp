@@ -18,7 +18,7 @@
 namespace kesh::os {
 namespace {
 
-std::string HostPath(std::string_view name) { return "/dev/shm/" + SharedObjectName(name); }
+std::string HostPath(std::string_view name) { return SharedObjectDirectory() + SharedObjectName(name); }
 
 // Runs body in a child that ends with _exit (never returning into the tests).
 template <typename F>
