@@ -6,7 +6,8 @@ with "::" are directives; every other line, in order, is a line of the script
 the shell runs (written with CR LF line ends).
 
   ::ARGS: ...          the shell's arguments, split like a POSIX shell;
-                       {script} stands for the script's file name
+                       {script} stands for the script's file name and
+                       {dir} for the case's directory as the host names it
                        (default: /c {script})
   ::SCRIPT: name       the script's file name (default test.btm)
   ::STDIN: text        one line of standard input (text + LF); without any,
@@ -196,7 +197,7 @@ def run_case(kesh, path):
             if executable:
                 os.chmod(target, 0o755)
         args_text = case["args"] if case["args"] is not None else "/c {script}"
-        args = [a.replace("{script}", case["script_name"]) for a in shlex.split(args_text)]
+        args = [a.replace("{script}", case["script_name"]).replace("{dir}", tmp) for a in shlex.split(args_text)]
         feed = {"stdin": subprocess.DEVNULL} if case["stdin"] is None else {"input": case["stdin"]}
         env = case_environment(tmp, case)
         try:

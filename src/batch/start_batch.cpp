@@ -222,6 +222,8 @@ int RunBatchLines() {
         bool tooLong = false;
         if (ReadBatchLine(line, kBatchLineMax, &tooLong) == 0) break;
         ++frame.line;
+        // A first line "#!/usr/bin/env kesh" is for the system's program start.
+        if (frame.line == 1 && line.starts_with("#!")) continue;
         if (tooLong) {
           // Nothing of a line that does not fit runs; the next line does.
           NoteStatus(ReportError(kCommandLineTooLong));

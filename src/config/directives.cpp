@@ -83,6 +83,7 @@ constexpr std::array<Directive, kDirectiveCount> kTable = {{
     Choice("HistCopy", &O::HistCopy, 0, "No|Yes"),
     Path("HistLogName", &O::HistLogName, kLogPath),
     Choice("HistLogOn", &O::HistLogOn, 0, "No|Yes"),
+    Path("HistoryFile", &O::HistoryFile, kLogPath),
     Unsigned("HistWinHeight", &O::HistWinHeight, 12, 0, 2048),
     Unsigned("HistWinTop", &O::HistWinTop, 1, 0, 2048),
     Choice("INIQuery", &O::INIQuery, 0, "No|Yes"),

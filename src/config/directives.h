@@ -44,7 +44,7 @@ struct Directive {
   bool HasRange() const { return low <= high; }
 };
 
-inline constexpr std::size_t kDirectiveCount = 110;
+inline constexpr std::size_t kDirectiveCount = 111;
 std::span<const Directive> DirectiveTable();
 // The entry named name (compared without regard to case), or nullptr.
 const Directive* FindDirective(std::string_view name);

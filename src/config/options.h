@@ -33,6 +33,7 @@ struct SessionOptions {
   // Text settings: offsets into stringArea, kNotSet when not set.
   std::int16_t KStartPath = kNotSet, Printer = kNotSet, HistLogName = kNotSet, LogName = kNotSet,
                DescriptionName = kNotSet, NextINIFile = kNotSet;
+  std::int16_t HistoryFile = kNotSet;   // lines stored in the history are appended to it
   std::int16_t LoadedIniFile = kNotSet;
   std::uint16_t AliasSize = 0;
   std::uint16_t BeepLength = 2, BeepFreq = 440;

@@ -3,6 +3,8 @@
 #include "core/launch.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 
 #include "batch/batch.h"
 #include "config/ini.h"
@@ -16,6 +18,7 @@
 #include "text/ascii.h"
 #include "text/path_parts.h"
 #include "expand/dates.h"
+#include "filecmds/files.h"
 #include "lists/lists.h"
 #include "os/platform_settings.h"
 #include "os/console.h"
@@ -33,7 +36,35 @@ struct StartupSwitches {
   bool hasCommand = false;
   bool ignoreBreaks = false;            // /S
   std::vector<std::string> directives;  // //directive, applied after the INI file
+  std::string directory;                // "kesh /path/to/dir": where the shell starts
+  std::string script;                   // "kesh /path/to/script.btm args": run, then exit
+  std::string scriptTyped, scriptArguments;
 };
+
+constexpr const char* kUsageText =
+    "Usage: kesh [directory] [@inifile] [/C command | /K command] [/L[A|H|D]] [/S] [/Q] [//directive] [command]\n"
+    "       kesh script.btm [arguments]\n"
+    "  /C command   run the command and exit with its status\n"
+    "  /K command   run the command and stay\n"
+    "  /L[A|H|D]    local aliases, history, directory history (all three without a letter)\n"
+    "  /S           Ctrl+C and Ctrl+Break ignored while starting\n"
+    "  //name=value one INI directive, applied after the INI file\n"
+    "  --help, --version\n";
+
+// A word as a Linux shell passes it ("/path/to/dir", "./script"): the shell
+// name of what it names on the host, or "" when it names nothing. A word
+// from "/" is a host path, whatever drive holds it, unless it reads as one
+// of the shell's switches ("/c", "/srv": write "/srv/" for that directory).
+std::string HostWordName(std::string_view word) {
+  if (word.empty() || word.find_first_of("\"`") != std::string_view::npos) return {};
+  if (word[0] == '/') {
+    const bool oneComponent = word.find('/', 1) == std::string_view::npos;
+    if (word.size() < 2 || (oneComponent && std::strchr("cCkKlLsSqQ/", word[1]))) return {};
+    const std::string name = os::ShellName(word);
+    return os::PathExists(name) ? name : std::string();
+  }
+  return os::PathExists(word) ? os::FullName(word) : std::string();
+}
 
 // The OS/2 command tail from argv: arguments joined by blanks, an argument
 // holding a blank or tab in double quotes.
@@ -117,6 +148,29 @@ class SwitchReader {
 SwitchReader::Step SwitchReader::Word(std::size_t start, std::size_t end) {
   const std::string word = tail_.substr(start, end - start);
   if (word[0] == '@') return IniFile(start);
+  // From another shell: a directory to start in, or a batch file to run (a
+  // "#!/usr/bin/env kesh" script) with the rest as its arguments. A word
+  // from "/" that names one is no switch.
+  if (word[0] != '-' && out_.script.empty()) {
+    // The path runs to the next blank: its "/" separate directories.
+    const std::size_t blank = std::min(tail_.find_first_of(" \t", start), tail_.size());
+    const std::string path = tail_.substr(start, blank - start);
+    if (const std::string name = HostWordName(path); !name.empty()) {
+      if (os::IsDirectory(name)) {
+        out_.directory = name;
+        from_ = blank;
+        return Step::Next;
+      }
+      if (os::IsRegularFile(name)) {
+        out_.script = name;
+        out_.scriptTyped = path;
+        const std::size_t args = tail_.find_first_not_of(" \t", blank);
+        out_.scriptArguments = args == std::string::npos ? std::string() : tail_.substr(args);
+        sh_.transient = true;
+        return Step::Stop;
+      }
+    }
+  }
   if (word[0] != switchChar_ && word[0] != '-') return TakeCommandFrom(start);
   const char raw = start + 1 < tail_.size() ? tail_[start + 1] : '\0';
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(raw)));
@@ -259,6 +313,10 @@ void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches
 int ShellMain(int argc, char** argv) { return ShellMain(argc, argv, nullptr); }
 
 int ShellMain(int argc, char** argv, char** environment) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "--version")) {
+    std::fputs(std::string_view(argv[1]) == "--help" ? kUsageText : "KESH/16 2.51\n", stdout);
+    return 0;
+  }
   Shell& sh = TheShell();
   StartupSwitches switches;
   try {
@@ -269,7 +327,10 @@ int ShellMain(int argc, char** argv, char** environment) {
     std::string kstart = "C:\\KSTART";
     kstart[0] = Options().BootDrive;
     RunStartupFile(kstart);
-    if (switches.hasCommand) {
+    if (!switches.directory.empty()) ChangeDirectory(switches.directory, true);
+    if (!switches.script.empty()) {
+      RunBatchFile(switches.script, switches.scriptTyped, switches.scriptArguments, 0);
+    } else if (switches.hasCommand) {
       UnquoteWhole(switches.command);
       if (!switches.command.empty()) ProcessLine(switches.command, !sh.transient);
     }

@@ -40,9 +40,7 @@ class ConsoleKeys : public KeySource {
   void Discard() override { os::FlushKeyboard(); }
   // Back to the keyboard's own queue, marked as a paste: the next line's
   // editor (another key source) reads it.
-  void PushBackPaste(std::string text) override {
-    os::PushBackKeyBytes("\x1b[200~" + text + "\x1b[201~");
-  }
+  void PushBackPaste(std::string text) override { os::PushBackKeyBytes("\x1b[200~" + text + "\x1b[201~"); }
 
  private:
   std::string paste_;

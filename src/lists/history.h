@@ -20,8 +20,12 @@ std::size_t& RecallPosition();
 // lines and lines that can never fit are left out; the oldest lines make room).
 void AddToHistory(std::string_view line);
 // The same rules over any list (its size is the history size); recall is the
-// recall position to honour and clear.
-void AddToHistory(StringList& list, std::string_view line, std::size_t histMin, std::size_t& recall);
+// recall position to honour and clear. True when the line was stored.
+bool AddToHistory(StringList& list, std::string_view line, std::size_t histMin, std::size_t& recall);
+// The HistoryFile setting: a global history that this shell creates starts
+// with the file's newest lines that fit (the file is cut to them), and every
+// line AddToHistory stores is appended to the file.
+void LoadHistoryFile(StringList& list);
 
 // Previous and next entry with wrap-around (see RecallPosition for what a
 // position may be); kNoEntry when the list is empty.

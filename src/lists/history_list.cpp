@@ -3,11 +3,16 @@
 // and a stale position only lands on some other entry.
 #include "lists/history.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 #include <cstring>
 
 #include "config/options.h"
 #include "lists/lists.h"
+#include "os/host_file.h"
+#include "os/paths.h"
 #include "text/ascii.h"
 
 namespace kesh {
@@ -49,23 +54,63 @@ std::size_t& RecallPosition() {
   return position;
 }
 
-void AddToHistory(StringList& list, std::string_view line, std::size_t histMin, std::size_t& recall) {
+bool AddToHistory(StringList& list, std::string_view line, std::size_t histMin, std::size_t& recall) {
   line = line.substr(0, line.find('\0'));
   while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
   const std::size_t n = line.size();
   const std::size_t limit = list.Size();
-  if (recall != kNoEntry || line.empty() || line.front() == '@' || n < histMin || n + 2 >= limit) return;
+  if (recall != kNoEntry || line.empty() || line.front() == '@' || n < histMin || n + 2 >= limit) return false;
   Locked(list, [&] {
     std::size_t end = ListEnd(list);
     while (end > 0 && end + n + 2 >= limit) end = DropFirst(list, end);
     Append(list, end, line);
     recall = kNoEntry;
   });
+  return true;
+}
+
+std::string HistoryFileHostPath() {
+  const std::string_view name = OptionText(Options().HistoryFile);
+  return name.empty() ? std::string() : os::HostPath(name);
 }
 
 void AddToHistory(std::string_view line) {
   const SessionOptions& options = Options();
-  AddToHistory(HistoryList(), line, options.HistMin, RecallPosition());
+  if (!AddToHistory(HistoryList(), line, options.HistMin, RecallPosition())) return;
+  if (const std::string file = HistoryFileHostPath(); !file.empty()) {
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    os::AppendSharedFile(file, line.substr(0, line.find('\0')));
+  }
+}
+
+void LoadHistoryFile(StringList& list) {
+  const std::string file = HistoryFileHostPath();
+  if (file.empty()) return;
+  const std::string contents = os::ReadSharedFile(file);
+  // The newest lines that fit, oldest first.
+  std::vector<std::string_view> kept;
+  std::size_t used = 0;
+  std::string_view rest = contents;
+  std::vector<std::string_view> lines;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    std::string_view text = rest.substr(0, end);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (!text.empty()) lines.push_back(text);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    if (used + it->size() + 1 + 1 >= list.Size()) break;
+    used += it->size() + 1;
+    kept.push_back(*it);
+  }
+  std::string trimmed;
+  std::size_t recall = kNoEntry;
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+    AddToHistory(list, *it, 0, recall);
+    trimmed.append(*it).append("\n");
+  }
+  if (kept.size() != lines.size()) os::ReplaceSharedFile(file, trimmed);
 }
 
 std::size_t PreviousEntry(const StringList& list, std::size_t position) {

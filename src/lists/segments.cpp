@@ -10,6 +10,7 @@
 #include "config/options.h"
 #include "core/messages.h"
 #include "core/shell.h"
+#include "lists/history.h"
 #include "lists/lists.h"
 #include "lists/segment_names.h"
 #include "os/errors.h"
@@ -69,11 +70,12 @@ TerminationQueueState& Queue() {
 }
 
 // Opens the segment of that name or creates it with size: 0 or a system error.
-int OpenOrCreate(const std::string& name, std::size_t size, os::SharedMemory& segment) {
+int OpenOrCreate(const std::string& name, std::size_t size, os::SharedMemory& segment, bool* created = nullptr) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     int error = os::OpenSharedMemory(name, segment);
     if (error != os::kErrorFileNotFound) return error;
     error = os::CreateSharedMemory(name, segment, size);
+    if (error == 0 && created) *created = true;
     if (error != os::kErrorAlreadyExists) return error;  // another shell created it meanwhile
   }
   return os::kErrorNotEnoughMemory;
@@ -81,9 +83,10 @@ int OpenOrCreate(const std::string& name, std::size_t size, os::SharedMemory& se
 
 // 0, or the error that ends the shell. A segment refused as someone else's
 // leaves its name in refused, to be reported once the creation lock is free.
-int Attach(SegmentList& target, const std::string& name, std::size_t size, std::vector<std::string>& refused) {
+int Attach(SegmentList& target, const std::string& name, std::size_t size, std::vector<std::string>& refused,
+           bool* created = nullptr) {
   os::CloseSharedMemory(target.segment);
-  const int error = OpenOrCreate(name, size, target.segment);
+  const int error = OpenOrCreate(name, size, target.segment, created);
   if (error == os::kErrorAccessDenied) {
     // Someone else's object under our name: keep a private list.
     refused.push_back(name);
@@ -120,9 +123,10 @@ SegmentList& AttachDeferred(SegmentList& target) {
   target.deferredName.clear();
   std::vector<std::string> refused;
   int error = 0;
+  bool created = false;
   {
     os::SharedObjectsLock lock;
-    error = Attach(target, name, target.deferredSize, refused);
+    error = Attach(target, name, target.deferredSize, refused, &created);
   }
   for (const std::string& n : refused) ReportError(os::kErrorAccessDenied, n);
   if (error) {
@@ -131,6 +135,8 @@ SegmentList& AttachDeferred(SegmentList& target) {
     target.UsePrivate();
     target.privateSize = static_cast<std::uint32_t>(target.deferredSize);
   }
+  // The shell that creates the global history starts it from the history file.
+  if (!error && created && &target == &History() && !Options().LocalHistory) LoadHistoryFile(target.list);
   return target;
 }
 

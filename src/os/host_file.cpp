@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,57 @@ std::string ReadToEnd(int fd) {
   }
   contents.resize(used);
   return contents;
+}
+
+namespace {
+
+bool WriteAllTo(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Opens the file with its lock held; -1 when it cannot be opened.
+int OpenLocked(const std::string& hostPath, int flags, int lock) {
+  const int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return -1;
+  while (::flock(fd, lock) != 0) {
+    if (errno != EINTR) {
+      ::close(fd);
+      return -1;
+    }
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool AppendSharedFile(const std::string& hostPath, std::string_view text) {
+  const int fd = OpenLocked(hostPath, O_WRONLY | O_CREAT | O_APPEND, LOCK_EX);
+  if (fd < 0) return false;
+  const bool ok = WriteAllTo(fd, std::string(text) + "\n");
+  ::close(fd);
+  return ok;
+}
+
+std::string ReadSharedFile(const std::string& hostPath) {
+  const int fd = OpenLocked(hostPath, O_RDONLY, LOCK_SH);
+  if (fd < 0) return {};
+  std::string contents = ReadToEnd(fd);
+  ::close(fd);
+  return contents;
+}
+
+bool ReplaceSharedFile(const std::string& hostPath, std::string_view contents) {
+  const int fd = OpenLocked(hostPath, O_WRONLY | O_CREAT, LOCK_EX);
+  if (fd < 0) return false;
+  const bool ok = ::ftruncate(fd, 0) == 0 && WriteAllTo(fd, contents);
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace kesh::os

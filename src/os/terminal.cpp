@@ -211,7 +211,7 @@ bool ProgressiveKeysSupported() {
   TerminalWrite("\x1b[?u\x1b[c");
   std::string bytes;
   bool interrupted = false;
-  for (int b; bytes.size() < 256 && (b = ReadKeyboardByte(500, interrupted)) >= 0;) {
+  for (int b; bytes.size() < 256 && (b = ReadKeyboardByte(200, interrupted)) >= 0;) {
     bytes += static_cast<char>(b);
     const std::size_t da = bytes.rfind("\x1b[?");
     if (b == 'c' && da != std::string::npos && bytes.find('u', da) == std::string::npos) break;
