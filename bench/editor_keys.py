@@ -137,19 +137,29 @@ def run_bash(tmp, lines):
         os.waitpid(pid, 0)
 
 
+def median(values):
+    return sorted(values)[len(values) // 2]
+
+
 def main():
     target = sys.argv[1] if len(sys.argv) > 1 else "build"
     kesh = target if os.path.isfile(target) else os.path.join(target, "kesh")
     lines = history_lines()
-    with tempfile.TemporaryDirectory() as tmp:
-        kesh_typing, kesh_recall = run_kesh(os.path.abspath(kesh), tmp, lines)
-        bash_typing, bash_recall = run_bash(tmp, lines)
-    print(f"line editor, typing {TYPED} characters at the end of the line (bytes/key, us/key):")
-    print(f"  kesh {kesh_typing[0]:8.1f} {kesh_typing[1]:9.1f}   bash {bash_typing[0]:8.1f} {bash_typing[1]:9.1f}"
-          f"   ratio bytes {kesh_typing[0] / bash_typing[0]:.2f} time {kesh_typing[1] / bash_typing[1]:.2f}")
-    print(f"line editor, Up through a full 8192-byte history of {len(lines)} entries (bytes/key, us/key):")
-    print(f"  kesh {kesh_recall[0]:8.1f} {kesh_recall[1]:9.1f}   bash {bash_recall[0]:8.1f} {bash_recall[1]:9.1f}"
-          f"   ratio bytes {kesh_recall[0] / bash_recall[0]:.2f} time {kesh_recall[1] / bash_recall[1]:.2f}")
+    runs = {"kesh": [], "bash": []}
+    # Alternating runs, the median of each: the machine's load shifts both alike.
+    for _ in range(3):
+        with tempfile.TemporaryDirectory() as tmp:
+            runs["kesh"].append(run_kesh(os.path.abspath(kesh), tmp, lines))
+        with tempfile.TemporaryDirectory() as tmp:
+            runs["bash"].append(run_bash(tmp, lines))
+    for index, what in ((0, f"typing {TYPED} characters at the end of the line"),
+                        (1, f"Up through a full 8192-byte history of {len(lines)} entries")):
+        k = [run[index] for run in runs["kesh"]]
+        b = [run[index] for run in runs["bash"]]
+        kb, kt = median([x[0] for x in k]), median([x[1] for x in k])
+        bb, bt = median([x[0] for x in b]), median([x[1] for x in b])
+        print(f"line editor, {what} (bytes/key, us/key, median of 3):")
+        print(f"  kesh {kb:8.1f} {kt:9.1f}   bash {bb:8.1f} {bt:9.1f}   ratio bytes {kb / bb:.2f} time {kt / bt:.2f}")
 
 
 if __name__ == "__main__":

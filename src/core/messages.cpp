@@ -147,11 +147,9 @@ int ReportError(int number, std::string_view text) {
   return Report(number, copy.c_str());
 }
 
-int ShowUsage(std::string_view usage) {
-  TheShell().lastResult = 1;
-  CancelForErrorHandler(false);
-  std::string line;
-  AppendPrefixes(line);
+namespace {
+
+void AppendUsage(std::string& line, std::string_view usage) {
   line += Format("Usage : %s ", TheShell().currentCommandName);
   for (const char c : usage) {
     switch (c) {
@@ -162,9 +160,27 @@ int ShowUsage(std::string_view usage) {
     }
   }
   line += '\n';
+}
+
+}  // namespace
+
+int ShowUsage(std::string_view usage) {
+  TheShell().lastResult = 1;
+  CancelForErrorHandler(false);
+  std::string line;
+  AppendPrefixes(line);
+  AppendUsage(line, usage);
   PutString(os::kStdErr, line);
   CancelForErrorHandler(true);
   return 1;
+}
+
+int ShowHelp(std::string_view usage) {
+  std::string line;
+  AppendUsage(line, usage);
+  PutString(os::kStdOut, line);
+  TheShell().lastResult = 0;
+  return 0;
 }
 
 }  // namespace kesh

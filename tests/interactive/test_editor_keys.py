@@ -4,6 +4,7 @@ terminal: editing keys, word keys, insert and overstrike with the cursor shape
 sequence, history recall, completion, a keystroke alias and the command
 escape."""
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -165,11 +166,22 @@ def command_escape(s):
     escape(s)
 
 
+def help_key(s):
+    # F1 runs the help command for the first word; editing goes on after it.
+    s.type_text("dir /w")
+    s.keys("F1")
+    s.wait_for(re.compile(r"HELP is not available yet|DIR"))
+    line_shows(s, "dir /w")
+    s.type_text("x")
+    line_shows(s, "dir /wx")
+    escape(s)
+
+
 def main(kesh):
     with Session(kesh, args=["//CommandEscape=Alt-Q"]) as s:
         start(s)
         families = [editing_keys, word_keys, insert_and_cursor_shape, recall, completion, keystroke_alias,
-                    command_escape]
+                    command_escape, help_key]
         only = os.environ.get("EDITOR_FAMILIES")
         for family in families:
             if only and family.__name__ not in only.split(","):

@@ -17,7 +17,8 @@ CASES = [
     (["/c", "nosuchprog"], [], 127),                      # unknown command: a fixed 127
     (["/c", "echo x < missing.txt"], [], 2),              # refused redirection: nothing ran
     (["/c", "unset nosuchvar"], [], 2),                   # an internal command's error result
-    (["/c", "echo/?"], [], 1),                            # usage shown
+    (["/c", "unset"], [], 1),                             # usage shown
+    (["/c", "echo/?"], [], 0),                            # help asked for: not an error
     (["/c", "false"], [], 1),                             # a program's exit code
     (["/c", "echo x | nosuchprog"], [], 127),             # the last stage of a pipe decides
     (["/c", "echo x | grep -q y"], [], 1),

@@ -49,7 +49,7 @@ CASES = [
     ("echo on & echo & echo off & echo", ["ECHO is ON", "ECHO is OFF"], 0),
     ("echo ON and more", ["ON and more"], 0),
     ("echo /c -x", ["/c -x"], 0),
-    ("echo/?", [], 1),                        # help instead of running: the usage result
+    ("echo/?", ["Usage : ECHO "], 0),             # help instead of running, not an error
     # the "?" command: names in 12 columns, six to a row on 80 columns
     ("? & echo end", ["?           ALIAS       ATTRIB      BEEP        CALL        CANCEL      "]
      + ["<row>"] * 13 + ["VOL         VSCRPUT     WINDOW      Y           ", "end"], 0),
