@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/options.h"
+#include "core/breaks.h"
 #include "core/commands.h"
 #include "core/format.h"
 #include "core/messages.h"
@@ -160,6 +161,7 @@ std::uint16_t SearchFlags(const State& st) {
 
 // One directory (path ends in a separator) and, with /S, its subdirectories.
 int SearchDirectory(State& st, const std::string& path, const std::string& name) {
+  BreakCheck();
   DirectoryListing listing;
   int result = 0;
   if (ReadDirectory(MakeRequest(st, path + name, SearchFlags(st)), listing) != 0) result = 2;

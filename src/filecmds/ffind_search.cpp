@@ -81,13 +81,9 @@ class FileScan {
         from_ = w.size();
         skipLine_ = true;
       } else {
-        const std::size_t feed = w.find('\n', lineEnd);
-        if (feed == std::string_view::npos) {
-          from_ = w.size();
-          skipLine_ = w[lineEnd] != '\n';
-        } else {
-          from_ = feed + 1;
-        }
+        // The search goes on after the line's end (LF, CR LF or a lone CR).
+        from_ = lineEnd + 1;
+        if (w[lineEnd] == '\r' && from_ < w.size() && w[from_] == '\n') ++from_;
       }
     }
     from_ = std::max(from_, std::min(w.size(), st_.search.KeepFrom(w)));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "core/breaks.h"
 #include "core/commands.h"
 #include "core/format.h"
 #include "core/messages.h"
@@ -57,6 +58,7 @@ std::vector<std::string> Subdirectories(const std::string& directory, bool hidde
 }
 
 int WalkDirectory(Walk& walk, const std::string& directory, int lastResult) {
+  BreakCheck();
   if (BatchEnded(lastResult)) return lastResult;
   if (const int rc = ChangeDirectory(directory, true, false); rc != 0) return rc;
   bool run = true;

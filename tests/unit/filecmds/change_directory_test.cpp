@@ -4,6 +4,7 @@
 
 #include "../os/os_fixture.h"
 #include "filecmds/files.h"
+#include "lists/history.h"
 #include "lists/lists.h"
 #include "os/paths.h"
 
@@ -55,6 +56,24 @@ TEST_F(ChangeDirectoryTest, CdPathDashAndDrives) {
   EXPECT_TRUE(IsDirectory("C:\\"));
   EXPECT_TRUE(IsDirectory("C:\\dir\\sub"));
   EXPECT_FALSE(IsDirectory("C:\\Dir\\*"));
+}
+
+TEST_F(ChangeDirectoryTest, RememberedChangesFeedTheDirectoryHistory) {
+  ListClear(DirHistoryList());
+  ASSERT_EQ(ChangeDirectory("C:\\Dir", true), 0);
+  ASSERT_EQ(ChangeDirectory("C:\\Projects", true), 0);
+  // The directory being left is stored even when the change fails.
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ChangeDirectory("C:\\Missing", true), 2);
+  ::testing::internal::GetCapturedStderr();
+  // A change that does not remember (ENDLOCAL's) stores nothing.
+  ASSERT_EQ(ChangeDirectory("C:\\Dir\\Sub", true, false), 0);
+  ASSERT_EQ(ChangeDirectory("C:\\Dir", true), 0);
+  // A directory left again moves to the end (it stands once, case ignored).
+  ASSERT_EQ(ChangeDirectory("c:\\projects", true), 0);
+  const std::vector<std::string_view> entries = ListEntries(DirHistoryList());
+  EXPECT_EQ(entries, (std::vector<std::string_view>{"C:\\", "C:\\Projects", "C:\\Dir\\Sub", "C:\\Dir"}));
+  EXPECT_EQ(PreviousDirectory(), "C:\\Dir");
 }
 
 }  // namespace
