@@ -59,8 +59,15 @@ struct BatchState {
   std::uint32_t flowState = 0;  // IFF and DO tracking (see FlowState below)
 };
 
-BatchState& Batch();
-std::array<BatchFrame, kMaxBatchLevels>& BatchFrames();
+// Inline: asked for on nearly every step of every command.
+inline BatchState& Batch() {
+  static BatchState state;
+  return state;
+}
+inline std::array<BatchFrame, kMaxBatchLevels>& BatchFrames() {
+  static std::array<BatchFrame, kMaxBatchLevels> frames;
+  return frames;
+}
 inline bool BatchRunning() { return Batch().level >= 0; }
 // The current frame; only valid while BatchRunning().
 BatchFrame& CurrentFrame();

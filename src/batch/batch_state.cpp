@@ -4,16 +4,6 @@
 
 namespace kesh {
 
-BatchState& Batch() {
-  static BatchState state;
-  return state;
-}
-
-std::array<BatchFrame, kMaxBatchLevels>& BatchFrames() {
-  static std::array<BatchFrame, kMaxBatchLevels> frames;
-  return frames;
-}
-
 BatchFrame& CurrentFrame() {
   const int level = Batch().level;
   return BatchFrames()[static_cast<std::size_t>(level < 0 ? 0

@@ -41,11 +41,6 @@ std::array<char, 64>& DescriptionBuffer() {
 
 }  // namespace
 
-SessionOptions& Options() {
-  static SessionOptions options;
-  return options;
-}
-
 std::string_view OptionText(const SessionOptions& options, std::int16_t field) {
   if (!ValidOffset(options, field)) return {};
   const char* start = options.stringArea.data() + field;

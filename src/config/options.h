@@ -33,7 +33,7 @@ struct SessionOptions {
   // Text settings: offsets into stringArea, kNotSet when not set.
   std::int16_t KStartPath = kNotSet, Printer = kNotSet, HistLogName = kNotSet, LogName = kNotSet,
                DescriptionName = kNotSet, NextINIFile = kNotSet;
-  std::int16_t HistoryFile = kNotSet;   // lines stored in the history are appended to it
+  std::int16_t HistoryFile = kNotSet;  // lines stored in the history are appended to it
   std::int16_t LoadedIniFile = kNotSet;
   std::uint16_t AliasSize = 0;
   std::uint16_t BeepLength = 2, BeepFreq = 440;
@@ -75,7 +75,11 @@ struct SessionOptions {
 static_assert(std::is_trivially_copyable_v<SessionOptions>,
               "the options record is copied whole into the per-shell segment");
 
-SessionOptions& Options();
+// Inline: read on nearly every step of every command.
+inline SessionOptions& Options() {
+  static SessionOptions options;
+  return options;
+}
 // Text of a text setting ("" when not set).
 std::string_view OptionText(const SessionOptions& options, std::int16_t field);
 inline std::string_view OptionText(std::int16_t field) { return OptionText(Options(), field); }

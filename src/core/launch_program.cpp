@@ -150,8 +150,8 @@ std::vector<std::string> ProgramArgv(std::string_view host, std::string_view typ
   // from any shell.
   const bool plain = !typed.empty() && typed.find_first_of("\\/:") == std::string::npos;
   std::vector<std::string> argv{plain ? std::string(FileNamePart(host)) : std::string(host)};
-  for (std::string& a :
-       os::ProgramArguments(arguments, [](std::string_view p, std::string_view n) { return WildcardMatchExactCase(p, n); }))
+  for (std::string& a : os::ProgramArguments(
+           arguments, [](std::string_view p, std::string_view n) { return WildcardMatchExactCase(p, n); }))
     argv.push_back(std::move(a));
   return argv;
 }

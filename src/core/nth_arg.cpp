@@ -47,12 +47,22 @@ bool NextArgument(std::string& text, std::size_t& from, std::string_view quotes,
   return NextArgument(text, from, rules, start, end);
 }
 
+namespace {
+
+// Start and end of argument n of text (a copy the scan may rewrite).
+bool FindArgument(std::string& text, std::size_t n, const ArgumentRules& rules, std::size_t& start, std::size_t& end) {
+  std::size_t from = 0;
+  for (std::size_t k = 0; k <= n; ++k)
+    if (!NextArgument(text, from, rules, start, end)) return false;
+  return true;
+}
+
+}  // namespace
+
 std::optional<Argument> ArgumentAt(std::string_view source, std::size_t n, const ArgumentRules& rules) {
   std::string text(source);
-  std::size_t from = 0, start = 0, end = 0;
-  for (std::size_t k = 0; k <= n; ++k) {
-    if (!NextArgument(text, from, rules, start, end)) return std::nullopt;
-  }
+  std::size_t start = 0, end = 0;
+  if (!FindArgument(text, n, rules, start, end)) return std::nullopt;
   return Argument{text.substr(start, std::min(end - start, kArgumentMax)), start};
 }
 
@@ -60,10 +70,11 @@ std::string NthArg(std::string_view source, int n) {
   ArgumentRules rules = CurrentArgumentRules();
   rules.brackets = n < 0;
   const int index = n == -32767 ? 0 : (n < 0 ? -n : n);
-  auto argument = ArgumentAt(source, static_cast<std::size_t>(index), rules);
-  if (!argument) return {};
-  gLastPosition = argument->position;
-  return std::move(argument->text);
+  std::string text(source);
+  std::size_t start = 0, end = 0;
+  if (!FindArgument(text, static_cast<std::size_t>(index), rules, start, end)) return {};
+  gLastPosition = start;
+  return text.substr(start, std::min(end - start, kArgumentMax));
 }
 
 std::size_t LastArgPosition() { return gLastPosition; }

@@ -68,8 +68,7 @@ std::optional<ParsedCommand> ParseCommand(std::string& line, const CommandEntry*
     if (!split) return std::nullopt;
     static_cast<CommandSplit&>(command) = *split;
   }
-  command.written = line.substr(0, command.end);
-  command.text = command.written;
+  command.text = line.substr(0, command.end);
   const bool redirects = !(Options().ExpansionFlags & kNoRedirection) && (!rules || (rules->flags & kRedirect));
   if (redirects) command.redirectionsUnreadable = !TakeRedirections(command.text, command.redirections);
   TrimCommand(command.text);

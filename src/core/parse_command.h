@@ -2,6 +2,7 @@
 // after the command's aliases and variables are expanded and its continuation
 // lines read, and used by everything that runs it.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -37,7 +38,6 @@ struct CommandSplit {
 std::optional<CommandSplit> SplitCommand(std::string& line, bool groups, std::size_t from = 0);
 
 struct ParsedCommand : CommandSplit {
-  std::string written;                    // the command as written (echoed and logged)
   std::string text;                       // the command that runs: redirections taken out, trimmed
   std::vector<Redirection> redirections;  // in the order written
   bool redirectionsUnreadable = false;    // an unclosed back-quote among them (reported)
@@ -54,6 +54,11 @@ std::optional<ParsedCommand> ParseCommand(std::string& line, const CommandEntry*
 
 // Runs the parsed command (its redirections already applied).
 int RunCommand(const ParsedCommand& command);
+
+// The command as written in line (echoed and logged), redirections and all.
+inline std::string_view WrittenOf(std::string_view line, const ParsedCommand& command) {
+  return line.substr(0, std::min(command.end, line.size()));
+}
 
 // The rest of the line after the command.
 inline std::string_view RestOf(std::string_view line, const ParsedCommand& command) {

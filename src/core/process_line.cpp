@@ -246,8 +246,10 @@ LineRun::Next LineRun::ReadContinuations(const CommandEntry* rules) {
 // Echo and log, then what the stop makes of the rest: a pipe's receiving
 // side, or the condition "&&" and "||" put on it.
 LineRun::Next LineRun::Connect(const ParsedCommand& command, std::string& rest) {
-  if (commandEcho_ && !command.written.empty()) Print("%s\n", command.written);
-  if (Options().LogOn) AppendToLog(command.written, false);
+  // Echo and log come first: the line buffer still holds the command.
+  const std::string_view written = WrittenOf(buffer_, command);
+  if (commandEcho_ && !written.empty()) Print("%s\n", written);
+  if (Options().LogOn) AppendToLog(written, false);
   condition_ = Condition::None;
   switch (command.stop) {
     case CommandStop::Or: condition_ = Condition::Or; break;

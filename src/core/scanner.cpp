@@ -42,7 +42,9 @@ class Scanner {
 
   // Width of the escape at i: 0 when there is none, 1 for the escape
   // character, 2 for "%=" read in place. Rewritten, "%=" is one character.
-  std::size_t EscapeAt(std::size_t i) {
+  [[gnu::always_inline]] std::size_t EscapeAt(std::size_t i) {
+    const char c = text_[i];
+    if (c != '%') return c == escape_ ? 1 : 0;
     if (IsEscapeAlias(text_, i)) {
       if constexpr (kRewrites) {
         text_.replace(i, 2, 1, escape_);
@@ -51,7 +53,7 @@ class Scanner {
         return 2;
       }
     }
-    return text_[i] == escape_ ? 1 : 0;
+    return escape_ == '%' ? 1 : 0;
   }
 
   // The end of a back-quoted or double-quoted part opened at open, or npos.
@@ -84,9 +86,15 @@ class Scanner {
   // The end of a "(" or "[" group opened at open, or npos when it stays open.
   std::size_t GroupEnd(std::size_t open, GroupRules rules) {
     const char opener = text_[open], closer = opener == '(' ? ')' : ']';
+    // Every character the scan below reacts to; runs of others are skipped.
+    ByteSet interesting("\"`%");
+    interesting.Add(opener);
+    interesting.Add(closer);
+    interesting.Add(escape_);
     int depth = 1;
     for (std::size_t j = open + 1; j < text_.size(); ++j) {
       const char c = text_[j];
+      if (!interesting.Has(c)) continue;
       if (!noQuotes_ && (c == '"' || c == '`')) {
         j = QuoteEnd(j, rules.escapes);
         if (j == std::string::npos) return j;

@@ -76,7 +76,11 @@ struct Shell {
   bool inheritedOptions = false;  // the settings came from an older shell of the session
 };
 
-Shell& TheShell();
+// Inline: asked for on nearly every step of every command.
+inline Shell& TheShell() {
+  static Shell shell;
+  return shell;
+}
 
 inline void NoteStatus(int status) {
   Shell& sh = TheShell();

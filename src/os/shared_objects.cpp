@@ -99,8 +99,8 @@ bool PrivateToUser(int fd) {
 int ObjectError(int err) {
   switch (err) {
     case EEXIST: return kErrorAlreadyExists;
-    case ENXIO: return kErrorFileNotFound;  // a FIFO nobody reads
-    case ELOOP: return kErrorAccessDenied;  // a link planted under the name
+    case ENXIO: return kErrorFileNotFound;    // a FIFO nobody reads
+    case ELOOP: return kErrorAccessDenied;    // a link planted under the name
     case ENOTDIR: return kErrorAccessDenied;  // no private directory to be had
     case ENOSPC:
     case ENOMEM:

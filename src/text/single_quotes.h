@@ -15,7 +15,8 @@ constexpr std::size_t SingleQuoteEnd(std::string_view text, std::size_t open) {
   if (open >= text.size() || text[open] != '\'') return std::string_view::npos;
   if (open > 0) {
     const char before = text[open - 1];
-    if (before != ' ' && before != '\t' && before != '=' && before != ':' && before != ',') return std::string_view::npos;
+    if (before != ' ' && before != '\t' && before != '=' && before != ':' && before != ',')
+      return std::string_view::npos;
   }
   return text.find('\'', open + 1);
 }

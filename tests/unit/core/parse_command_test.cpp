@@ -79,7 +79,7 @@ TEST(ParseCommand, WrittenFormKeepsTheRedirectionsForTheEcho) {
   std::string line = "echo hi > out.txt & dir";
   const auto parsed = ParseCommand(line, EntryOf("ECHO"));
   ASSERT_TRUE(parsed);
-  EXPECT_EQ(parsed->written, "echo hi > out.txt ");
+  EXPECT_EQ(WrittenOf(line, *parsed), "echo hi > out.txt ");
   EXPECT_EQ(parsed->text, "echo hi");
 }
 

@@ -30,10 +30,10 @@ TEST(RuntimeSplit, QuotesAndBackslashes) {
       {"a\\\\\"b c\"", {"a\\b c"}},    // \\" : one backslash, the quote groups
       {"C:\\dir\\x", {"C:\\dir\\x"}},  // backslashes elsewhere stay
       {"\"unclosed text", {"unclosed text"}},
-      {"'s/a b/c/g' x", {"s/a b/c/g", "x"}},        // single quotes group, literally
-      {"'\\\"' \"it's\"", {"\\\"", "it's"}},   // no escapes inside; inside double quotes ordinary
-      {"--format='%h %s'", {"--format=%h %s"}},      // opened after "="
-      {"don't stop", {"don't", "stop"}},             // mid-word: an ordinary character
+      {"'s/a b/c/g' x", {"s/a b/c/g", "x"}},     // single quotes group, literally
+      {"'\\\"' \"it's\"", {"\\\"", "it's"}},     // no escapes inside; inside double quotes ordinary
+      {"--format='%h %s'", {"--format=%h %s"}},  // opened after "="
+      {"don't stop", {"don't", "stop"}},         // mid-word: an ordinary character
       {"don't 'x y'", {"don't", "x y"}},
       {"'unclosed text", {"'unclosed", "text"}},
   };

@@ -41,14 +41,10 @@ TEST(ListSet, ShapesEnvironmentAndAliasTexts) {
     const char* stored;
   } cases[] = {
       // A new variable keeps the case typed (Linux programs read names exactly).
-      {ListKind::Environment, "a b=c d", "a b=c d"},
-      {ListKind::Environment, "http_proxy=x", "http_proxy=x"},
-      {ListKind::Alias, "ll  =  dir /w", "ll=dir /w"},
-      {ListKind::Alias, "ll dir /w", "ll=dir /w"},
-      {ListKind::Alias, "Ll\t=\tdir", "Ll=dir"},
-      {ListKind::Alias, "x=`echo a^&b`", "x=echo a^&b"},
-      {ListKind::Alias, "y=`open only", "y=open only"},
-      {ListKind::Alias, "z=not `quoted`", "z=not `quoted`"},
+      {ListKind::Environment, "a b=c d", "a b=c d"},    {ListKind::Environment, "http_proxy=x", "http_proxy=x"},
+      {ListKind::Alias, "ll  =  dir /w", "ll=dir /w"},  {ListKind::Alias, "ll dir /w", "ll=dir /w"},
+      {ListKind::Alias, "Ll\t=\tdir", "Ll=dir"},        {ListKind::Alias, "x=`echo a^&b`", "x=echo a^&b"},
+      {ListKind::Alias, "y=`open only", "y=open only"}, {ListKind::Alias, "z=not `quoted`", "z=not `quoted`"},
   };
   for (const Case& c : cases) {
     TestList t(c.kind);
