@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/shell.h"
 #include "filecmds/files.h"
+#include "os/paths.h"
 #include "text/command_text.h"
 
 namespace kesh {
@@ -20,16 +21,26 @@ constexpr std::string_view kUsage = "[/HIPQ] ...";
 constexpr std::uint32_t kHidden = 1, kIgnore = 2, kPrompt = 4, kQuiet = 8;
 constexpr int kEsc = 27;
 
-// Puts the directory GLOBAL started in back, also when a break unwinds.
+// Puts the directory GLOBAL started in back: at the end with a report when
+// it cannot, or quietly when a break unwinds past GLOBAL (a report could
+// itself unwind).
 class DirectoryRestorer {
  public:
   explicit DirectoryRestorer(std::string directory) : directory_(std::move(directory)) {}
-  ~DirectoryRestorer() { ChangeDirectory(directory_, true, false); }
+  ~DirectoryRestorer() {
+    if (done_) return;
+    if (os::SetCurrentDirectory(directory_) == 0) os::SetCurrentDrive(directory_[0]);
+  }
   DirectoryRestorer(const DirectoryRestorer&) = delete;
   DirectoryRestorer& operator=(const DirectoryRestorer&) = delete;
+  int Finish() {
+    done_ = true;
+    return ChangeDirectory(directory_, true, false);
+  }
 
  private:
   std::string directory_;
+  bool done_ = false;
 };
 
 struct Walk {
@@ -66,7 +77,8 @@ int WalkDirectory(Walk& walk, const std::string& directory, int lastResult) {
     Print("\nGLOBAL: %s", directory);
     if ((walk.switches & kPrompt) && !walk.askNoMore) {
       const int answer = AskYesNo("", true);
-      if (answer == kEsc) return 2;
+      // No answer (the input ended) runs nothing more, as Esc does.
+      if (answer == kEsc || answer < 0) return 2;
       if (answer == 'N') run = false;
       if (answer == 'R') walk.askNoMore = true;
     } else {
@@ -98,8 +110,10 @@ int CmdGlobal(int argc, char** argv) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return ShowUsage(kUsage);
   walk.command = text.substr(first);
-  const DirectoryRestorer restore(*start);
-  return WalkDirectory(walk, *start, 0);
+  DirectoryRestorer restorer(*start);
+  const int result = WalkDirectory(walk, *start, 0);
+  const int back = restorer.Finish();
+  return result != 0 ? result : back;
 }
 
 }  // namespace kesh
