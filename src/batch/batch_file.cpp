@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "batch/batch.h"
+#include "text/byte_set.h"
 #include "core/commands.h"
 #include "core/format.h"
 #include "core/messages.h"
@@ -76,7 +77,8 @@ std::size_t ReadImageLine(BatchFrame& frame, std::string& line, std::size_t limi
   const auto position = static_cast<std::size_t>(std::max<std::int32_t>(frame.position, 0));
   if (position >= image.size()) return 0;
   const std::string_view rest = image.substr(position);
-  const std::size_t end = std::min(rest.find_first_of(std::string_view("\r\n\x1a", 3)), rest.size());
+  static constexpr ByteSet kLineEnds(std::string_view("\r\n\x1a", 3));
+  const std::size_t end = std::min(kLineEnds.FindIn(rest), rest.size());
   std::size_t consumed = TakeLine(rest.substr(0, std::min(end, limit) + 2), line);
   if (end > limit) {
     tooLong = true;
