@@ -64,7 +64,7 @@ int ColourValue(std::string_view value) {
 }
 
 // "%d" / "%u" of a value made of digits and "-" only.
-bool ReadNumber(std::string_view value, bool isSigned, long& number) {
+bool ReadNumber(std::string_view value, long& number) {
   for (char c : value)
     if (!(c >= '0' && c <= '9') && c != '-') return false;
   bool negative = false;
@@ -79,8 +79,9 @@ bool ReadNumber(std::string_view value, bool isSigned, long& number) {
     if (magnitude > 65535) return false;
   }
   if (digits == 0) return false;
-  // An unsigned setting has no negative values: "-1" must not wrap to 65535.
-  if (negative && !isSigned) return false;
+  // An unsigned setting reads its number as "%u" does: a sign is taken and a
+  // negative number wraps ("Debug=-1" sets every bit). A range still holds,
+  // as it is checked on the number before it wraps.
   number = negative ? -magnitude : magnitude;
   return true;
 }
@@ -121,7 +122,7 @@ int ApplyValue(const Directive& d, std::string_view value, SessionOptions& optio
     case DirectiveKind::Unsigned: {
       const bool isSigned = d.kind == DirectiveKind::Signed;
       long number = 0;
-      if (!ReadNumber(value, isSigned, number) || (d.HasRange() && (number < d.low || number > d.high)))
+      if (!ReadNumber(value, number) || (d.HasRange() && (number < d.low || number > d.high)))
         return Reject(message, "Invalid numeric value for");
       if (isSigned)
         options.*d.i16 = static_cast<std::int16_t>(number);

@@ -46,9 +46,10 @@ int ShowSettings() {
   Print("BRIGHTBG=%d\nCOMPOUND=%c\nDESCRIPTIONS=%u  (%s)\nESCAPE=%c\nEVAL=%d.%d\nEXPANSION=%s\n",
         static_cast<int>(o.BrightBG), o.CommandSep, static_cast<unsigned>(o.Descriptions), DescriptionFileName(),
         o.EscapeChar, static_cast<int>(o.EvalMin), static_cast<int>(o.EvalMax), ExpansionText(o.ExpansionFlags));
-  Print("INPUT=%u\nMODE=%u\nNOCLOBBER=%u\nPARAMETERS=%c\nROWS=%u\nCURSOR OVERSTRIKE=%d\nCURSOR INSERT=%d\n",
+  Print("INPUT=%u\nMODE=%u\nNOCLOBBER=%u\nPARAMETERS=%c\nROWS=%u\nCURSOR OVERSTRIKE=%u\nCURSOR INSERT=%u\n",
         static_cast<unsigned>(o.LineInput), static_cast<unsigned>(o.EditMode), static_cast<unsigned>(o.NoClobber),
-        o.ParameterChar, rows, static_cast<int>(o.CursorOver), static_cast<int>(o.CursorIns));
+        o.ParameterChar, rows, static_cast<unsigned>(static_cast<std::uint16_t>(o.CursorOver)),
+        static_cast<unsigned>(static_cast<std::uint16_t>(o.CursorIns)));
   Print("UPPER CASE=%u\nVERBOSE=%u\nSINGLESTEP=%u\n", static_cast<unsigned>(o.UpperCase),
         static_cast<unsigned>(o.BatchEcho), static_cast<unsigned>(o.SingleStep));
   return 0;
@@ -87,7 +88,7 @@ std::string_view Unquoted(std::string_view text) {
 
 // /I+name or /I-name.
 int EnableCommand(std::string_view value, const char* argument) {
-  if (value.empty() || (value.front() != '+' && value.front() != '-'))
+  if (value.size() < 2 || (value.front() != '+' && value.front() != '-'))
     return ReportError(os::kErrorInvalidParameter, argument);
   const std::string_view name = value.substr(1);
   const int index = FindCommandByName(name);

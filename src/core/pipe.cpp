@@ -120,6 +120,9 @@ int StartPipe(std::string_view rest, bool withErrors, RedirectSave& save) {
     return ReportError(err, name);
   }
   WriteInheritance(child.segment.base);
+  // The child shell drops the segment's name once it has attached it (a child
+  // that is a fork of this shell has the mapping already and can drop it at
+  // once): from then on it goes with the last of the two, however they end.
   SetEnvVar("KESH16INHERIT", name);
 
   os::StartRequest request;

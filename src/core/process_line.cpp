@@ -190,7 +190,8 @@ LineRun::Next LineRun::ExpandCommand(const CommandEntry*& rules) {
   if (const int r = ExpandAliases(buffer_, kLineBufferMax)) return FailNoted(r);
   commandEcho_ = echo_;
   sh.atState = false;
-  if (!buffer_.empty() && buffer_[0] == '@') {
+  // Every "@" in front counts once: "@@name" (an alias that begins with "@" too) runs name.
+  while (!buffer_.empty() && buffer_[0] == '@') {
     buffer_.erase(0, 1);
     StripLeading(buffer_, " \t");
     commandEcho_ &= 2;

@@ -100,8 +100,18 @@ void AddCommands(std::string_view prefix, std::vector<std::string>& out) {
 
 }  // namespace
 
-std::vector<std::string> CompletionMatches(const CompletionRequest& request) {
+std::vector<std::string> CompletionMatches(const CompletionRequest& given) {
   std::vector<std::string> out;
+  CompletionRequest request = given;
+  // "..." stands for the parent's parent: the directory part is expanded.
+  if (request.pattern.find("...") != std::string::npos) {
+    const std::string directory = PathPart(request.pattern);
+    if (const auto full = MakeFullPath(directory.empty() ? request.pattern : directory, true)) {
+      std::string expanded = *full;
+      if (!expanded.empty() && expanded.back() != '\\') expanded += '\\';
+      request.pattern = directory.empty() ? expanded : expanded + NamePart(request.pattern);
+    }
+  }
   const bool fat = !UsesLongNames(request.pattern.empty() ? "." : request.pattern);
   const std::string wildcard = request.pattern + (HasExtension(request.pattern) || !fat ? "*" : "*.*");
   AddFiles(request, wildcard, out);

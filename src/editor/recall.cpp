@@ -91,8 +91,11 @@ void LineEditor::CopyRest() {
     Beep();
     return;
   }
+  // From the entry's offset of the cursor, at a character's start.
+  std::size_t from = cursor_;
+  while (from < entry.size() && (static_cast<unsigned char>(entry[from]) & 0xC0) == 0x80) ++from;
   std::string text = text_.substr(0, cursor_);
-  text.append(entry.substr(cursor_));
+  text.append(entry.substr(from));
   SetText(std::move(text));
   RecallPosition() = latest;
   recalled_ = true;

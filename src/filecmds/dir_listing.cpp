@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "filecmds/dir_state.h"
 #include "os/errors.h"
+#include "os/paths.h"
 #include "text/ascii.h"
 
 namespace kesh::dir {
@@ -136,6 +137,9 @@ int Recurse(State& st, const std::string& spec, const std::string& subPattern, c
   const std::uint16_t saved = st.flags;
   for (const std::string& sub : names) {
     BreakCheck();
+    // What the kernel shows as files (/proc, /sys, /dev and their kind) is
+    // listed but never walked.
+    if (os::IsPseudoFileSystem(PathPart(spec) + sub)) continue;
     anySubdirectory = true;
     const std::string path = PathPart(spec) + sub + "\\" + subPattern;
     if (path.size() > kMaxPath) {

@@ -25,10 +25,11 @@ std::string Upper(std::string s) {
 void ApplyToModel(Model& model, std::string text) {
   text.resize(std::min(text.find('\0'), text.size()));  // a NUL ends the text
   const std::size_t eq = text.find('=');
-  const std::string name = Upper(text.substr(0, eq));
+  // A new name keeps the case typed; an existing one keeps its own.
+  const std::string name = text.substr(0, eq);
   const std::string value = eq == std::string::npos ? "" : text.substr(eq + 1);
   for (auto it = model.begin(); it != model.end(); ++it) {
-    if (it->first != name) continue;
+    if (Upper(it->first) != Upper(name)) continue;
     if (value.empty())
       model.erase(it);
     else

@@ -177,11 +177,24 @@ def help_key(s):
     escape(s)
 
 
+def eset(s):
+    # ESET edits the present value in place.
+    run_line(s, "set greet=abc")
+    s.type_line("eset greet")
+    s.wait_for("greet=abc")
+    s.keys("Home")
+    s.type_text("x")
+    s.keys("Enter")
+    screen = run_line(s, "echo [%greet]")
+    if "[xbc]" not in screen and "[xabc]" not in screen:
+        raise HarnessError("ESET did not edit the value:\n" + screen)
+
+
 def main(kesh):
     with Session(kesh, args=["//CommandEscape=Alt-Q"]) as s:
         start(s)
         families = [editing_keys, word_keys, insert_and_cursor_shape, recall, completion, keystroke_alias,
-                    command_escape, help_key]
+                    command_escape, help_key, eset]
         only = os.environ.get("EDITOR_FAMILIES")
         for family in families:
             if only and family.__name__ not in only.split(","):

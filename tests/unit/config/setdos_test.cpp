@@ -74,7 +74,7 @@ TEST_F(SetdosTest, SwitchesChangeTheirFields) {
   ASSERT_EQ(Setdos({}), 0);
   EXPECT_NE(output.find("EXPANSION=45\r\n"), std::string::npos);
   EXPECT_NE(output.find("DESCRIPTIONS=0  (FILES.BBS)\r\n"), std::string::npos);
-  EXPECT_NE(output.find("CURSOR OVERSTRIKE=-1\r\n"), std::string::npos);
+  EXPECT_NE(output.find("CURSOR OVERSTRIKE=65535\r\n"), std::string::npos);
   EXPECT_NE(output.find("EVAL=2.4\r\n"), std::string::npos);
 }
 

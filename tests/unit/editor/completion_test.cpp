@@ -6,6 +6,7 @@
 
 #include "editor/keys.h"
 #include "editor_fixture.h"
+#include "filecmds/files.h"
 #include "os/os_fixture.h"
 
 namespace kesh {
@@ -74,6 +75,15 @@ TEST_F(CompletionTest, ProgramsAlongPathAndAQuotedWord) {
   EXPECT_EQ(Edit(), "altool");
   keys.Type("dir \"al d").Key(kF9).Key(kEnter);
   EXPECT_EQ(Edit(), "dir \"al dir\"");
+}
+
+TEST_F(CompletionTest, ThreeDotsStandForTheParentsParent) {
+  std::filesystem::create_directories(drives_.Path("tools/deep/er"));
+  std::ofstream(drives_.Path("tools/notes.txt")) << "x";
+  ASSERT_EQ(ChangeDirectory("C:\\tools\\deep\\er", true), 0);
+  keys.Type("dir ...\\no").Key(kF9).Key(kEnter);
+  EXPECT_EQ(Edit(), "dir C:\\tools\\notes.txt");
+  ChangeDirectory("C:\\", true);
 }
 
 TEST_F(CompletionTest, NoMatchOrF8FirstBeeps) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -156,6 +159,24 @@ TEST_F(ReadDirectoryTest, NothingFoundIsReportedUnlessRecursing) {
   EXPECT_NE(err.find("*.none"), std::string::npos);
   EXPECT_EQ(err.find("*.none"), err.rfind("*.none")) << err;
   EXPECT_NE(err.find("gone"), std::string::npos) << err;
+}
+
+TEST_F(ReadDirectoryTest, WriteAndCreationStamps) {
+  const std::time_t before = ::time(nullptr);
+  Touch("old.txt", "x");
+  const struct timespec times[2] = {{978350400, 0}, {978350400, 0}};  // 1 January 2001, 12:00 UTC
+  ASSERT_EQ(::utimensat(AT_FDCWD, (root_ + "/old.txt").c_str(), times, 0), 0);
+  DirectoryRequest r = Request("old.txt");
+  DirectoryListing written, created;
+  ASSERT_EQ(ReadDirectory(r, written), 0);
+  r.stamp = 2;
+  ASSERT_EQ(ReadDirectory(r, created), 0);
+  ASSERT_EQ(written.entries.size(), 1u);
+  ASSERT_EQ(created.entries.size(), 1u);
+  EXPECT_EQ(written.entries[0].date, PackedDate(978350400));
+  // The creation stamp is the birth time (or the change time): today, not 2001.
+  const std::uint16_t made = created.entries[0].date;
+  EXPECT_TRUE(made == PackedDate(before) || made == PackedDate(::time(nullptr))) << made;
 }
 
 }  // namespace

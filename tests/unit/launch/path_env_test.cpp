@@ -15,6 +15,8 @@ TEST(PathEnv, BothWays) {
   EXPECT_EQ(PathListToShell("/usr/bin:tools/bin"), "C:\\usr\\bin;tools\\bin");
   EXPECT_EQ(PathListToHost("C:\\usr\\bin;C:\\bin;."), "/usr/bin:/bin:.");
   EXPECT_EQ(PathListToHost(PathListToShell("/usr/local/bin:/usr/bin")), "/usr/local/bin:/usr/bin");
+  // "," and "=" separate as ";" does, for the shell's search and for children alike.
+  EXPECT_EQ(PathListToHost("C:\\usr\\bin,C:\\bin=C:\\sbin"), "/usr/bin:/bin:/sbin");
 }
 
 }  // namespace
