@@ -76,7 +76,8 @@ struct Sink {
   os::Handle handle = -1;
   bool ownsHandle = false;
   std::unique_ptr<os::ReplacementFile> replacement;  // new file, not a pending concatenation
-  std::int64_t undoLength = -1;                      // in-place append: the length to return to
+  bool inPlace = false;                              // an existing file appended to (Transfer::undo)
+  bool firstInPlace = false;                         // this command's first append to it
   ~Sink() {
     if (ownsHandle && handle >= 0) os::CloseHandle(handle);
   }
@@ -111,7 +112,11 @@ int OpenSink(std::string_view target, Transfer& t, Sink& sink) {
   if (int error = os::OpenFile(target, os::OpenMode::ReadWrite, sink.handle)) return error;
   std::int64_t end = 0;
   os::SeekHandle(sink.handle, 0, 2, end);
-  sink.undoLength = end;
+  sink.inPlace = true;
+  if (!EqualNoCase(t.undo.target, target)) {
+    t.undo = Transfer::AppendUndo{std::string(target), end, -1, {}};
+    sink.firstInPlace = true;
+  }
   return 0;
 }
 
@@ -138,7 +143,13 @@ int FindAsciiEnd(os::Handle h, std::int64_t& position) {
 // Undoes what a failed transfer wrote.
 void Abandon(Sink& sink, Transfer& t) {
   if (sink.replacement) sink.replacement->Discard();
-  if (sink.undoLength >= 0) os::TruncateHandle(sink.handle, sink.undoLength);
+  if (sink.inPlace) {
+    os::TruncateHandle(sink.handle, t.undo.length);
+    std::int64_t at = 0;
+    std::size_t written = 0;
+    if (t.undo.tailAt >= 0 && os::SeekHandle(sink.handle, t.undo.tailAt, 0, at) == 0)
+      os::WriteHandle(sink.handle, t.undo.tail.data(), t.undo.tail.size(), written);
+  }
   if (t.pending && sink.handle == t.pending->handle()) {
     t.pending.reset();
     t.pendingTarget.clear();
@@ -180,6 +191,16 @@ int BlockCopy(std::string_view target, std::string_view source, Transfer& t) {
   }
   if (!targetDevice) {
     std::int64_t at = 0;
+    // An ASCII append writes over the Ctrl+Z and what follows it: kept for a failure.
+    const std::int64_t length = t.undo.length;
+    if (sink.firstInPlace && length > position && length - position <= static_cast<std::int64_t>(kBlock)) {
+      std::string& tail = t.undo.tail;
+      tail.resize(static_cast<std::size_t>(length - position));
+      std::size_t got = 0;
+      if (os::SeekHandle(sink.handle, position, 0, at) == 0 &&
+          os::ReadHandle(sink.handle, tail.data(), tail.size(), got) == 0 && got == tail.size())
+        t.undo.tailAt = position;
+    }
     os::SeekHandle(sink.handle, position, 0, at);
   }
 

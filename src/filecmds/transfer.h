@@ -39,6 +39,14 @@ struct Transfer {
   std::unique_ptr<os::ReplacementFile> pending;
   std::string pendingTarget;
   std::int64_t pendingLength = 0;
+  // An existing file appended to in place: its length and what lay after the
+  // Ctrl+Z that the first append wrote over, before this command touched it.
+  struct AppendUndo {
+    std::string target;
+    std::int64_t length = -1;
+    std::int64_t tailAt = -1;
+    std::string tail;
+  } undo;
 };
 
 // The target name for a found source: the target's path part and the source's

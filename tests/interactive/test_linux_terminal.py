@@ -32,9 +32,21 @@ def control_characters(kesh):
             raise HarnessError("the message set the terminal's title: " + title)
 
 
+def pause_only_interactive(kesh):
+    # A "/C" shell (a make recipe) reports INI errors but never waits for a key.
+    with Session(kesh, shell=True) as s:
+        with open(s.path("KESH.INI"), "w") as f:
+            f.write("History=100\n")
+        s.type_line(f"{s.kesh} /c echo recipe-done; echo status=$?")
+        s.wait_for("recipe-done\nstatus=0")
+        if "Press any key" in s.text():
+            raise HarnessError("a /C shell paused after an INI error:\n" + s.text())
+
+
 def main(kesh):
     overlong_line(kesh)
     control_characters(kesh)
+    pause_only_interactive(kesh)
 
 
 if __name__ == "__main__":

@@ -80,6 +80,11 @@ def full_disk(kesh, env, tmp):
     sl.check("full disk append: result", proc.returncode, 2)
     sl.check("full disk append: earlier contents", read(os.path.join(tmp, "a.txt")), b"a" * (600 * 1024))
     sl.check("full disk append: no temporary", temporaries(tmp), [])
+    # An ASCII append writes over the Ctrl+Z that ended the text: it comes back too.
+    write(os.path.join(tmp, "z.txt"), b"text\x1a")
+    proc = run(kesh, env, tmp, "copy z.txt+b.txt+a.txt", limit_kb=1024)
+    sl.check("full disk ASCII append: result", proc.returncode, 2)
+    sl.check("full disk ASCII append: earlier contents", read(os.path.join(tmp, "z.txt")), b"text\x1a")
 
 
 def interrupted_copy(kesh, env, tmp, sig):
