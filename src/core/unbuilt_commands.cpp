@@ -35,7 +35,6 @@ int NotAvailable(char** argv) {
   X(CmdHelp)                     \
   X(CmdInput)                    \
   X(CmdKeybd)                    \
-  X(CmdList)                     \
   X(CmdLog)                      \
   X(CmdMemory)                   \
   X(CmdPath)                     \
