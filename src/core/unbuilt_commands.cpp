@@ -27,20 +27,16 @@ int NotAvailable(char** argv) {
   X(CmdDate)                     \
   X(CmdDelay)                    \
   X(CmdDetach)                   \
-  X(CmdDpath)                    \
   X(CmdDrawBox)                  \
   X(CmdDrawLine)                 \
   X(CmdEchos)                    \
-  X(CmdFree)                     \
   X(CmdHelp)                     \
   X(CmdInput)                    \
   X(CmdKeybd)                    \
   X(CmdList)                     \
   X(CmdLog)                      \
   X(CmdMemory)                   \
-  X(CmdPath)                     \
   X(CmdPause)                    \
-  X(CmdPrompt)                   \
   X(CmdReboot)                   \
   X(CmdScrPut)                   \
   X(CmdScreen)                   \
@@ -48,9 +44,7 @@ int NotAvailable(char** argv) {
   X(CmdStart)                    \
   X(CmdTime)                     \
   X(CmdTimer)                    \
-  X(CmdVer)                      \
   X(CmdVerify)                   \
-  X(CmdVol)                      \
   X(CmdWindow)
 
 #define KESH_DEFINE_UNBUILT(name) \
