@@ -120,7 +120,7 @@ class FileScan {
       const std::size_t end = lineEnd == std::string_view::npos ? w.size() : lineEnd;
       std::string line(w.substr(lineStart, std::min(end - lineStart, kShownLine)));
       std::replace(line.begin(), line.end(), '\0', ' ');
-      if (st_.flags & kLineNumbers) line = Format("[%ld] ", LineNumber(w, lineStart)) + line;
+      if (st_.flags & kLineNumbers) line.insert(0, Format("[%ld] ", LineNumber(w, lineStart)));
       WritePagedLine(line, st_.toScreen);
     }
     return (st_.flags & kEveryMatch) != 0;

@@ -139,6 +139,31 @@ std::optional<SearchMatch> TextSearch::FindFixed(std::string_view window, std::s
   }
 }
 
+// Does c belong to the set that starts at pattern_[p] ("[")? next receives
+// the position after the set.
+bool TextSearch::MatchSet(std::size_t p, char c, std::size_t& next) const {
+  const std::string_view pat = pattern_;
+  std::size_t q = p + 1;
+  const bool negate = q < pat.size() && pat[q] == '!';
+  if (negate) ++q;
+  bool in = false;
+  for (bool firstInSet = true; q < pat.size() && (pat[q] != ']' || firstInSet); firstInSet = false) {
+    if (pat[q] == '?') {
+      in = true;
+      ++q;
+    } else if (q + 2 < pat.size() && pat[q + 1] == '-' && pat[q + 2] != ']') {
+      const unsigned low = fold_[Byte(pat[q])], high = fold_[Byte(pat[q + 2])], mid = fold_[Byte(c)];
+      in |= (low <= mid && mid <= high) || (high <= mid && mid <= low);
+      q += 3;
+    } else {
+      in |= Same(pat[q], c);
+      ++q;
+    }
+  }
+  next = q < pat.size() ? q + 1 : q;
+  return in != negate;
+}
+
 // Matches the wildcard pattern at line[at], within the line; end receives the
 // end of the match. "*" takes as little as it can, and backs off to take more.
 bool TextSearch::MatchHere(std::string_view line, std::size_t at, std::size_t& end) const {
@@ -162,25 +187,7 @@ bool TextSearch::MatchHere(std::string_view line, std::size_t at, std::size_t& e
       if (pat[p] == '?') {
         matched = true;
       } else if (pat[p] == '[') {
-        std::size_t q = p + 1;
-        const bool negate = q < pat.size() && pat[q] == '!';
-        if (negate) ++q;
-        bool in = false;
-        for (bool firstInSet = true; q < pat.size() && (pat[q] != ']' || firstInSet); firstInSet = false) {
-          if (pat[q] == '?') {
-            in = true;
-            ++q;
-          } else if (q + 2 < pat.size() && pat[q + 1] == '-' && pat[q + 2] != ']') {
-            const unsigned low = fold_[Byte(pat[q])], high = fold_[Byte(pat[q + 2])], mid = fold_[Byte(c)];
-            in |= (low <= mid && mid <= high) || (high <= mid && mid <= low);
-            q += 3;
-          } else {
-            in |= Same(pat[q], c);
-            ++q;
-          }
-        }
-        next = q < pat.size() ? q + 1 : q;
-        matched = in != negate;
+        matched = MatchSet(p, c, next);
       } else {
         matched = Same(pat[p], c);
       }

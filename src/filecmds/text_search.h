@@ -54,6 +54,7 @@ class TextSearch {
   std::optional<SearchMatch> FindFixed(std::string_view window, std::size_t from) const;
   std::optional<SearchMatch> FindWildcard(std::string_view window, std::size_t from) const;
   bool MatchHere(std::string_view line, std::size_t at, std::size_t& end) const;
+  bool MatchSet(std::size_t p, char c, std::size_t& next) const;
   bool Same(char a, char b) const { return fold_[Byte(a)] == fold_[Byte(b)]; }
   static unsigned Byte(char c) { return static_cast<unsigned char>(c); }
 

@@ -82,7 +82,7 @@ int WriteLines(os::Handle file, const std::string& name, bool numbers) {
     at += length;
     if (at == end && !atCtrlZ) ++at;  // the line feed
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (numbers) line = Format("%4lu : ", ++number) + line;
+    if (numbers) line.insert(0, Format("%4lu : ", ++number));
     WritePagedLine(line);
     if (atCtrlZ && at == end) return 0;
   }

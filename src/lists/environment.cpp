@@ -38,6 +38,9 @@ bool& Initialised() {
   return initialised;
 }
 
+// Free space an inherited environment must leave in the static block.
+constexpr std::size_t kEnvironmentHeadroom = 4 * kListGrowth;
+
 // FOR variables live in the environment under "\x01c"; they are the shell's own.
 bool PrivateEntry(std::string_view entry) { return !entry.empty() && entry[0] == '\x01'; }
 
@@ -61,8 +64,11 @@ void InitEnvironment(char** environment) {
   // Clear what an earlier environment may have used; the rest is still zero.
   const std::size_t used_before = std::min<std::size_t>(std::max<std::size_t>(env.size, size), env.storage.size());
   std::fill_n(env.storage.begin(), used_before, '\0');
-  if (size > env.storage.size()) {
-    env.large.assign(size, '\0');
+  // An inherited environment that leaves little of the static block free gets
+  // a block of its own with room to grow as much again: otherwise every SET
+  // (and a pipe's shell setting COMSPEC) would find it full.
+  if (size + kEnvironmentHeadroom > env.storage.size()) {
+    env.large.assign(size + os::kSegmentMapSize, '\0');
     env.storage = std::span<char>(env.large);
   }
   // Inherited names keep their case (lookups ignore it; programs rely on it).
