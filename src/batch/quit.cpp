@@ -27,7 +27,11 @@ int CmdQuit(int argc, char** argv) {
   if (haveCode) TheShell().errorLevel = code;
   // The result is reserved (it steers the batch loop): the status is noted here.
   NoteStatus(haveCode ? code : 0);
-  if (!BatchRunning()) return 0;
+  // A REXX script is no batch file whose lines could be left: as a host
+  // command of one, QUIT and CANCEL only set the exit code, as at the prompt
+  // (ending its frame left the script running on without one, and a pipe it
+  // started later ran nothing). The script ends with its own EXIT.
+  if (!BatchRunning() || (CurrentFrame().flags & kFrameRexx)) return 0;
   BatchFrame& frame = CurrentFrame();
   if (cancel) {
     for (int i = 0; i <= Batch().level; ++i) BatchFrames()[static_cast<std::size_t>(i)].position = -1;

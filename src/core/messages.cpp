@@ -11,6 +11,7 @@
 #include "core/shell.h"
 #include "os/errors.h"
 #include "os/files.h"
+#include "syscmds/help_texts.h"
 #include "text/display_text.h"
 
 namespace kesh {
@@ -175,10 +176,11 @@ int ShowUsage(std::string_view usage) {
   return 1;
 }
 
-int ShowHelp(std::string_view usage) {
-  std::string line;
-  AppendUsage(line, usage);
-  PutString(os::kStdOut, line);
+int ShowHelp(std::string_view name, std::string_view usage) {
+  std::string text;
+  AppendUsage(text, usage);
+  text += HelpText(name);
+  PutString(os::kStdOut, text);
   TheShell().lastResult = 0;
   return 0;
 }

@@ -67,9 +67,9 @@ int ReportError(int number, const char* text = nullptr);
 int ReportError(int number, std::string_view text);
 // Writes "Usage : NAME " and the usage text of the current command; returns 1.
 int ShowUsage(std::string_view usage);
-// The same line asked for with "/?": help, not an error, so it goes to
-// standard output and the result is 0.
-int ShowHelp(std::string_view usage);
+// Help asked for with "/?": the usage line and the command's help text. Help
+// is not an error, so it goes to standard output and the result is 0.
+int ShowHelp(std::string_view name, std::string_view usage);
 // Usage text of a command name, "" when it has none.
 std::string_view UsageText(std::string_view commandName);
 // The ON ERROR (afterMessage false) or ON ERRORMSG step of an error report:

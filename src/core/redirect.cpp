@@ -56,6 +56,10 @@ bool IsDevice(std::string_view name, std::string& device) {
   return found;
 }
 
+// "CLIP:" names the clipboard device of the windowed system, which has no
+// counterpart here: it is refused rather than made a file named "CLIP:".
+bool IsClipboard(std::string_view name) { return EqualNoCase(name, "CLIP:") || EqualNoCase(name, "\\DEV\\CLIP"); }
+
 struct Operator {
   std::size_t start = 0;  // first character, the n prefix included
   std::size_t end = 0;    // after the operator (and "!")
@@ -157,6 +161,7 @@ std::string FullTarget(const std::string& name) {
 
 // Opens the target of an output redirection; 0 or the reported result.
 int OpenOutput(const std::string& name, bool append, bool noClobber, os::Handle& out) {
+  if (IsClipboard(name)) return ReportError(os::kErrorNotSupported, name);
   std::string device;
   if (IsDevice(name, device)) {
     const int err = os::OpenFile(device, append ? os::OpenMode::Append : os::OpenMode::Write, out);
@@ -190,6 +195,7 @@ int OpenOutput(const std::string& name, bool append, bool noClobber, os::Handle&
 }
 
 int OpenInput(const std::string& name, os::Handle& out) {
+  if (IsClipboard(name)) return ReportError(os::kErrorNotSupported, name);
   std::string device;
   std::string target = IsDevice(name, device) ? device : FullTarget(name);
   if (target.empty()) return ReportError(os::kErrorPathNotFound, name);

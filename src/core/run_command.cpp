@@ -171,7 +171,7 @@ int BuildArgs(std::string_view name, std::string_view text, CommandHandler handl
 int ShowCommandHelp(int index) {
   const CommandEntry& entry = CommandAt(index);
   TheShell().currentCommandName = entry.name;
-  return ShowHelp(entry.usage);
+  return ShowHelp(entry.name, entry.usage);
 }
 
 int RunInternal(std::string_view command, int index) {

@@ -124,6 +124,13 @@ class Scanner {
   enum class Opened { Passed, Found, Ordinary };
   Opened PassOpener(std::size_t& i, std::string_view stops, long& found);
   bool SeparatorAt(std::size_t i) const;
+  // Whether the scan stops at i: a separator for the default stops, else a
+  // character of stops (a switch character only before more of its word).
+  bool StopsAt(std::size_t i, bool defaults, const ByteSet& stopSet) const {
+    if (defaults) return !noCompound_ && SeparatorAt(i);
+    const char c = text_[i];
+    return stopSet.Has(c) && !(c == switchChar_ && IsArgumentEnd(text_, i + 1));
+  }
 
   Text& text_;
   const char escape_, separator_, switchChar_;
@@ -217,11 +224,7 @@ long Scanner<Text>::Find(std::string_view stops, std::string_view quotes, std::s
       if constexpr (kRewrites) text_.replace(i, 2, 1, separator_);
       return static_cast<long>(i);
     }
-    if (defaults) {
-      if (!noCompound_ && SeparatorAt(i)) return static_cast<long>(i);
-    } else if (stopSet.Has(c)) {
-      if (!(c == switchChar_ && IsArgumentEnd(text_, i + 1))) return static_cast<long>(i);
-    }
+    if (StopsAt(i, defaults, stopSet)) return static_cast<long>(i);
     ++i;
   }
   return static_cast<long>(text_.size());

@@ -247,7 +247,8 @@ int CmdFfind(int argc, char** argv) {
       std::string name = NthArg(rest, i);
       std::erase(name, '"');
       if (name.empty()) break;
-      if (st.drives.empty()) {
+      // A name with its own drive is searched there alone.
+      if (st.drives.empty() || (name.size() >= 2 && name[1] == ':')) {
         result = SearchName(st, name, 0);
         continue;
       }

@@ -2,6 +2,7 @@
 // directory; the process's working directory is that of the current drive.
 #include "os/paths.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <optional>
@@ -79,6 +80,18 @@ Drives LoadDrives() {
       rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
       if (item.size() >= 3 && ValidLetter(item[0]) && item[1] == '=')
         d.root[Index(item[0])] = NormalRoot(std::string(item.substr(2)));
+    }
+  }
+  // Every host path has a drive: when none has the host root as its root
+  // (C: mapped elsewhere, say), the root gets the last free letter (Z:
+  // normally), so a program's own directory outside the drives still has a
+  // name of its own instead of being read as a path on C:.
+  if (std::none_of(d.root.begin(), d.root.end(), [](const std::string& r) { return r == "/"; })) {
+    for (std::size_t i = 26; i-- > 3;) {
+      if (d.root[i].empty()) {
+        d.root[i] = "/";
+        break;
+      }
     }
   }
   for (auto& c : d.cwd) c = "\\";

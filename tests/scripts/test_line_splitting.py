@@ -49,7 +49,10 @@ CASES = [
     ("echo on & echo & echo off & echo", ["ECHO is ON", "ECHO is OFF"], 0),
     ("echo ON and more", ["ON and more"], 0),
     ("echo /c -x", ["/c -x"], 0),
-    ("echo/?", ["Usage : ECHO "], 0),             # help instead of running, not an error
+    # help instead of running, not an error: the usage line, then the help text
+    ("echo/?", ["Usage : ECHO ",
+                "Writes text, or turns the echo of batch-file lines ON or OFF; alone it shows",
+                "the state.", "Example: echo Build finished"], 0),
     # the "?" command: names in 12 columns, six to a row on 80 columns
     ("? & echo end", ["?           ALIAS       ATTRIB      BEEP        CALL        CANCEL      "]
      + ["<row>"] * 13 + ["VOL         VSCRPUT     WINDOW      Y           ", "end"], 0),

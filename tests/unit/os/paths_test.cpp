@@ -80,6 +80,10 @@ TEST_F(PathsTest, ShellNameUsesTheDriveWithTheLongestRoot) {
   EXPECT_EQ(ShellName(root_ + "/Dir/Sub"), "E:\\Sub");
   EXPECT_EQ(ShellName(root_ + "/Other"), "C:\\Other");
   EXPECT_EQ(ShellName(root_), "C:\\");
+  // No drive has the host root (C: is mapped elsewhere): the root gets the
+  // last free letter, so a path outside every drive still has a drive.
+  EXPECT_EQ(ShellName("/usr/bin"), "Z:\\usr\\bin");
+  EXPECT_EQ(HostPath("Z:\\usr\\bin"), "/usr/bin");
 }
 
 TEST_F(PathsTest, EachDriveKeepsItsOwnDirectory) {
