@@ -41,7 +41,6 @@ int NotAvailable(char** argv) {
   X(CmdScreen)                   \
   X(CmdSelect)                   \
   X(CmdStart)                    \
-  X(CmdTimer)                    \
   X(CmdVerify)                   \
   X(CmdWindow)
 
