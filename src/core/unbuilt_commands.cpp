@@ -28,8 +28,6 @@ int NotAvailable(char** argv) {
   X(CmdDelay)                    \
   X(CmdDetach)                   \
   X(CmdDpath)                    \
-  X(CmdDrawBox)                  \
-  X(CmdDrawLine)                 \
   X(CmdEchos)                    \
   X(CmdFree)                     \
   X(CmdHelp)                     \
