@@ -27,18 +27,14 @@ int NotAvailable(char** argv) {
   X(CmdDate)                     \
   X(CmdDelay)                    \
   X(CmdDetach)                   \
-  X(CmdDpath)                    \
   X(CmdEchos)                    \
-  X(CmdFree)                     \
   X(CmdHelp)                     \
   X(CmdInput)                    \
   X(CmdKeybd)                    \
   X(CmdList)                     \
   X(CmdLog)                      \
   X(CmdMemory)                   \
-  X(CmdPath)                     \
   X(CmdPause)                    \
-  X(CmdPrompt)                   \
   X(CmdReboot)                   \
   X(CmdScrPut)                   \
   X(CmdScreen)                   \
@@ -46,9 +42,7 @@ int NotAvailable(char** argv) {
   X(CmdStart)                    \
   X(CmdTime)                     \
   X(CmdTimer)                    \
-  X(CmdVer)                      \
   X(CmdVerify)                   \
-  X(CmdVol)                      \
   X(CmdWindow)
 
 #define KESH_DEFINE_UNBUILT(name) \
