@@ -26,8 +26,6 @@ int NotAvailable(char** argv) {
   X(CmdChcp)                     \
   X(CmdDelay)                    \
   X(CmdDetach)                   \
-  X(CmdDrawBox)                  \
-  X(CmdDrawLine)                 \
   X(CmdEchos)                    \
   X(CmdHelp)                     \
   X(CmdInput)                    \
