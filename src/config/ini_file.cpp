@@ -66,7 +66,8 @@ Answer AskAboutLine(std::string& line) {
 }
 
 void ReportLineError(int lineNumber, std::string_view file, const std::string& message, std::string_view line) {
-  PrintTo(os::kStdErr, "Error on line %d of %s:\n  %s \"%s\"\n", lineNumber, file, message, DirectiveName(line));
+  PrintTo(os::kStdErr, "Error on line %d of %s:\n  %s \"%s\"\n", lineNumber, ShownOnStandardError(file), message,
+          ShownOnStandardError(DirectiveName(line)));
   // Only a person at the keyboard of an interactive shell is waited for: a
   // key read from redirected input would be taken from the commands that
   // follow, and a "/C" shell (a make recipe, a pipe's child) would hang.

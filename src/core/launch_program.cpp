@@ -127,7 +127,7 @@ int WaitForProgram(os::ProcessId pid, std::string_view found) {
         BreakCheck();
       } else if (r.signal != kBrokenPipeSignal) {
         // A reader that went away is the ordinary end of a pipe, not news.
-        PrintTo(os::kStdErr, "%s: %s\n", FileNamePart(found), os::SignalDescription(r.signal));
+        PrintTo(os::kStdErr, "%s: %s\n", ShownOnStandardError(FileNamePart(found)), os::SignalDescription(r.signal));
       }
     }
     child.Reap();

@@ -113,7 +113,7 @@ int Report(int number, const char* text) {
   message += ErrorText(number, text ? std::string_view(text) : std::string_view());
   if (text) message += Format(" \"%s\"", text);
   // What a user typed must not steer the terminal it is shown on.
-  if (os::IsConsole(os::kStdErr)) message = VisibleControls(message);
+  message = ShownOnStandardError(message);
   message += '\n';
   PutString(os::kStdErr, message);
   CancelForErrorHandler(true);
@@ -121,6 +121,10 @@ int Report(int number, const char* text) {
 }
 
 }  // namespace
+
+std::string ShownOnStandardError(std::string_view text) {
+  return os::IsConsole(os::kStdErr) ? VisibleControls(text) : std::string(text);
+}
 
 std::string ErrorText(int number, std::string_view insertion) {
   if (number >= 0 && number < kShellErrorBase) return os::SystemMessage(number, insertion);

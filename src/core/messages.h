@@ -58,6 +58,9 @@ inline constexpr int kShellErrorBase = 0x2000;
 inline constexpr int kShellErrorCount = kShellErrorEnd - kShellErrorBase;
 // The texts of the shell's own errors, entry n for number 0x2000 + n.
 extern const std::array<std::string_view, kShellErrorCount> ErrorTable;
+// Text quoted from outside for standard error: its control characters in a
+// visible form when standard error is a terminal (they must not steer it).
+std::string ShownOnStandardError(std::string_view text);
 // The message text of an error number: the table entry, or the system
 // message with insertion as its "%1".
 std::string ErrorText(int number, std::string_view insertion);

@@ -24,32 +24,21 @@ int NotAvailable(char** argv) {
 #define KESH_UNBUILT_COMMANDS(X) \
   X(CmdBeep)                     \
   X(CmdChcp)                     \
-  X(CmdDate)                     \
   X(CmdDelay)                    \
   X(CmdDetach)                   \
-  X(CmdDpath)                    \
-  X(CmdDrawBox)                  \
-  X(CmdDrawLine)                 \
   X(CmdEchos)                    \
-  X(CmdFree)                     \
   X(CmdHelp)                     \
   X(CmdInput)                    \
   X(CmdKeybd)                    \
   X(CmdLog)                      \
   X(CmdMemory)                   \
-  X(CmdPath)                     \
   X(CmdPause)                    \
-  X(CmdPrompt)                   \
   X(CmdReboot)                   \
   X(CmdScrPut)                   \
   X(CmdScreen)                   \
   X(CmdSelect)                   \
   X(CmdStart)                    \
-  X(CmdTime)                     \
-  X(CmdTimer)                    \
-  X(CmdVer)                      \
   X(CmdVerify)                   \
-  X(CmdVol)                      \
   X(CmdWindow)
 
 #define KESH_DEFINE_UNBUILT(name) \

@@ -44,7 +44,7 @@ int CmdHistory(int argc, char** argv) {
     });
   }
   if (switches & kSwitchP) SetPageLength(ScreenPageLength());
-  for (std::string_view entry : ListEntries(HistoryList())) {
+  for (std::string_view entry : ListEntriesCopy(HistoryList())) {
     PutString(entry);
     NewLine();
     PageLine();

@@ -34,6 +34,7 @@ template <typename Change>
 void Locked(StringList& list, Change change) {
   if (IsSharedList(list)) {
     ListLockGuard lock;
+    ListChange marked(list);  // for readers that take no lock
     change();
   } else {
     change();

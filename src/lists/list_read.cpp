@@ -58,6 +58,15 @@ std::optional<std::string> ListLookupEntryCopy(const StringList& list, std::stri
   });
 }
 
+std::vector<std::string> ListEntriesCopy(const StringList& list) {
+  std::string copy = ListCopy(list);
+  std::uint32_t size = static_cast<std::uint32_t>(copy.size());
+  const StringList snapshot{std::span<char>(copy), &size, list.kind};
+  std::vector<std::string> entries;
+  for (std::string_view entry : ListEntries(snapshot)) entries.emplace_back(entry);
+  return entries;
+}
+
 ListChange::ListChange(StringList& list) : sequence_(list.sequence) {
   if (!sequence_) return;
   // Odd from here: a reader that started before sees the count move.

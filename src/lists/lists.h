@@ -93,6 +93,8 @@ std::vector<std::string_view> ListEntries(const StringList& list);
 std::string ListCopy(const StringList& list);
 std::optional<std::string> ListLookupCopy(const StringList& list, std::string_view name);
 std::optional<std::string> ListLookupEntryCopy(const StringList& list, std::string_view name);
+// Every entry, in list order, of one consistent copy.
+std::vector<std::string> ListEntriesCopy(const StringList& list);
 
 // Marks a change of a shared list for its readers, for its lifetime; made
 // inside ListLockGuard, which keeps two changes from overlapping.

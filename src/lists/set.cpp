@@ -33,10 +33,7 @@ int ReadFiles(StringList& list, std::string_view args) {
 void PrintList(const StringList& list) {
   const std::size_t columns = os::IsConsole(os::kStdOut) ? static_cast<std::size_t>(os::ScreenColumns()) : 0;
   // A copy: another shell may change a shared list while it is printed.
-  std::string copy = ListCopy(list);
-  std::uint32_t copySize = static_cast<std::uint32_t>(copy.size());
-  const StringList snapshot{std::span<char>(copy), &copySize, list.kind};
-  for (std::string_view entry : ListEntries(snapshot)) {
+  for (std::string_view entry : ListEntriesCopy(list)) {
     PutString(entry);
     if (columns == 0 || entry.empty() || entry.size() % columns != 0) NewLine();
     PageLine();

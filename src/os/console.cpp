@@ -355,6 +355,45 @@ void WriteCells(int row, int column, std::string_view text, std::uint8_t attribu
   TerminalWrite(out);
 }
 
+// Attribute 7 is how the shell's plain text stands in the shadow: it goes back
+// in the terminal's own colours, and its blanks are erased rather than
+// written, so the cells are again what they were before anything covered them.
+void PutCells(int row, int column, const std::vector<Cell>& cells) {
+  Screen& s = Sized();
+  if (row < 0 || row >= s.rows || column < 0 || column >= s.columns || cells.empty()) return;
+  std::string out =
+      "\x1b"
+      "7" +
+      CursorTo(row, column);
+  int current = -1;
+  const int count = std::min(static_cast<int>(cells.size()), s.columns - column);
+  for (int i = 0; i < count;) {
+    const Cell& cell = cells[static_cast<std::size_t>(i)];
+    At(s, row, column + i) = cell;
+    if (cell.attribute == 7 && cell.ch == " ") {
+      int blanks = 1;
+      while (i + blanks < count && cells[static_cast<std::size_t>(i + blanks)].attribute == 7 &&
+             cells[static_cast<std::size_t>(i + blanks)].ch == " ")
+        At(s, row, column + i + blanks) = cells[static_cast<std::size_t>(i + blanks)], ++blanks;
+      if (current != 0) out += "\x1b[0m";
+      current = 0;
+      out += "\x1b[" + std::to_string(blanks) + "X";
+      i += blanks;
+      if (i < count) out += "\x1b[" + std::to_string(blanks) + "C";
+      continue;
+    }
+    const int wanted = cell.attribute == 7 ? 0 : 0x100 + cell.attribute;
+    if (wanted != current) out += wanted == 0 ? std::string("\x1b[0m") : SgrFor(cell.attribute);
+    current = wanted;
+    out += cell.ch;
+    ++i;
+  }
+  out += SgrFor(s.attribute) +
+         "\x1b"
+         "8";
+  TerminalWrite(out);
+}
+
 Cell ReadCell(int row, int column) {
   Screen& s = Sized();
   if (row < 0 || row >= s.rows || column < 0 || column >= s.columns) return Cell{};

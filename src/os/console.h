@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kesh::os {
 
@@ -32,6 +33,9 @@ void NoteConsoleEcho(std::string_view text);
 // 437 character (boxes, shades, arrows, marks) and drawn as its glyph.
 void WriteCells(int row, int column, std::string_view text, std::uint8_t attribute, bool translate = false);
 Cell ReadCell(int row, int column);
+// Puts cells back as they were read (each with its own attribute), from
+// (row, column) to the right, clipped to the screen; the cursor stays.
+void PutCells(int row, int column, const std::vector<Cell>& cells);
 void ScrollUp(int top, int left, int bottom, int right, int lines, std::uint8_t attribute);
 std::uint8_t CurrentAttribute();  // attribute the next written text gets
 

@@ -57,6 +57,14 @@ int ReplacementFile::Create(std::string_view target, unsigned mode) {
   target_ = ResolvedTarget(target);
   if (target_.empty()) return kErrorPathNotFound;
   const std::string directory = DirectoryOf(target_);
+  struct stat existing;
+  if (::lstat(target_.c_str(), &existing) != 0 && errno == ENOENT) {
+    fd_ = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(mode & 07777));
+    if (fd_ >= 0) {
+      unnamed_ = true;
+      return 0;
+    }
+  }
   static unsigned sequence = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     static const pid_t pid = ::getpid();
@@ -89,10 +97,34 @@ void ReplacementFile::KeepTargetMetadata() {
   ::close(old);
 }
 
+// Gives the unnamed file the target's name; a target that appeared meanwhile
+// is replaced through a named temporary as usual.
+int ReplacementFile::LinkUnnamed() {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno == ENOENT && ::linkat(fd_, "", AT_FDCWD, target_.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (errno != EEXIST) return ErrorFromErrno(errno);
+  static unsigned sequence = 0;
+  const std::string temp = DirectoryOf(target_) + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + ".n" +
+                           std::to_string(++sequence) + std::string(kTempSuffix);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) return ErrorFromErrno(errno);
+  if (::rename(temp.c_str(), target_.c_str()) == 0) return 0;
+  const int error = ErrorFromErrno(errno);
+  ::unlink(temp.c_str());
+  return error;
+}
+
 int ReplacementFile::Commit(bool sync) {
   if (fd_ < 0) return kErrorInvalidHandle;
   int error = 0;
   if (sync && ::fsync(fd_) != 0) error = ErrorFromErrno(errno);
+  if (unnamed_) {
+    if (error == 0) error = LinkUnnamed();
+    ::close(fd_);
+    fd_ = -1;
+    unnamed_ = false;
+    return error;
+  }
   if (::close(fd_) != 0 && error == 0) error = ErrorFromErrno(errno);
   fd_ = -1;
   if (error == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) error = ErrorFromErrno(errno);
@@ -105,6 +137,7 @@ int ReplacementFile::Commit(bool sync) {
 void ReplacementFile::Discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  unnamed_ = false;
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
     Forget(temp_);

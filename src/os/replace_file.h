@@ -10,7 +10,9 @@
 namespace kesh::os {
 
 // A temporary file beside a target, renamed over it by Commit, so the target
-// is either the earlier file or the new one whole, never a part. Destroyed
+// is either the earlier file or the new one whole, never a part. Where no
+// target exists yet the new file has no name at all until it is complete
+// (O_TMPFILE), so not even a hard kill leaves anything behind. Destroyed
 // uncommitted, the temporary is removed; a shell ended by the kill signal
 // removes its temporaries too, so only a hard kill can leave one behind
 // (hidden, named ".~kesh.PID.N.tmp"; RemoveStaleTemporaries clears those).
@@ -38,7 +40,10 @@ class ReplacementFile {
   void Discard();
 
  private:
+  int LinkUnnamed();
+
   int fd_ = -1;
+  bool unnamed_ = false;  // a new target: the file has no name until Commit
   std::string temp_, target_;
 };
 
