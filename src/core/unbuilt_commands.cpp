@@ -23,7 +23,6 @@ int NotAvailable(char** argv) {
 
 #define KESH_UNBUILT_COMMANDS(X) \
   X(CmdChcp)                     \
-  X(CmdDate)                     \
   X(CmdDetach)                   \
   X(CmdHelp)                     \
   X(CmdKeybd)                    \
@@ -33,8 +32,6 @@ int NotAvailable(char** argv) {
   X(CmdReboot)                   \
   X(CmdSelect)                   \
   X(CmdStart)                    \
-  X(CmdTime)                     \
-  X(CmdTimer)                    \
   X(CmdVerify)                   \
   X(CmdWindow)
 
