@@ -24,7 +24,6 @@ int NotAvailable(char** argv) {
 #define KESH_UNBUILT_COMMANDS(X) \
   X(CmdBeep)                     \
   X(CmdChcp)                     \
-  X(CmdDate)                     \
   X(CmdDelay)                    \
   X(CmdDetach)                   \
   X(CmdEchos)                    \
@@ -40,8 +39,6 @@ int NotAvailable(char** argv) {
   X(CmdScreen)                   \
   X(CmdSelect)                   \
   X(CmdStart)                    \
-  X(CmdTime)                     \
-  X(CmdTimer)                    \
   X(CmdVerify)                   \
   X(CmdWindow)
 
