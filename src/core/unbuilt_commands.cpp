@@ -24,11 +24,8 @@ int NotAvailable(char** argv) {
 #define KESH_UNBUILT_COMMANDS(X) \
   X(CmdBeep)                     \
   X(CmdChcp)                     \
-  X(CmdDate)                     \
   X(CmdDelay)                    \
   X(CmdDetach)                   \
-  X(CmdDrawBox)                  \
-  X(CmdDrawLine)                 \
   X(CmdEchos)                    \
   X(CmdHelp)                     \
   X(CmdInput)                    \
@@ -42,8 +39,6 @@ int NotAvailable(char** argv) {
   X(CmdScreen)                   \
   X(CmdSelect)                   \
   X(CmdStart)                    \
-  X(CmdTime)                     \
-  X(CmdTimer)                    \
   X(CmdVerify)                   \
   X(CmdWindow)
 

@@ -39,6 +39,9 @@ std::string FormatClockTime(const os::DateTime& when, bool hour24);
 // Stopwatch timer 0..2 as "h:mm:ss.hh".
 std::string FormatElapsedTime(int timer);
 std::string FormatElapsedTime(int timer, const os::DateTime& now);
+// Up to three unsigned numbers separated by one character each ("%u%*1s%u%*1s%u");
+// returns how many were read.
+int ScanThreeNumbers(std::string_view text, std::array<long, 3>& fields);
 // Three numbers in the country's date order; returns how many were read.
 int ParseDateFields(std::string_view text, int& month, int& day, int& year);
 // 0 with the day number, or the "Invalid date" error number. A relative or

@@ -1,4 +1,5 @@
 // Reading dates, times and day counts, and the day-number arithmetic.
+#include <array>
 #include <cctype>
 #include <charconv>
 
@@ -89,15 +90,21 @@ bool ReadCount(std::string& text, long& count) {
 
 }  // namespace
 
-int ParseDateFields(std::string_view text, int& month, int& day, int& year) {
+int ScanThreeNumbers(std::string_view text, std::array<long, 3>& fields) {
   FieldReader reader(text);
-  long fields[3] = {0, 0, 0};
+  fields = {0, 0, 0};
   int read = 0;
   while (read < 3) {
     if (read > 0 && !reader.AnyCharacter()) break;
-    if (!reader.Unsigned(fields[read])) break;
+    if (!reader.Unsigned(fields[static_cast<std::size_t>(read)])) break;
     ++read;
   }
+  return read;
+}
+
+int ParseDateFields(std::string_view text, int& month, int& day, int& year) {
+  std::array<long, 3> fields{};
+  const int read = ScanThreeNumbers(text, fields);
   int* order[3] = {&month, &day, &year};
   if (Country().dateOrder == 1) {
     order[0] = &day;
@@ -107,7 +114,7 @@ int ParseDateFields(std::string_view text, int& month, int& day, int& year) {
     order[1] = &month;
     order[2] = &day;
   }
-  for (int i = 0; i < read; ++i) *order[i] = static_cast<int>(fields[i]);
+  for (int i = 0; i < read; ++i) *order[i] = static_cast<int>(fields[static_cast<std::size_t>(i)]);
   return read;
 }
 

@@ -16,6 +16,7 @@ namespace {
 
 struct ClockSetting {
   bool isPrivate = false;
+  bool frozen = false;         // "frozen@": the clock moves only when set
   bool refused = false;        // KESH_CLOCK set to something unknown
   long long offsetCentis = 0;  // added to the real time, in hundredths
 };
@@ -45,16 +46,23 @@ ClockSetting LoadSetting() {
   ClockSetting s;
   const char* setting = std::getenv("KESH_CLOCK");
   if (!setting || !*setting) return s;
-  if (std::strncmp(setting, "private", 7) != 0 || (setting[7] != '\0' && setting[7] != '@')) {
+  const char* moment = nullptr;
+  if (std::strncmp(setting, "frozen@", 7) == 0) {
+    s.frozen = true;
+    moment = setting + 7;
+  } else if (std::strncmp(setting, "private", 7) != 0 || (setting[7] != '\0' && setting[7] != '@')) {
     s.refused = true;  // never fall through to the real clock on a typo
     s.isPrivate = true;
     return s;
+  } else if (setting[7] == '@') {
+    moment = setting + 8;
   }
   s.isPrivate = true;
   std::tm tm;
-  if (setting[7] == '@' && ParseMoment(setting + 8, tm)) {
+  if (moment && ParseMoment(moment, tm)) {
     const std::time_t start = std::mktime(&tm);
-    if (start != static_cast<std::time_t>(-1)) s.offsetCentis = static_cast<long long>(start) * 100 - RealCentis();
+    const long long base = s.frozen ? 0 : RealCentis();
+    if (start != static_cast<std::time_t>(-1)) s.offsetCentis = static_cast<long long>(start) * 100 - base;
   }
   return s;
 }
@@ -66,8 +74,11 @@ ClockSetting& Setting() {
 
 }  // namespace
 
+// The frozen clock stands still, so elapsed times are exact.
+long long ClockCentis() { return Setting().frozen ? 0 : RealCentis(); }
+
 DateTime Now() {
-  const long long centis = RealCentis() + Setting().offsetCentis;
+  const long long centis = ClockCentis() + Setting().offsetCentis;
   const std::time_t t = static_cast<std::time_t>(centis / 100);
   std::tm tm{};
   ::localtime_r(&t, &tm);
@@ -104,7 +115,7 @@ int SetDateTime(const DateTime& when) {
   if (s.refused) return kErrorAccessDenied;
   const long long centis = static_cast<long long>(target) * 100 + when.hundredths;
   if (s.isPrivate) {
-    s.offsetCentis = centis - RealCentis();
+    s.offsetCentis = centis - ClockCentis();
     return 0;
   }
   struct timespec ts {};

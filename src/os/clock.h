@@ -1,6 +1,7 @@
 // The clock. KESH_CLOCK selects a private clock for this process: "private"
 // keeps real time but makes SetDateTime move only an offset; "private@YYYY-MM-DD
-// HH:MM:SS" also starts the clock at that moment.
+// HH:MM:SS" also starts the clock at that moment; "frozen@YYYY-MM-DD HH:MM:SS"
+// is a private clock that stands still at that moment until it is set.
 #pragma once
 #include <cstdint>
 
