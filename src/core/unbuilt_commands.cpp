@@ -29,7 +29,6 @@ int NotAvailable(char** argv) {
   X(CmdLog)                      \
   X(CmdMemory)                   \
   X(CmdReboot)                   \
-  X(CmdSelect)                   \
   X(CmdStart)                    \
   X(CmdVerify)                   \
   X(CmdWindow)
