@@ -23,7 +23,6 @@ int NotAvailable(char** argv) {
 
 #define KESH_UNBUILT_COMMANDS(X) \
   X(CmdBeep)                     \
-  X(CmdChcp)                     \
   X(CmdDelay)                    \
   X(CmdDetach)                   \
   X(CmdEchos)                    \
@@ -32,14 +31,12 @@ int NotAvailable(char** argv) {
   X(CmdKeybd)                    \
   X(CmdList)                     \
   X(CmdLog)                      \
-  X(CmdMemory)                   \
   X(CmdPause)                    \
   X(CmdReboot)                   \
   X(CmdScrPut)                   \
   X(CmdScreen)                   \
   X(CmdSelect)                   \
   X(CmdStart)                    \
-  X(CmdVerify)                   \
   X(CmdWindow)
 
 #define KESH_DEFINE_UNBUILT(name) \
