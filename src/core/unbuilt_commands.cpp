@@ -30,9 +30,7 @@ int NotAvailable(char** argv) {
   X(CmdInput)                    \
   X(CmdKeybd)                    \
   X(CmdList)                     \
-  X(CmdLog)                      \
   X(CmdPause)                    \
-  X(CmdReboot)                   \
   X(CmdScrPut)                   \
   X(CmdScreen)                   \
   X(CmdSelect)                   \
