@@ -22,19 +22,12 @@ int NotAvailable(char** argv) {
 }  // namespace
 
 #define KESH_UNBUILT_COMMANDS(X) \
-  X(CmdBeep)                     \
-  X(CmdDelay)                    \
-  X(CmdDetach)                   \
-  X(CmdEchos)                    \
-  X(CmdHelp)                     \
-  X(CmdInput)                    \
-  X(CmdKeybd)                    \
-  X(CmdList)                     \
-  X(CmdPause)                    \
-  X(CmdScrPut)                   \
-  X(CmdScreen)                   \
-  X(CmdSelect)                   \
-  X(CmdStart)                    \
+  X(CmdDetach)                 \
+  X(CmdHelp)                   \
+  X(CmdKeybd)                  \
+  X(CmdList)                   \
+  X(CmdSelect)                 \
+  X(CmdStart)                  \
   X(CmdWindow)
 
 #define KESH_DEFINE_UNBUILT(name) \

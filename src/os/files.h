@@ -18,11 +18,12 @@ inline constexpr Handle kStdErr = 2;
 inline constexpr int kErrorInterrupted = 95;
 
 enum class OpenMode {
-  Read,       // existing file, read only
-  Write,      // create or truncate, write only
-  Append,     // create if missing, write at the end
-  ReadWrite,  // existing file, read and write
-  CreateNew,  // fail with error 80 when the file exists
+  Read,           // existing file, read only
+  Write,          // create or truncate, write only
+  Append,         // create if missing, write at the end
+  ReadWrite,      // existing file, read and write
+  CreateNew,      // fail with error 80 when the file exists
+  CreatePrivate,  // the same, owner read and write only (0600)
 };
 
 // The printer devices (PRN, LPT1 to LPT3) write to target, a shell name, when
