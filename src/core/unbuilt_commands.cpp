@@ -26,7 +26,6 @@ int NotAvailable(char** argv) {
   X(CmdDetach)                   \
   X(CmdHelp)                     \
   X(CmdKeybd)                    \
-  X(CmdList)                     \
   X(CmdLog)                      \
   X(CmdMemory)                   \
   X(CmdReboot)                   \

@@ -96,6 +96,15 @@ NameKind KindOfName(std::string_view name);
 // never closes one of them. Returns the new descriptor (fd on failure).
 int MoveToPrivateHandle(int fd);
 
+// Reads up to size bytes at offset without moving the handle's position
+// (a short count only at the end of the file).
+int ReadAt(Handle h, std::int64_t offset, void* buffer, std::size_t size, std::size_t& got);
+// The size of the file behind h (0 for a pipe or device).
+int HandleSize(Handle h, std::int64_t& size);
+// An unnamed temporary file (removed when its last handle closes), open for
+// reading and writing.
+int CreateUnnamedFile(Handle& out);
+
 // Whole-file helpers for configuration and batch files.
 int ReadWholeFile(std::string_view name, std::string& contents);
 
