@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Times starting an external program (true) and a two-stage pipe
-("echo x | <internal command>") 1000 times from a batch loop, against bash
-doing the same ("true" and "echo x | cat"), and prints the ratios.
+"""Times starting an external program (true), a two-stage pipe of internal
+commands ("echo x | rem") and a pipe into a program ("echo x | true") 1000
+times from a batch loop, against bash doing the same with the same kinds of
+command (the program true by its path, "echo x | :" with a builtin on both
+sides, "echo x | /bin/true"), and prints the ratios. bench/peers.py measures
+these against more shells.
 
     python3 bench/launch_pipe.py <path-to-kesh> [passes]
 """
@@ -28,8 +31,16 @@ enddo
 echo done
 """
 
+PROGRAM_PIPE_LOOP = """@echo off
+do i = 1 to {n}
+  echo x | true
+enddo
+echo done
+"""
+
 BASH_PROGRAM = "for ((i=1; i<={n}; i++)); do /bin/true; done; echo done"
-BASH_PIPE = "for ((i=1; i<={n}; i++)); do echo x | cat >/dev/null; done; echo done"
+BASH_PIPE = "for ((i=1; i<={n}; i++)); do echo x | :; done; echo done"
+BASH_PROGRAM_PIPE = "for ((i=1; i<={n}; i++)); do echo x | /bin/true; done; echo done"
 
 
 def timed(argv, cwd, env):
@@ -49,7 +60,8 @@ def main():
     n = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
     tmp = tempfile.mkdtemp(prefix="kesh-bench-")
     try:
-        for name, text in (("program.btm", PROGRAM_LOOP), ("pipe.btm", PIPE_LOOP)):
+        for name, text in (("program.btm", PROGRAM_LOOP), ("pipe.btm", PIPE_LOOP),
+                           ("programpipe.btm", PROGRAM_PIPE_LOOP)):
             with open(os.path.join(tmp, name), "w", newline="\r\n") as f:
                 f.write(text.format(n=n))
         env = {"HOME": tmp, "PATH": "/usr/bin:/bin", "LC_ALL": "C", "TERM": "dumb",
@@ -60,6 +72,8 @@ def main():
              timed(["bash", "-c", BASH_PROGRAM.format(n=n)], tmp, env)),
             ("two-stage pipe", timed([kesh, "/c", "pipe.btm"], tmp, env),
              timed(["bash", "-c", BASH_PIPE.format(n=n)], tmp, env)),
+            ("program pipe", timed([kesh, "/c", "programpipe.btm"], tmp, env),
+             timed(["bash", "-c", BASH_PROGRAM_PIPE.format(n=n)], tmp, env)),
         ]
         for name, kesh_s, bash_s in rows:
             print(f"{name:15s} kesh {kesh_s:7.3f} s  bash {bash_s:7.3f} s  ratio {kesh_s / bash_s:.2f}")
