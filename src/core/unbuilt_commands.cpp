@@ -22,21 +22,13 @@ int NotAvailable(char** argv) {
 }  // namespace
 
 #define KESH_UNBUILT_COMMANDS(X) \
-  X(CmdBeep)                     \
   X(CmdChcp)                     \
-  X(CmdDelay)                    \
   X(CmdDetach)                   \
-  X(CmdEchos)                    \
   X(CmdHelp)                     \
-  X(CmdInput)                    \
   X(CmdKeybd)                    \
-  X(CmdList)                     \
   X(CmdLog)                      \
   X(CmdMemory)                   \
-  X(CmdPause)                    \
   X(CmdReboot)                   \
-  X(CmdScrPut)                   \
-  X(CmdScreen)                   \
   X(CmdSelect)                   \
   X(CmdStart)                    \
   X(CmdVerify)                   \

@@ -1,4 +1,5 @@
 // The error beep: typed-ahead keys are dropped, then the BeepFreq/BeepLength tone.
+#include "batch/tone.h"
 #include "config/options.h"
 #include "editor/editor.h"
 #include "os/console.h"
@@ -9,7 +10,7 @@ namespace kesh {
 void ErrorBeep() {
   if (os::IsConsole(os::kStdIn)) os::FlushKeyboard();
   const SessionOptions& options = Options();
-  os::Beep(options.BeepFreq, options.BeepLength * 54);
+  Tone(options.BeepFreq, options.BeepLength);
 }
 
 }  // namespace kesh

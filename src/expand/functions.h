@@ -70,6 +70,17 @@ int MakeAge(Call&);
 int Time(Call&);
 int MakeTime(Call&);
 int Timer(Call&);
+// The name argument of the file functions: the first word without double
+// quotes and trailing blanks.
+std::string NameArgument(std::string_view argument);
+int Ext(Call&);
+int FileName(Call&);
+int Name(Call&);
+int Path(Call&);
+int Full(Call&);
+int Search(Call&);
+int Unique(Call&);
+int ExeType(Call&);
 
 }  // namespace functions
 }  // namespace kesh

@@ -63,6 +63,15 @@ void ResetCursorShape();
 // The SGR sequence that selects attribute.
 std::string AttributeSequence(std::uint8_t attribute);
 void LeaveRawMode();
+// The alternate screen of a full-screen tool: the terminal keeps the screen and
+// cursor it had and shows them again on Leave, at exit and on a fatal signal.
+void EnterAlternateScreen();
+// While standard input is not the terminal (it was a pipe, read already), the
+// keys come from the controlling terminal: handle 0 is moved onto it and saved
+// keeps the old one (-1 when nothing changed) for KeyboardBack.
+int KeyboardFromTerminal(int& saved);
+void KeyboardBack(int saved);
+void LeaveAlternateScreen();
 void RestoreTerminal();
 // Before a program runs: hand the terminal over as it was; after: take it back.
 void SuspendConsole();

@@ -51,6 +51,7 @@ int FlagsFor(OpenMode mode) {
     case OpenMode::Append: return O_WRONLY | O_CREAT | O_APPEND;
     case OpenMode::ReadWrite: return O_RDWR;
     case OpenMode::CreateNew: return O_WRONLY | O_CREAT | O_EXCL;
+    case OpenMode::CreatePrivate: return O_WRONLY | O_CREAT | O_EXCL;
   }
   return O_RDONLY;
 }
@@ -89,12 +90,13 @@ int OpenFile(std::string_view name, OpenMode mode, Handle& out) {
     if (WritingMode(mode) && ::stat(host.c_str(), &st) == 0) {
       if (S_ISDIR(st.st_mode)) return kErrorAccessDenied;
       // Read-only files stay read-only even for root, who ignores permission bits.
-      if (!(st.st_mode & S_IWUSR)) return mode == OpenMode::CreateNew ? kErrorFileExists : kErrorAccessDenied;
+      if (!(st.st_mode & S_IWUSR))
+        return mode == OpenMode::CreateNew || mode == OpenMode::CreatePrivate ? kErrorFileExists : kErrorAccessDenied;
     }
   }
   int flags = FlagsFor(mode) | O_CLOEXEC;
   if (device) flags = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NOCTTY;
-  int fd = ::open(host.c_str(), flags, 0666);
+  int fd = ::open(host.c_str(), flags, mode == OpenMode::CreatePrivate ? 0600 : 0666);
   if (fd < 0 && device && IsStandardConsole(host)) {
     // No controlling terminal: CON is the standard handle.
     const Handle standard = mode == OpenMode::Read ? kStdIn : kStdOut;

@@ -18,11 +18,12 @@ inline constexpr Handle kStdErr = 2;
 inline constexpr int kErrorInterrupted = 95;
 
 enum class OpenMode {
-  Read,       // existing file, read only
-  Write,      // create or truncate, write only
-  Append,     // create if missing, write at the end
-  ReadWrite,  // existing file, read and write
-  CreateNew,  // fail with error 80 when the file exists
+  Read,           // existing file, read only
+  Write,          // create or truncate, write only
+  Append,         // create if missing, write at the end
+  ReadWrite,      // existing file, read and write
+  CreateNew,      // fail with error 80 when the file exists
+  CreatePrivate,  // the same, owner read and write only (0600)
 };
 
 // The printer devices (PRN, LPT1 to LPT3) write to target, a shell name, when
@@ -94,6 +95,15 @@ NameKind KindOfName(std::string_view name);
 // terminal) above the handles a redirection can name (0 to 9), so "5> file"
 // never closes one of them. Returns the new descriptor (fd on failure).
 int MoveToPrivateHandle(int fd);
+
+// Reads up to size bytes at offset without moving the handle's position
+// (a short count only at the end of the file).
+int ReadAt(Handle h, std::int64_t offset, void* buffer, std::size_t size, std::size_t& got);
+// The size of the file behind h (0 for a pipe or device).
+int HandleSize(Handle h, std::int64_t& size);
+// An unnamed temporary file (removed when its last handle closes), open for
+// reading and writing.
+int CreateUnnamedFile(Handle& out);
 
 // Whole-file helpers for configuration and batch files.
 int ReadWholeFile(std::string_view name, std::string& contents);

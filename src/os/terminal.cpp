@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "os/errors.h"
 #include "os/files.h"
 #include "os/keyboard.h"
 #include "os/clock.h"
@@ -29,6 +30,7 @@ struct TerminalState {
   volatile bool titleSaved = false;  // the terminal keeps the title it had before ours
   volatile bool pasteBracketed = false;
   volatile bool progressiveKeys = false;  // the keyboard protocol's flags pushed
+  volatile bool alternateScreen = false;  // a full-screen tool has the alternate screen
   int progressiveSupport = -1;            // -1 not asked yet, 0 no, 1 yes
   bool atExitRegistered = false;
 };
@@ -43,6 +45,8 @@ constexpr char kPasteOff[] = "\x1b[?2004l";
 constexpr char kProgressiveOn[] = "\x1b[>1u";  // report keys unambiguously
 constexpr char kProgressiveOff[] = "\x1b[<u";
 constexpr char kCursorShow[] = "\x1b[?25h";
+constexpr char kAlternateOn[] = "\x1b[?1049h";  // saves the cursor and the screen
+constexpr char kAlternateOff[] = "\x1b[?1049l";
 constexpr char kTitlePush[] = "\x1b[22;0t";  // xterm window operations: save and restore the title
 constexpr char kTitlePop[] = "\x1b[23;0t";
 
@@ -130,6 +134,7 @@ void RestoreTerminalFromSignal() {
   if (gTerminal.shapeChanged) WriteLiteral(fd, kShapeDefault);
   if (gTerminal.cursorHidden) WriteLiteral(fd, kCursorShow);
   if (gTerminal.titleSaved) WriteLiteral(fd, kTitlePop);
+  if (gTerminal.alternateScreen) WriteLiteral(fd, kAlternateOff);
   if (gTerminal.saved) ::tcsetattr(0, TCSANOW, &gTerminal.original);
 }
 
@@ -142,7 +147,41 @@ void RestoreTerminal() {
   gTerminal.shapeChanged = false;
   gTerminal.cursorHidden = false;
   gTerminal.titleSaved = false;
+  gTerminal.alternateScreen = false;
   gTerminal.raw = false;
+}
+
+int KeyboardFromTerminal(Handle& saved) {
+  saved = -1;
+  if (::isatty(0)) return 0;
+  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return ErrorFromErrno(errno);
+  saved = MoveToPrivateHandle(::fcntl(0, F_DUPFD_CLOEXEC, 10));
+  ::dup2(tty, 0);
+  ::close(tty);
+  SaveModes();
+  return 0;
+}
+
+void KeyboardBack(Handle saved) {
+  if (saved < 0) return;
+  RestoreTerminal();
+  gTerminal.saved = false;
+  ::dup2(saved, 0);
+  ::close(saved);
+}
+
+void EnterAlternateScreen() {
+  if (gTerminal.alternateScreen || !::isatty(ConsoleOutputFd())) return;
+  SaveModes();
+  WriteLiteral(ConsoleOutputFd(), kAlternateOn);
+  gTerminal.alternateScreen = true;
+}
+
+void LeaveAlternateScreen() {
+  if (!gTerminal.alternateScreen) return;
+  WriteLiteral(ConsoleOutputFd(), kAlternateOff);
+  gTerminal.alternateScreen = false;
 }
 
 void SuspendConsole() {

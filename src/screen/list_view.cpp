@@ -1,0 +1,277 @@
+// The viewer's screen and key loop. Line numbers are counted as the top moves
+// line by line; after a jump whose line is not worth counting (End or a match
+// far into a large file) the status line shows "?" for the line until Home.
+#include "screen/list_view.h"
+
+#include <algorithm>
+
+#include "config/options.h"
+#include "core/breaks.h"
+#include "core/format.h"
+#include "editor/editor.h"
+#include "editor/keys.h"
+#include "os/console.h"
+#include "os/keyboard.h"
+#include "text/display_text.h"
+
+namespace kesh {
+namespace {
+
+constexpr std::int64_t kCountLimit = 16 << 20;  // lines counted up to this far
+
+std::uint8_t Swapped(std::uint8_t a) {
+  const std::uint8_t s = static_cast<std::uint8_t>(((a & 0x07) << 4) | ((a >> 4) & 0x07));
+  return s == 0 ? 0x70 : s;
+}
+
+}  // namespace
+
+ListView::ListView(ListSession& session, os::Handle file, const std::string& name, bool isPipe)
+    : session_(session), buffer_(session.buffer), lines_(session.buffer, rules_), name_(name), isPipe_(isPipe) {
+  buffer_.Attach(file);
+  if (const std::uint16_t fill = Options().ListColors; fill != 0) {
+    const int rows = os::ScreenRows(), columns = os::ScreenColumns();
+    for (int r = 0; r < rows; ++r)
+      os::WriteCells(r, 0, std::string(static_cast<std::size_t>(columns), ' '), static_cast<std::uint8_t>(fill));
+  }
+  textColour_ = Options().ListColors ? static_cast<std::uint8_t>(Options().ListColors) : os::ReadCell(0, 0).attribute;
+  statusColour_ =
+      Options().ListStatBarColors ? static_cast<std::uint8_t>(Options().ListStatBarColors) : Swapped(textColour_);
+  ApplyMode();
+}
+
+void ListView::ApplyMode() {
+  rules_.strip = (session_.mode & kListStrip) != 0;
+  rules_.hex = (session_.mode & kListHex) != 0;
+  rules_.width = (session_.mode & kListWrap) ? std::max(os::ScreenColumns(), 1) : 511;
+}
+
+int ListView::TextRows() const { return std::max(os::ScreenRows() - 1, 1); }
+
+void ListView::DrawStatus(std::string_view middle) {
+  const int columns = os::ScreenColumns();
+  os::WriteCells(0, 0, std::string(static_cast<std::size_t>(columns), ' '), statusColour_);
+  std::string shown = TerminalSafe(name_);
+  const std::size_t slash = shown.find_last_of("\\/");
+  if (slash != std::string::npos && !isPipe_) shown.erase(0, slash + 1);
+  shown = PadRight(FirstCharacters(shown, 12), 12);
+  const std::string bar = "\xb3";
+  os::WriteCells(0, 0, " " + shown + " ", statusColour_);
+  os::WriteCells(0, 14, bar + " F1 Help " + bar + " Commands: BFGHINPWX " + bar, statusColour_, true);
+  const std::int64_t size = std::max<std::int64_t>(buffer_.Size(), 1);
+  const auto percent = static_cast<int>(std::min<std::int64_t>((std::min(top_, size - 1) + 1) * 100 / size, 100));
+  const std::string line = lineKnown_ ? Format("%Lu", static_cast<unsigned long>(topLine_)) : std::string("?");
+  std::string right = Format("Col %-3d  Line %-9s%3d%%", left_, line, percent);
+  if (!middle.empty()) right = std::string(middle);
+  const int at = std::max(0, columns - 1 - static_cast<int>(right.size()));
+  os::WriteCells(0, at, right, statusColour_);
+  if (buffer_.Error() != 0) os::WriteCells(0, 0, Format("I/O error %d ", buffer_.Error()), statusColour_);
+  os::SetCursor(0, 0);
+}
+
+void ListView::DrawText() {
+  const int columns = os::ScreenColumns();
+  std::int64_t at = top_;
+  for (int row = 1; row <= TextRows() && row < os::ScreenRows(); ++row) {
+    std::string out;
+    int used = 0;
+    if (at < buffer_.Size()) {
+      if (rules_.hex) {
+        const std::string hex = lines_.HexLine(at);
+        out = hex.substr(0, static_cast<std::size_t>(columns));
+        used = static_cast<int>(out.size());
+        at = lines_.Next(at);
+      } else {
+        CellText cells;
+        const std::int64_t next = lines_.Next(at, &cells);
+        for (std::size_t i = static_cast<std::size_t>(left_); i < cells.size() && used < columns; ++i) {
+          if (cells[i].empty()) {  // the right half of a wide character
+            if (used == 0) out += ' ', ++used;
+            continue;
+          }
+          const bool wide = i + 1 < cells.size() && cells[i + 1].empty();
+          if (wide && used + 2 > columns) break;
+          out += cells[i];
+          used += wide ? 2 : 1;
+        }
+        at = next > at ? next : buffer_.Size();
+      }
+    }
+    if (used < columns) out.append(static_cast<std::size_t>(columns - used), ' ');
+    os::WriteCells(row, 0, out, textColour_);
+  }
+}
+
+void ListView::Redraw() {
+  buffer_.Refresh();
+  if (top_ > buffer_.Size()) Home();
+  ApplyMode();
+  DrawText();
+  DrawStatus();
+}
+
+void ListView::Home() {
+  top_ = 0;
+  topLine_ = 0;
+  lineKnown_ = true;
+}
+
+bool ListView::LineAfter(std::int64_t from, int count, std::int64_t& out) {
+  std::int64_t at = from;
+  for (int i = 0; i < count; ++i) {
+    const std::int64_t next = lines_.Next(at);
+    if (next >= buffer_.Size() || next <= at) return false;
+    at = next;
+  }
+  out = at;
+  return true;
+}
+
+bool ListView::Forward(int count) {
+  std::int64_t target = 0;
+  // Only while the screen does not already show the last line.
+  if (!LineAfter(top_, TextRows(), target)) return false;
+  LineAfter(top_, count, target);
+  top_ = target;
+  topLine_ += static_cast<unsigned long>(count);
+  return true;
+}
+
+bool ListView::Back(int count) {
+  if (top_ == 0) return false;
+  for (int i = 0; i < count && top_ > 0; ++i) {
+    top_ = lines_.Previous(top_);
+    if (topLine_ > 0) --topLine_;
+  }
+  if (top_ == 0) Home();
+  return true;
+}
+
+void ListView::End() {
+  const std::int64_t size = buffer_.Size();
+  std::int64_t last = size == 0 ? 0 : lines_.StartOf(size - 1);
+  for (int i = 0; i < TextRows() - 1 && last > 0; ++i) last = lines_.Previous(last);
+  MoveTo(last);
+}
+
+void ListView::MoveTo(std::int64_t offset) {
+  if (offset == 0) return Home();
+  if (lineKnown_ && offset >= top_ && offset - top_ <= kCountLimit) {
+    for (std::int64_t at = top_; at < offset;) {
+      const std::int64_t next = lines_.Next(at);
+      if (next <= at) break;
+      at = next;
+      ++topLine_;
+    }
+  } else if (offset <= kCountLimit) {
+    topLine_ = 0;
+    for (std::int64_t at = 0; at < offset;) {
+      const std::int64_t next = lines_.Next(at);
+      if (next <= at) break;
+      at = next;
+      ++topLine_;
+    }
+    lineKnown_ = true;
+  } else {
+    lineKnown_ = false;
+  }
+  top_ = offset;
+}
+
+void ListView::SwitchMode(std::uint8_t bit) {
+  session_.mode ^= bit;
+  ApplyMode();
+  if (bit == kListWrap) left_ = 0;
+  if (bit == kListHex) {
+    if (rules_.hex) {
+      top_ -= top_ % 16;
+      topLine_ = static_cast<unsigned long>(top_ / 16);
+    } else {
+      const std::int64_t start = lines_.StartOf(top_);
+      lineKnown_ = false;
+      MoveTo(start);
+    }
+  } else if (!rules_.hex) {
+    const std::int64_t start = lines_.StartOf(top_);
+    lineKnown_ = false;
+    MoveTo(start);
+  }
+}
+
+int ListView::ReadViewerKey() {
+  os::EnterRawMode();
+  for (;;) {
+    const int key = os::ReadEditorKey();
+    if (key == os::kKeyInterrupted) {
+      BreakCheck();
+      continue;
+    }
+    if (key == os::kKeyResizedEvent) {
+      Redraw();
+      continue;
+    }
+    if (key == os::kKeyPasteEvent) {
+      os::ReadPastedText();
+      continue;
+    }
+    if (key == os::kKeyIgnored) continue;
+    return key;
+  }
+}
+
+ViewEnd ListView::Run() {
+  Home();
+  Redraw();
+  for (;;) {
+    int key = ReadViewerKey();
+    if (key < 0) return ViewEnd::NextFile;  // the terminal went away
+    if (key < 256) key = (key >= 'a' && key <= 'z') ? key - 32 : key;
+    key = MapKey(key, keys::kListViewer) & ~keys::kNormalBit;
+    const int page = std::max(TextRows() - 1, 1);
+    bool ok = true;
+    switch (key) {
+      case keys::kEsc: return ViewEnd::NextFile;
+      case ' ':
+      case keys::kPgDn: ok = Forward(page); break;
+      case keys::kPgUp: ok = Back(page); break;
+      case keys::kDown: ok = Forward(1); break;
+      case keys::kUp: ok = Back(1); break;
+      case keys::kHome: Home(); break;
+      case keys::kEnd: End(); break;
+      case keys::kLeft:
+      case keys::kCtrlLeft:
+        ok = !(session_.mode & kListWrap) && !rules_.hex && left_ > 0;
+        if (ok) left_ = std::max(0, left_ - (key == keys::kLeft ? 8 : 40));
+        break;
+      case keys::kRight:
+      case keys::kCtrlRight:
+        ok = !(session_.mode & kListWrap) && !rules_.hex && left_ < 512;
+        if (ok) left_ = std::min(512, left_ + (key == keys::kRight ? 8 : 40));
+        break;
+      case 'B':
+        if (session_.first) {
+          ok = false;
+          break;
+        }
+        return ViewEnd::PreviousFile;
+      case 'F': ok = Find(true); break;
+      case 'N': ok = Find(false); break;
+      case 'G': GoTo(); break;
+      case 'H': SwitchMode(kListStrip); break;
+      case 'I': ok = Information(); break;
+      case 'P': ok = PrintFile(); break;
+      case 'W': SwitchMode(kListWrap); break;
+      case 'X': SwitchMode(kListHex); break;
+      default: ok = false;
+    }
+    if (!ok) ErrorBeep();
+    Redraw();
+  }
+}
+
+ViewEnd ViewFile(ListSession& session, os::Handle file, const std::string& name, bool isPipe) {
+  ListView view(session, file, name, isPipe);
+  return view.Run();
+}
+
+}  // namespace kesh

@@ -1,0 +1,77 @@
+// The LIST viewer: one file (or the spooled pipe) full screen with its status
+// line, keys, search, go-to and printing.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "filecmds/text_search.h"
+#include "screen/list_buffer.h"
+#include "screen/list_lines.h"
+
+namespace kesh {
+
+enum ListModeBits : std::uint8_t {
+  kListAttributes = 0x01,
+  kListStrip = 0x02,
+  kListStdin = 0x04,
+  kListWrap = 0x08,
+  kListHex = 0x10,
+};
+
+// What the viewer asks the command to do next.
+enum class ViewEnd { NextFile, PreviousFile };
+
+// Kept across the files of one LIST command.
+struct ListSession {
+  std::uint8_t mode = 0;
+  ListBuffer buffer;
+  TextSearch search;
+  std::string searchText;
+  bool searchReady = false;
+  bool first = true;  // the first file: B beeps
+};
+
+class ListView {
+ public:
+  ListView(ListSession& session, os::Handle file, const std::string& name, bool isPipe);
+  ViewEnd Run();
+
+ private:
+  void ApplyMode();
+  int TextRows() const;
+  void DrawStatus(std::string_view middle = {});
+  void DrawText();
+  void Redraw();
+  void Home();
+  void End();
+  bool LineAfter(std::int64_t from, int count, std::int64_t& out);
+  bool Forward(int count);
+  bool Back(int count);
+  void MoveTo(std::int64_t offset);
+  void SwitchMode(std::uint8_t bit);
+  int ReadViewerKey();
+  // The keys with popups (list_prompts.cpp); false beeps.
+  bool Find(bool ask);
+  void GoTo();
+  bool Information();
+  bool PrintFile();
+  bool EscPressed();
+
+  ListSession& session_;
+  ListBuffer& buffer_;
+  LineRules rules_;
+  ListLines lines_;
+  std::string name_;
+  bool isPipe_;
+  std::int64_t top_ = 0;
+  unsigned long topLine_ = 0;
+  bool lineKnown_ = true;
+  int left_ = 0;
+  std::uint8_t textColour_ = 7, statusColour_ = 0x70;
+};
+
+// Shows the open file; name is what the status line and the header show.
+ViewEnd ViewFile(ListSession& session, os::Handle file, const std::string& name, bool isPipe);
+
+}  // namespace kesh
