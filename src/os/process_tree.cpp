@@ -9,6 +9,7 @@
 
 #include "os/host_file.h"
 #include "os/process.h"
+#include "os/shared_memory.h"
 
 namespace kesh::os {
 
@@ -73,7 +74,11 @@ int ReapAfterKill(ProcessId id) {
   const auto pid = static_cast<pid_t>(id);
   const pid_t group = ::getpgid(pid);
   ::kill(group == pid && group != ::getpgrp() ? -group : pid, SIGKILL);
-  return ReapProcess(id);
+  const int killed = ReapProcess(id);
+  // A shell killed outright leaves its segments' names behind (its own
+  // "SHELLsss.nnn" among them) until somebody looks one up: take them away now.
+  RemoveUnheldSegments();
+  return killed;
 }
 
 std::string SignalDescription(int signal) {

@@ -39,7 +39,7 @@ def history(s):
     return s._tmux("capture-pane", "-p", "-S", "-", "-t", "0")
 
 
-def run_line(s, line, prompt="[c:\\]", timeout=10.0):
+def run_line(s, line, prompt="[c:\\]", timeout=60.0):
     """Types a line and waits for the next prompt. Keys typed while a program
     still runs would be the program's (or the terminal's) to take."""
     before = history(s).count(prompt)

@@ -28,16 +28,10 @@ def break_answers(kesh):
         s.keys("C-c")
         s.wait_for(QUESTION)
         # A key that is not an answer is refused and erased; the error beep then
-        # drops keys typed ahead, so the answer is typed again until it lands.
-        s.type_text("x")
-        for attempt in range(10):
-            s.type_text("N")
-            try:
-                s.wait_until(lambda: s.text().count(QUESTION + " N") == 1, "the N answer", timeout=1.0)
-                break
-            except HarnessError:
-                if attempt == 9:
-                    raise
+        # drops keys typed ahead, so the answer is typed once the bell has gone.
+        s.send_and_wait_for_bell(lambda: s.type_text("x"))
+        s.type_text("N")
+        s.wait_until(lambda: s.text().count(QUESTION + " N") == 1, "the N answer")
         s.keys("C-c")
         s.wait_until(lambda: s.text().count(QUESTION) == 2, "the second question")
         s.type_text("Y")

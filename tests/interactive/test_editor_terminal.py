@@ -18,13 +18,8 @@ def full_line(s):
     run_line(s, "rem")
     s.type_text("rem " + "x" * 1019)     # 1023 characters
     s.wait_for("x" * 60)
-    # One key past the end beeps. The beep drops keys typed ahead, so the
-    # Enter waits until the bell has sounded.
-    out = s.path("bell.bin")
-    s._tmux("pipe-pane", "-o", "-t", "0", "cat > " + out)
-    s.type_text("T")
-    s.wait_until(lambda: os.path.exists(out) and b"\x07" in open(out, "rb").read(), "the bell")
-    s._tmux("pipe-pane", "-t", "0")
+    # One key past the end beeps; the Enter waits until the bell has sounded.
+    s.send_and_wait_for_bell(lambda: s.type_text("T"))
     screen = run_line(s, "")
     if "T" in screen.split(PROMPT + "rem")[-1].split(PROMPT)[0]:
         raise HarnessError("typing past the full line changed it:\n" + screen)
@@ -34,7 +29,9 @@ def garbage(s):
     # An unknown sequence, a broken one and raw bytes, then a line that runs.
     s._tmux("send-keys", "-t", "0", "-H", "1b", "5b", "39", "39", "3b", "39", "58")
     s._tmux("send-keys", "-t", "0", "-H", "1b", "5b", "31", "01")
-    s._tmux("send-keys", "-t", "0", "-H", "c3", "ff", "fe", "80", "02")
+    # The raw bytes beep, and the beep drops keys typed ahead: the line is
+    # typed once the bell has sounded.
+    s.send_and_wait_for_bell(lambda: s._tmux("send-keys", "-t", "0", "-H", "c3", "ff", "fe", "80", "02"))
     s.type_text("echo [clean]")
     screen = run_line(s, "")
     if "[clean]\n" not in screen.replace("\r", ""):

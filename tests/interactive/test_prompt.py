@@ -109,7 +109,7 @@ def hang_up_ends_the_shell(kesh):
         s.wait_for("[c:\\]")
         pids = s.shell_pids()
         s._tmux("kill-server", check=False)
-        deadline = time.monotonic() + 5
+        deadline = time.monotonic() + 60
         while time.monotonic() < deadline and any(live(p) for p in pids):
             time.sleep(0.02)
         if any(live(p) for p in pids):

@@ -20,6 +20,9 @@ def break_in_a_program(kesh):
         s.wait_for("\nchild-started")
         s.keys("C-c")
         s.wait_for(CANCELLED)
+        # Keys typed before the prompt is back may be dropped with the break.
+        s.wait_until(lambda: s.stripped_text().split(CANCELLED)[-1].rstrip().endswith("[c:\\]"),
+                     "the prompt after the break")
         s.type_line("echo level %?")
         s.wait_for("level 130")
         text = s.stripped_text()

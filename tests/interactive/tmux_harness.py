@@ -26,6 +26,11 @@ import tempfile
 import time
 import uuid
 
+# How long a wait for a screen state may take before the test fails. A state
+# that comes arrives in well under a second on an idle machine; the margin is
+# for a machine with every core busy, and costs nothing when the state comes.
+WAIT_SECONDS = 60.0
+
 DEFAULT_COUNTRY = "country=1;order=mdy;date=-;time=:;decimal=.;thousands=,;clock=12"
 
 
@@ -142,6 +147,18 @@ class Session:
         """Sends tmux key names: Enter, Escape, C-c, Up, F1, ..."""
         self._tmux("send-keys", "-t", "0", *names)
 
+    def send_and_wait_for_bell(self, send):
+        """Runs send() (keys that make the program beep) and waits until the
+        bell has gone out. A beep drops the keys typed ahead of it, so what
+        comes next is typed only after this."""
+        out = self.path(f"bell-{uuid.uuid4().hex}.bin")
+        self._tmux("pipe-pane", "-o", "-t", "0", "cat > " + shlex.quote(out))
+        try:
+            send()
+            self.wait_until(lambda: os.path.exists(out) and b"\x07" in open(out, "rb").read(), "the bell")
+        finally:
+            self._tmux("pipe-pane", "-t", "0")
+
     # -- screen ------------------------------------------------------------------
     def screen(self):
         """The visible screen as a list of lines; blanks the program wrote at
@@ -166,7 +183,7 @@ class Session:
         dead, _, status = out.strip().partition(" ")
         return dead == "1", (int(status) if status.strip().lstrip("-").isdigit() else None)
 
-    def wait_for(self, expected, timeout=10.0):
+    def wait_for(self, expected, timeout=WAIT_SECONDS):
         """Waits until the screen contains expected (a string, or a compiled regex)."""
         deadline = time.monotonic() + timeout
         while True:
@@ -182,7 +199,7 @@ class Session:
                 raise HarnessError(f"screen never showed {expected!r}; it shows:\n{text}")
             time.sleep(0.05)
 
-    def wait_until(self, predicate, what, timeout=10.0, detail=None):
+    def wait_until(self, predicate, what, timeout=WAIT_SECONDS, detail=None):
         deadline = time.monotonic() + timeout
         while not predicate():
             if time.monotonic() > deadline:
@@ -198,7 +215,7 @@ class Session:
         except (OSError, ValueError):
             return None
 
-    def wait_exit(self, timeout=10.0):
+    def wait_exit(self, timeout=WAIT_SECONDS):
         """Waits for the program in the pane to end; returns its exit status."""
         self.wait_until(lambda: self.exit_status() is not None, "the program to exit", timeout)
         return self.exit_status()

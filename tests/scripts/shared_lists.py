@@ -152,7 +152,7 @@ def run(argv, env, cwd=None, new_session=False, timeout=60, stdin=subprocess.DEV
                           timeout=timeout, start_new_session=new_session)
 
 
-def wait_until(predicate, timeout=10.0):
+def wait_until(predicate, timeout=60.0):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         if predicate():

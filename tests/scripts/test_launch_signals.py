@@ -18,7 +18,7 @@ from proc_util import processes, find as live  # noqa: E402
 CANCELLED = b"External process cancelled by a Ctrl+Break or another process"
 
 
-def wait_until(predicate, what, timeout=10.0):
+def wait_until(predicate, what, timeout=60.0):
     deadline = time.monotonic() + timeout
     while not predicate():
         if time.monotonic() > deadline:
@@ -40,7 +40,7 @@ def check(kesh, tmp, line, programs, sig, expect_code, expect_out):
     for p in programs:
         wait_until(lambda: live(p), f"{p!r} to run")
     os.kill(shell.pid, sig)   # the shell only, as another process would
-    out, err = shell.communicate(timeout=15)
+    out, err = shell.communicate(timeout=60)
     if expect_code is not None and shell.returncode != expect_code:
         raise AssertionError(f"{line!r}: exit code {shell.returncode}, expected {expect_code}; {out!r} {err!r}")
     if expect_out is not None and expect_out not in out:

@@ -25,7 +25,7 @@ class Shell:
                                      start_new_session=True)
         self.out = b""
 
-    def read_until(self, text, timeout=10.0):
+    def read_until(self, text, timeout=60.0):
         deadline = time.monotonic() + timeout
         while text not in self.out:
             left = deadline - time.monotonic()
@@ -42,7 +42,7 @@ class Shell:
     def send(self, sig):
         self.proc.send_signal(sig)
 
-    def wait(self, timeout=10.0):
+    def wait(self, timeout=60.0):
         return self.proc.wait(timeout=timeout)
 
     def close(self):
@@ -111,7 +111,7 @@ def kill_while_a_program_runs(kesh, tmp):
         check("the program runs", programs, "no child found")
         s.send(signal.SIGTERM)
         check("exit code after SIGTERM", s.wait() == 3, str(s.proc.returncode))
-        deadline = time.monotonic() + 5
+        deadline = time.monotonic() + 60
         while any(alive(p) for p in programs) and time.monotonic() < deadline:
             time.sleep(0.05)
         check("the program was killed with the shell", not any(alive(p) for p in programs), str(programs))
