@@ -22,16 +22,11 @@ int NotAvailable(char** argv) {
 }  // namespace
 
 #define KESH_UNBUILT_COMMANDS(X) \
-  X(CmdChcp)                     \
   X(CmdDetach)                   \
   X(CmdHelp)                     \
   X(CmdKeybd)                    \
-  X(CmdLog)                      \
-  X(CmdMemory)                   \
-  X(CmdReboot)                   \
   X(CmdSelect)                   \
   X(CmdStart)                    \
-  X(CmdVerify)                   \
   X(CmdWindow)
 
 #define KESH_DEFINE_UNBUILT(name) \

@@ -20,7 +20,7 @@ std::uint64_t Milliseconds();
 int SetDateTime(const DateTime& when);
 void SleepMilliseconds(std::uint32_t ms);
 
-// Restart or shut down the machine; under KESH_REBOOT=record:FILE only appends
+// Restart or shut down the machine (systemctl reboot / poweroff); under KESH_REBOOT=record:FILE only appends
 // what it would have done to FILE.
 int RebootSystem(bool shutdownOnly);
 
