@@ -25,7 +25,6 @@ int NotAvailable(char** argv) {
   X(CmdDetach)                   \
   X(CmdHelp)                     \
   X(CmdKeybd)                    \
-  X(CmdSelect)                   \
   X(CmdStart)                    \
   X(CmdWindow)
 
