@@ -23,7 +23,6 @@ int NotAvailable(char** argv) {
 
 #define KESH_UNBUILT_COMMANDS(X) \
   X(CmdDetach)                   \
-  X(CmdHelp)                     \
   X(CmdKeybd)                    \
   X(CmdSelect)                   \
   X(CmdStart)                    \
