@@ -25,7 +25,6 @@ int NotAvailable(char** argv) {
   X(CmdDetach)                   \
   X(CmdKeybd)                    \
   X(CmdSelect)                   \
-  X(CmdStart)                    \
   X(CmdWindow)
 
 #define KESH_DEFINE_UNBUILT(name) \
