@@ -22,7 +22,6 @@ int NotAvailable(char** argv) {
 }  // namespace
 
 #define KESH_UNBUILT_COMMANDS(X) \
-  X(CmdDetach)                   \
   X(CmdKeybd)                    \
   X(CmdSelect)                   \
   X(CmdWindow)
