@@ -41,9 +41,10 @@ std::string ExpandDots(std::string_view name) {
 
 std::vector<std::string> ExtensionVariables() {
   std::vector<std::string> exts;
-  for (const std::string& entry : EnvironmentStrings()) {
+  for (std::string_view entry : ListEntries(EnvList())) {  // no copy of every value
     const auto eq = entry.find('=');
-    if (entry.size() > 1 && entry[0] == '.' && eq != std::string::npos && eq > 1) exts.push_back(entry.substr(0, eq));
+    if (entry.size() > 1 && entry[0] == '.' && eq != std::string::npos && eq > 1)
+      exts.emplace_back(entry.substr(0, eq));
   }
   return exts;
 }

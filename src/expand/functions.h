@@ -21,6 +21,7 @@ namespace functions {
 inline constexpr std::size_t kResultMax = 1023;
 inline constexpr int kInvalidParameter = 87;  // the system's invalid-parameter error
 inline constexpr int kInvalidFunction = 1;    // the system's invalid-function error
+inline constexpr int kInvalidHandle = 6;      // the system's invalid-handle error
 
 // One call: the argument text and the result the function leaves.
 struct Call {
@@ -81,6 +82,20 @@ int Full(Call&);
 int Search(Call&);
 int Unique(Call&);
 int ExeType(Call&);
+// A number in the units of a units word ("k", "K", "m", "M"; a second "c"
+// groups the digits), rounded up or truncated.
+std::string ScaledNumber(std::uint64_t value, std::string_view units, bool roundUp);
+int Attrib(Call&);
+int Descript(Call&);
+int Device(Call&);
+int FileAge(Call&);
+int FileDate(Call&);
+int FileTime(Call&);
+int FileSize(Call&);
+int Files(Call&);
+int FindFirst(Call&);
+int FindNext(Call&);
+int FindClose(Call&);
 
 }  // namespace functions
 }  // namespace kesh

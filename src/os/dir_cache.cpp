@@ -15,12 +15,16 @@ namespace {
 
 // A directory's names in one block, indexed by a hash of each name folded to
 // lower case: building it for a directory of thousands of programs costs one
-// pass and an integer sort, and a lookup one binary search.
+// pass and an integer sort, and a lookup one binary search. The index is built
+// at the second lookup: most listings read at start-up answer one question,
+// which one pass over the names answers without the sort.
 struct Listing {
   struct timespec modified {};
   std::uint64_t checkedInScope = 0;  // the scope that last checked it against the disk
   ListingData read;                  // from the directory
   StoredListing stored;              // or from the store
+  bool indexed = false;              // read.index matches read.names
+  bool scanned = false;              // one lookup has scanned read.names
 
   std::string_view Names() const { return stored.Mapped() ? stored.names : std::string_view(read.names); }
   std::span<const ListingIndexEntry> Index() const {
@@ -68,8 +72,14 @@ bool ReadListing(const std::string& dir, const struct stat& st, Listing& out) {
   }
   ::closedir(d);
   out.modified = st.st_mtim;
-  BuildIndex(out.read);
-  if (IsLargeDirectory(st)) StoreListing(dir, st, out.read);
+  out.read.index.clear();
+  out.indexed = false;
+  out.scanned = false;
+  if (IsLargeDirectory(st)) {
+    BuildIndex(out.read);
+    out.indexed = true;
+    StoreListing(dir, st, out.read);
+  }
   return true;
 }
 
@@ -86,9 +96,33 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// One pass over an unindexed listing, with the same answer as Search.
+std::optional<std::string> Scan(const ListingData& listing, std::string_view name, bool exactOk) {
+  std::optional<std::string_view> best;
+  const std::string_view names = listing.names;
+  for (std::size_t at = 0; at < names.size();) {
+    const std::string_view rest = names.substr(at);
+    const std::string_view candidate = rest.substr(0, rest.find('\0'));
+    at += candidate.size() + 1;
+    if (!EqualNoCase(candidate, name)) continue;
+    if (exactOk && candidate == name) return std::string(candidate);
+    if (!best || candidate < *best) best = candidate;
+  }
+  if (!best) return std::nullopt;
+  return std::string(*best);
+}
+
 // Of the names equal to name without regard to case, the first in byte order
 // (or name itself when exactOk and it is there).
-std::optional<std::string> Search(const Listing& listing, std::string_view name, bool exactOk = false) {
+std::optional<std::string> Search(Listing& listing, std::string_view name, bool exactOk = false) {
+  if (!listing.stored.Mapped() && !listing.indexed) {
+    if (!listing.scanned) {
+      listing.scanned = true;
+      return Scan(listing.read, name, exactOk);
+    }
+    BuildIndex(listing.read);
+    listing.indexed = true;
+  }
   const std::uint64_t hash = FoldedHash(name);
   const std::string_view names = listing.Names();
   const auto index = listing.Index();

@@ -83,7 +83,9 @@ std::string HostObjectName(std::string_view name) {
 }
 
 const std::string& ObjectDirectory() {
-  static const std::string directory = FindObjectDirectory();
+  // Never destroyed: clean-up that runs at exit (after static destructors
+  // may have run) still names objects in it.
+  static const std::string& directory = *new std::string(FindObjectDirectory());
   return directory;
 }
 

@@ -29,6 +29,7 @@
 #include "filecmds/files.h"
 #include "lists/lists.h"
 #include "namespace_objects.h"
+#include "os/signals.h"
 
 namespace {
 
@@ -140,17 +141,24 @@ std::string BatchText(Choices& c, std::size_t lines) {
   return text;
 }
 
-// The timer's budget (processor time, so libFuzzer keeps its own alarm for
-// hangs) is per input; an input that runs past it loops (GOTO back, DO
+// The timer's budget (processor time, user and system alike, so libFuzzer
+// keeps its own alarm for hangs and a loop of system calls such as "md sub &
+// cd sub" is caught too) is per input; an input that runs past it loops (GOTO back, DO
 // FOREVER, calls without end) and is cancelled as a whole.
-void OnTimer(int) { kesh::Batch().interrupts |= kesh::kCancelAllPending; }
+// Past the budget the input is cancelled as Ctrl+C would cancel it, so also
+// a command that walks or repeats on its own (GLOBAL over a tree that its
+// command keeps growing) ends at its next break check.
+void OnTimer(int) {
+  kesh::Batch().interrupts |= kesh::kCancelAllPending;
+  ::raise(SIGINT);
+}
 
 void SetTimer(long firstMs, long everyMs) {
   itimerval t{};
   t.it_value.tv_sec = firstMs / 1000;
   t.it_value.tv_usec = (firstMs % 1000) * 1000;
   t.it_interval.tv_usec = everyMs * 1000;
-  ::setitimer(ITIMER_VIRTUAL, &t, nullptr);
+  ::setitimer(ITIMER_PROF, &t, nullptr);
 }
 
 void ClearScratch() {
@@ -212,11 +220,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   kesh::Options().LocalAliases = kesh::Options().LocalHistory = kesh::Options().LocalDirHistory = 1;
   kesh::AttachLists();
   StartOptions() = kesh::Options();
+  kesh::os::InstallSignalHandlers();
   struct sigaction sa {};
   sa.sa_handler = OnTimer;
   sa.sa_flags = SA_RESTART;
   sigemptyset(&sa.sa_mask);
-  ::sigaction(SIGVTALRM, &sa, nullptr);
+  ::sigaction(SIGPROF, &sa, nullptr);
   return 0;
 }
 
