@@ -1,6 +1,6 @@
 // HELP: ON/OFF through the HELP.CMD batch file, a system message number
 // ("SYS0002", "2") through the message text, and a command's topic through
-// its help text, page by page. Without a topic it lists the commands.
+// its usage line and help text. Without a topic it lists the commands.
 #include <string>
 #include <string_view>
 
@@ -36,22 +36,14 @@ std::string TopicName(std::string_view word) {
   return UpperCopy(word);
 }
 
+// The usage line and the help text, as "name /?" shows them.
 int ShowTopic(const std::string& topic) {
-  const std::string_view text = HelpText(topic);
-  if (text.empty()) {
+  const int index = FindCommandByName(topic);
+  if (index < 0 || HelpText(topic).empty()) {
     PrintTo(os::kStdErr, "No help for \"%s\"\n", topic);
     return 2;
   }
-  ResetPaging();
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    Print("%s\n", text.substr(start, end - start));
-    PageLine();
-    start = end + 1;
-  }
-  return 0;
+  return ShowCommandHelp(index);
 }
 
 }  // namespace
