@@ -23,7 +23,6 @@ int NotAvailable(char** argv) {
 
 #define KESH_UNBUILT_COMMANDS(X) \
   X(CmdKeybd)                    \
-  X(CmdSelect)                   \
   X(CmdWindow)
 
 #define KESH_DEFINE_UNBUILT(name) \

@@ -96,6 +96,15 @@ int Files(Call&);
 int FindFirst(Call&);
 int FindNext(Call&);
 int FindClose(Call&);
+int FileOpen(Call&);
+int FileClose(Call&);
+int FileRead(Call&);
+int FileWrite(Call&);
+int FileWriteB(Call&);
+int FileSeek(Call&);
+int FileSeekL(Call&);
+int Line(Call&);
+int Lines(Call&);
 
 }  // namespace functions
 }  // namespace kesh
