@@ -105,6 +105,15 @@ int FileSeek(Call&);
 int FileSeekL(Call&);
 int Line(Call&);
 int Lines(Call&);
+int CdRom(Call&);
+int DiskFree(Call&);
+int DiskTotal(Call&);
+int DiskUsed(Call&);
+int FsType(Call&);
+int Label(Call&);
+int Ready(Call&);
+int Remote(Call&);
+int Removable(Call&);
 
 }  // namespace functions
 }  // namespace kesh
