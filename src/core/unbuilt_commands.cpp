@@ -22,11 +22,7 @@ int NotAvailable(char** argv) {
 }  // namespace
 
 #define KESH_UNBUILT_COMMANDS(X) \
-  X(CmdDetach)                   \
-  X(CmdHelp)                     \
   X(CmdKeybd)                    \
-  X(CmdSelect)                   \
-  X(CmdStart)                    \
   X(CmdWindow)
 
 #define KESH_DEFINE_UNBUILT(name) \

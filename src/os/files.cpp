@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,7 @@ int FlagsFor(OpenMode mode) {
     case OpenMode::ReadWrite: return O_RDWR;
     case OpenMode::CreateNew: return O_WRONLY | O_CREAT | O_EXCL;
     case OpenMode::CreatePrivate: return O_WRONLY | O_CREAT | O_EXCL;
+    case OpenMode::ReadWriteCreate: return O_RDWR | O_CREAT;
   }
   return O_RDONLY;
 }
@@ -112,6 +114,11 @@ int OpenFile(std::string_view name, OpenMode mode, Handle& out) {
   }
   out = fd;
   return 0;
+}
+
+int LockHandle(Handle h, bool exclusive) {
+  if (::flock(h, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return 0;
+  return errno == EWOULDBLOCK ? kErrorSharingViolation : ErrorFromErrno(errno);
 }
 
 int CloseHandle(Handle h) { return ::close(h) == 0 ? 0 : ErrorFromErrno(errno); }

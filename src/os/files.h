@@ -18,12 +18,13 @@ inline constexpr Handle kStdErr = 2;
 inline constexpr int kErrorInterrupted = 95;
 
 enum class OpenMode {
-  Read,           // existing file, read only
-  Write,          // create or truncate, write only
-  Append,         // create if missing, write at the end
-  ReadWrite,      // existing file, read and write
-  CreateNew,      // fail with error 80 when the file exists
-  CreatePrivate,  // the same, owner read and write only (0600)
+  Read,             // existing file, read only
+  Write,            // create or truncate, write only
+  Append,           // create if missing, write at the end
+  ReadWrite,        // existing file, read and write
+  CreateNew,        // fail with error 80 when the file exists
+  CreatePrivate,    // the same, owner read and write only (0600)
+  ReadWriteCreate,  // read and write, created when missing
 };
 
 // The printer devices (PRN, LPT1 to LPT3) write to target, a shell name, when
@@ -43,6 +44,10 @@ int SeekHandle(Handle h, std::int64_t offset, int whence, std::int64_t& position
 int DuplicateHandle(Handle h, Handle& out);           // new close-on-exec copy
 int DuplicateHandleTo(Handle source, Handle target);  // target now refers to source
 int TruncateHandle(Handle h, std::int64_t size);
+// Takes the advisory lock of an open file without waiting: exclusive (others
+// may neither read nor write through the shell) or shared (others may not
+// write). Other shells take the same locks; 0 or error 32 while one holds it.
+int LockHandle(Handle h, bool exclusive);
 
 enum class HandleKind { File, Console, CharDevice, Pipe, Closed };
 HandleKind KindOf(Handle h);

@@ -91,7 +91,45 @@ int Spawn(const StartRequest& request, bool control, pid_t group, pid_t& child) 
 
 }  // namespace
 
+// A detached program is started by a short-lived middle process, so that it
+// belongs to init from the start and never stays behind as this shell's
+// zombie. The middle process sends back the program's id (or minus errno).
+int StartOrphan(const StartRequest& request, ProcessId& pid) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return ErrorFromErrno(errno);
+  const pid_t middle = ::fork();
+  if (middle < 0) {
+    const int err = errno;
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return ErrorFromErrno(err);
+  }
+  if (middle == 0) {
+    ::close(fds[0]);
+    pid_t child = 0;
+    const int err = Spawn(request, false, 0, child);
+    const long long value = err ? -static_cast<long long>(err) : static_cast<long long>(child);
+    [[maybe_unused]] const ssize_t sent = ::write(fds[1], &value, sizeof value);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  long long value = -EIO;
+  ssize_t got = 0;
+  do got = ::read(fds[0], &value, sizeof value);
+  while (got < 0 && errno == EINTR);
+  ::close(fds[0]);
+  int status = 0;
+  while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (got != static_cast<ssize_t>(sizeof value)) return ErrorFromErrno(EIO);
+  if (value < 0)
+    return static_cast<int>(-value) == ENOEXEC ? kErrorBadExeFormat : ErrorFromErrno(static_cast<int>(-value));
+  pid = value;
+  return 0;
+}
+
 int StartProcess(const StartRequest& request, ProcessId& pid) {
+  if (request.detached) return StartOrphan(request, pid);
   pid = 0;
   JobState& jobs = Jobs();
   const bool control = request.jobControl && jobs.enabled && !request.detached && jobs.tty >= 0;

@@ -75,9 +75,9 @@ int ReapAfterKill(ProcessId id) {
   const pid_t group = ::getpgid(pid);
   ::kill(group == pid && group != ::getpgrp() ? -group : pid, SIGKILL);
   const int killed = ReapProcess(id);
-  // A shell killed outright leaves its segments' names behind (its own
+  // A shell killed outright leaves the names of its objects behind (its own
   // "SHELLsss.nnn" among them) until somebody looks one up: take them away now.
-  RemoveUnheldSegments();
+  RemoveUnheldObjects();
   return killed;
 }
 

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -92,6 +91,13 @@ int OpenHeld(std::string_view name, const std::string& path, SharedMemory& out) 
 
 }  // namespace
 
+bool detail::UnheldSegment(int fd, const struct stat& st) {
+  SegmentHeader header{};
+  return static_cast<std::size_t>(st.st_size) == kFileSize &&
+         ::pread(fd, &header, sizeof header, kSegmentMapSize) == static_cast<ssize_t>(sizeof header) &&
+         header.mark == kSegmentMark && Unheld(fd);
+}
+
 int OpenSharedMemory(std::string_view name, SharedMemory& out) {
   CreationLock lock;
   if (!lock.Held()) return lock.Error();
@@ -155,33 +161,6 @@ void DropSharedMemoryName(const SharedMemory& segment) {
   if (!segment.IsOpen()) return;
   CreationLock lock;
   RemoveIfSame(segment.fd, HostObjectPath(segment.name));
-}
-
-void RemoveUnheldSegments() {
-  CreationLock lock;
-  if (!lock.Held()) return;
-  const std::string& directory = detail::ObjectDirectory();
-  const std::string prefix = detail::HostObjectName("");
-  DIR* dir = ::opendir(directory.c_str());
-  if (!dir) return;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (!name.starts_with(prefix)) continue;
-    const std::string path = directory + name;
-    int error = 0;
-    struct stat st {};
-    const int fd = detail::OpenPrivateFile(path, false, error, &st);
-    if (fd < 0) continue;
-    // Only segments: the files of semaphores and the creation lock follow
-    // their own rules (a mutex file is unheld between uses, for one).
-    SegmentHeader header{};
-    const bool segment = static_cast<std::size_t>(st.st_size) == kFileSize &&
-                         ::pread(fd, &header, sizeof header, kSegmentMapSize) == static_cast<ssize_t>(sizeof header) &&
-                         header.mark == kSegmentMark;
-    if (segment && Unheld(fd)) RemoveIfSame(fd, path);
-    ::close(fd);
-  }
-  ::closedir(dir);
 }
 
 bool SharedMemoryExists(std::string_view name) {

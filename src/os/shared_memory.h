@@ -53,9 +53,10 @@ void CloseSharedMemory(SharedMemory& segment);
 // names another object by now.
 void DropSharedMemoryName(const SharedMemory& segment);
 bool SharedMemoryExists(std::string_view name);
-// Removes the names of this user's (and namespace's) segments that nobody
-// holds any more: what a process killed outright could not let go.
-void RemoveUnheldSegments();
+// Removes the names of this user's (and namespace's) objects that nobody
+// holds any more (segments, semaphores, queues): what a process killed
+// outright could not let go.
+void RemoveUnheldObjects();
 // A segment whose file was truncated under its holders is lost: the access
 // that met the missing pages went on over zero pages of this process alone,
 // and so does every later one. Its holder should let it go.

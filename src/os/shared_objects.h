@@ -61,6 +61,9 @@ class CreationLock {
 // the memory behind /dev/shm runs out.
 int ObjectError(int err);
 
+// True when the file open as fd (status st) is a segment nobody holds.
+bool UnheldSegment(int fd, const struct stat& st);
+
 // The SIGBUS guard of mapped segments (segment_guard.cpp): a mapping
 // registered here survives its file being truncated (see SharedMemoryLost).
 void GuardMapping(std::byte* base, std::size_t size);

@@ -9,6 +9,9 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <fstream>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -117,6 +120,23 @@ int ReadDiskSpace(char drive, DiskSpace& out) {
   out.totalBytes = NumberSetting(drive, "total", 10).value_or(static_cast<std::uint64_t>(info.f_blocks) * fragment);
   out.unitSize = NumberSetting(drive, "unit", 10).value_or(info.f_bsize);
   return 0;
+}
+
+}  // namespace kesh::os
+
+namespace kesh::os {
+
+bool IsRemovableDrive(char drive) {
+  struct stat st {};
+  if (::stat(DriveRoot(drive).c_str(), &st) != 0) return false;
+  const std::string device =
+      "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  for (const char* flag : {"/removable", "/../removable"}) {
+    std::ifstream in(device + flag);
+    char c = 0;
+    if (in.get(c)) return c == '1';
+  }
+  return false;
 }
 
 }  // namespace kesh::os

@@ -31,3 +31,9 @@ int ReadDiskSpace(char drive, DiskSpace& out);
 std::optional<std::string> VolumeSetting(char drive, std::string_view key);
 
 }  // namespace kesh::os
+
+namespace kesh::os {
+// Whether the block device behind the drive reports removable media (its
+// /sys "removable" flag, or its parent disk's for a partition).
+bool IsRemovableDrive(char drive);
+}  // namespace kesh::os

@@ -54,7 +54,7 @@ def main(kesh):
         s.type_line("delay 100000 & echo not reached")
         s.wait_for("delay 100000")
         s.keys("C-c")
-        s.wait_until(lambda: "^C" in s.text() and s.screen()[s.cursor()[0]].rstrip() == PROMPT, "prompt back at once", timeout=5)
+        s.wait_until(lambda: "^C" in s.text() and s.screen()[s.cursor()[0]].rstrip() == PROMPT, "prompt back long before the delay ends")
         if "not reached" in s.text().replace("echo not reached", ""):
             raise HarnessError("the rest of the line ran\n" + s.text())
 

@@ -23,14 +23,9 @@ def main(kesh):
         s.wait_until(lambda: thumb() == [3], "thumb on the first track row")
         s.keys("End")
         s.wait_until(lambda: thumb() == [12], "thumb on the last track row")
-        s.keys("C-d")  # beeps, and the beep drops keys typed ahead: Home until it is taken
-        for _ in range(50):
-            s.keys("Home")
-            try:
-                s.wait_until(lambda: thumb() == [3], "back at the first entry", timeout=0.5)
-                break
-            except HarnessError:
-                pass
+        # Ctrl+D beeps, and the beep drops keys typed ahead: Home comes after it.
+        s.send_and_wait_for_bell(lambda: s.keys("C-d"))
+        s.keys("Home")
         s.wait_until(lambda: thumb() == [3], "back at the first entry")
         s.keys("Escape")
         s.wait_until(lambda: "Filenames" not in s.text(), "window closed")

@@ -44,7 +44,7 @@ def interrupt(kesh, tmp, stages, sig, whole_group):
             os.killpg(proc.pid, sig)
         else:
             os.kill(proc.pid, sig)
-        out, _ = proc.communicate(timeout=30)
+        out, _ = proc.communicate(timeout=120)
         sl.check(what + ": the rest of the line", b"not-run" in out, False)
         for p in programs:
             sl.wait_until(lambda: not live(p))

@@ -37,6 +37,29 @@ int WaitChild(pid_t pid) {
   return status;
 }
 
+// Runs take() in a child (the objects are plain handles: what it opened stays
+// held after it returns); once it returned true the child is killed outright.
+// False when it never got there.
+template <typename F>
+bool KilledWhileHolding(F take) {
+  int ready[2];
+  if (::pipe(ready) != 0) return false;
+  const pid_t pid = Child([&] {
+    if (take()) {
+      const char c = 1;
+      (void)!::write(ready[1], &c, 1);
+      ::pause();
+    }
+  });
+  ::close(ready[1]);
+  char c = 0;
+  const bool held = ::read(ready[0], &c, 1) == 1;
+  ::close(ready[0]);
+  ::kill(pid, SIGKILL);
+  WaitChild(pid);
+  return held;
+}
+
 TEST(SharedObjectNames, CarryUserNamespaceAndUpperCasedPath) {
   const std::string prefix = "kesh." + std::to_string(::geteuid()) + "." + std::getenv("KESH_NAMESPACE") + ".";
   EXPECT_EQ(SharedObjectName("\\SHAREMEM\\AKESH-16"), prefix + "AKESH-16");
@@ -106,27 +129,15 @@ TEST(SharedMemory, RefusesObjectsOthersCouldWrite) {
 
 TEST(NamedMutex, AHolderKilledWhileHoldingItReleasesIt) {
   const char* name = "\\SEM\\KESH\\TEST.SEM";
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t pid = Child([&] {
+  ASSERT_TRUE(KilledWhileHolding([&] {
     NamedMutex m;
-    if (OpenMutex(name, m) == 0 && LockMutex(m) == 0) {
-      const char c = 1;
-      (void)!::write(ready[1], &c, 1);
-      ::pause();
-    }
-  });
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ::kill(pid, SIGKILL);
-  WaitChild(pid);
+    return OpenMutex(name, m) == 0 && LockMutex(m) == 0;
+  }));
   NamedMutex m;
   ASSERT_EQ(OpenMutex(name, m), 0);
   EXPECT_EQ(LockMutex(m), 0);  // would block forever if the dead holder kept it
   UnlockMutex(m);
   CloseMutex(m);
-  ::close(ready[0]);
-  ::close(ready[1]);
 }
 
 TEST(NamedMutex, ExcludesEveryOtherHolderAndLeavesNoFileBehind) {
@@ -207,6 +218,44 @@ TEST(NamedQueue, DeliversRecordsInOrder) {
   EXPECT_EQ(ReadQueue(q, record, 20), kErrorTimeout);
   CloseQueue(q);
   EXPECT_EQ(WriteQueue(name, "late"), kErrorFileNotFound);
+}
+
+TEST(SharedObjects, TheNamesOfAKilledHolderAreTakenAwayAndNoOthers) {
+  const std::string dead[] = {"\\SHAREMEM\\TEST-DEAD", "\\SEM\\KESH\\DEAD.SEM", "\\SEM32\\TEST\\DEAD",
+                              "\\QUEUES\\KESH\\TQDEAD"};
+  ASSERT_TRUE(KilledWhileHolding([&] {
+    SharedMemory s;
+    NamedMutex m;
+    NamedEvent e;
+    NamedQueue q;
+    return CreateSharedMemory(dead[0], s) == 0 && OpenMutex(dead[1], m) == 0 && LockMutex(m) == 0 &&
+           CreateEvent(dead[2], e) == 0 && CreateQueue(dead[3], q) == 0;
+  }));
+
+  SharedMemory liveSegment;
+  NamedEvent liveEvent;
+  NamedQueue liveQueue;
+  ASSERT_EQ(CreateSharedMemory("\\SHAREMEM\\TEST-LIVE", liveSegment), 0);
+  ASSERT_EQ(CreateEvent("\\SEM32\\TEST\\LIVE", liveEvent), 0);
+  ASSERT_EQ(CreateQueue("\\QUEUES\\KESH\\TQLIVE", liveQueue), 0);
+  // A longer namespace's objects answer to its own creation lock.
+  const std::string other = SharedObjectDirectory() + SharedObjectName("OTHER");
+  for (const std::string& path : {other + ".lock", other + ".JUNK"})
+    ::close(::open(path.c_str(), O_CREAT | O_RDWR, 0600));
+
+  RemoveUnheldObjects();
+  for (const std::string& name : dead) EXPECT_NE(::access(HostPath(name).c_str(), F_OK), 0) << name;
+  EXPECT_NE(::access((HostPath(dead[2]) + ".fifo").c_str(), F_OK), 0);
+  EXPECT_TRUE(SharedMemoryExists("\\SHAREMEM\\TEST-LIVE"));
+  EXPECT_TRUE(EventExists("\\SEM32\\TEST\\LIVE"));
+  EXPECT_EQ(WriteQueue("\\QUEUES\\KESH\\TQLIVE", "still here"), 0);
+  EXPECT_EQ(::access((other + ".JUNK").c_str(), F_OK), 0);
+
+  CloseSharedMemory(liveSegment);
+  CloseEvent(liveEvent);
+  CloseQueue(liveQueue);
+  ::unlink((other + ".lock").c_str());
+  ::unlink((other + ".JUNK").c_str());
 }
 
 }  // namespace

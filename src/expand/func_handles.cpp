@@ -1,0 +1,228 @@
+// Variable functions on numbered file handles: @fileopen, @fileclose,
+// @fileread, @filewrite, @filewriteb, @fileseek and @fileseekl, and the lines
+// of a file: @line and @lines.
+//
+// Handles are the process's descriptors, opened close-on-exec, so programs
+// the shell starts do not get them. The deny-read-write sharing of an open
+// handle is an exclusive advisory lock; @line and @lines take a shared one
+// (deny write). Only plain files and devices are opened: a FIFO or a
+// directory gives -1 at once instead of waiting for a writer.
+#include <set>
+
+#include "core/commands.h"
+#include "expand/functions.h"
+#include "filecmds/files.h"
+#include "os/errors.h"
+#include "os/files.h"
+#include "text/ascii.h"
+
+namespace kesh::functions {
+namespace {
+
+constexpr std::size_t kLineMax = 511;
+constexpr char kCtrlZ = 26;
+constexpr std::string_view kEndOfFile = "**EOF**";
+
+// The handles @fileopen gave out: the others (the shell's own descriptors)
+// are not the functions' to read, write or close.
+std::set<os::Handle>& OpenHandles() {
+  static std::set<os::Handle> handles;
+  return handles;
+}
+
+// A handle number of the functions: 87 below 3, 6 when not opened by @fileopen.
+int CheckHandle(std::optional<std::int64_t> handle) {
+  if (!handle || *handle < 3) return kInvalidParameter;
+  return OpenHandles().contains(static_cast<os::Handle>(*handle)) ? 0 : kInvalidHandle;
+}
+
+// Opens name (a plain file or a device) in mode; nothing for a FIFO, a
+// directory or a failed open.
+std::optional<os::Handle> OpenPlain(std::string_view name, os::OpenMode mode, bool exclusive) {
+  if (os::KindOfName(name) == os::NameKind::Pipe || os::IsDirectory(name)) return std::nullopt;
+  os::Handle handle = -1;
+  if (os::OpenFile(name, mode, handle) != 0) return std::nullopt;
+  if (os::KindOf(handle) == os::HandleKind::File && os::LockHandle(handle, exclusive) != 0) {
+    os::CloseHandle(handle);
+    return std::nullopt;
+  }
+  return handle;
+}
+
+// Append in text mode ends on a final Ctrl+Z, so that it is overwritten.
+void PositionForAppend(os::Handle handle, bool binary) {
+  std::int64_t end = 0;
+  os::SeekHandle(handle, 0, 2, end);
+  if (binary || end == 0) return;
+  std::int64_t at = 0;
+  char last = 0;
+  std::size_t got = 0;
+  os::SeekHandle(handle, -1, 2, at);
+  if (os::ReadHandle(handle, &last, 1, got) != 0 || got != 1 || last != kCtrlZ) {
+    os::SeekHandle(handle, 0, 2, end);
+    return;
+  }
+  os::SeekHandle(handle, -1, 2, at);
+}
+
+// Handle, then the rest of the argument after its comma.
+std::optional<std::int64_t> HandleArgument(std::string_view argument, std::string_view& rest) {
+  const std::size_t comma = FindArgumentComma(argument);
+  rest = comma == std::string_view::npos ? std::string_view() : argument.substr(comma + 1);
+  return ScanNumber(argument, "%d");
+}
+
+int WriteAll(os::Handle handle, std::string_view text, std::string& result) {
+  std::size_t written = 0;
+  if (const int error = os::WriteHandle(handle, text.data(), text.size(), written)) return error;
+  result = std::to_string(written);
+  return 0;
+}
+
+// Opens the file of @line and @lines by its full path, or standard input for "CON".
+int OpenLines(std::string_view argument, os::OwnedHandle& owned, os::Handle& handle) {
+  const std::string name = NameArgument(argument);
+  if (EqualNoCase(name, "CON")) {
+    handle = os::kStdIn;
+    return 0;
+  }
+  const auto full = MakeFullPath(name, false);
+  if (!full) return -1;
+  if (os::KindOfName(*full) == os::NameKind::Pipe) return os::kErrorAccessDenied;
+  if (const int error = os::OpenFile(*full, os::OpenMode::Read, handle)) return error;
+  owned = os::OwnedHandle(handle);
+  if (os::KindOf(handle) == os::HandleKind::File) return os::LockHandle(handle, false);
+  return 0;
+}
+
+}  // namespace
+
+int FileOpen(Call& call) {
+  const std::string name = NameArgument(call.argument);
+  const std::string mode = NthArg(call.argument, 1);
+  const bool binary = UpperAscii(NthArg(call.argument, 2).c_str()[0]) == 'B';
+  std::optional<os::Handle> handle;
+  if (EqualNoCase(mode, "read")) {
+    handle = OpenPlain(name, os::OpenMode::Read, true);
+  } else if (EqualNoCase(mode, "write")) {
+    handle = OpenPlain(name, os::OpenMode::Write, true);
+  } else if (EqualNoCase(mode, "append")) {
+    handle = OpenPlain(name, os::OpenMode::ReadWriteCreate, true);
+    if (handle) PositionForAppend(*handle, binary);
+  } else {
+    return kInvalidParameter;
+  }
+  if (handle) OpenHandles().insert(*handle);
+  call.result = handle ? std::to_string(*handle) : "-1";
+  return 0;
+}
+
+int FileClose(Call& call) {
+  const auto handle = ScanNumber(call.argument, "%d");
+  if (!handle || *handle < 3 || !OpenHandles().contains(static_cast<os::Handle>(*handle))) return kInvalidHandle;
+  OpenHandles().erase(static_cast<os::Handle>(*handle));
+  call.result = std::to_string(os::CloseHandle(static_cast<os::Handle>(*handle)));
+  return 0;
+}
+
+int FileRead(Call& call) {
+  std::string_view rest;
+  const auto handle = HandleArgument(call.argument, rest);
+  const std::int64_t count = rest.empty() ? 0 : ScanNumber(rest, "%d").value_or(-1);
+  if (count < 0) return kInvalidParameter;
+  if (const int error = CheckHandle(handle)) return error;
+  const auto h = static_cast<os::Handle>(*handle);
+  if (count == 0) {
+    call.result.clear();
+    call.result = ReadLine(h, call.result, kLineMax, false) > 0 ? call.result : std::string(kEndOfFile);
+    return 0;
+  }
+  std::string bytes(std::min<std::size_t>(static_cast<std::size_t>(count), kLineMax), '\0');
+  std::size_t got = 0;
+  if (os::ReadHandle(h, bytes.data(), bytes.size(), got) != 0 || got == 0) {
+    call.result = kEndOfFile;
+    return 0;
+  }
+  bytes.resize(got);
+  call.result = std::move(bytes);
+  return 0;
+}
+
+int FileWrite(Call& call) {
+  std::string_view rest;
+  const auto handle = HandleArgument(call.argument, rest);
+  if (const int error = CheckHandle(handle)) return error;
+  return WriteAll(static_cast<os::Handle>(*handle), std::string(rest) + "\n", call.result);
+}
+
+int FileWriteB(Call& call) {
+  std::string_view rest;
+  const auto handle = HandleArgument(call.argument, rest);
+  if (const int error = CheckHandle(handle)) return error;
+  std::string_view text;
+  const auto count = HandleArgument(rest, text);
+  if (!count || *count < 0) return kInvalidParameter;
+  return WriteAll(static_cast<os::Handle>(*handle), text.substr(0, static_cast<std::size_t>(*count)), call.result);
+}
+
+int FileSeek(Call& call) {
+  std::string_view rest;
+  const auto handle = HandleArgument(call.argument, rest);
+  std::string_view methodText;
+  const auto offset = HandleArgument(rest, methodText);
+  const auto method = ScanNumber(methodText, "%d");
+  if (!handle || !offset || !method || *method < 0 || *method > 2) return kInvalidParameter;
+  if (const int error = CheckHandle(handle)) return error;
+  std::int64_t position = 0;
+  const int error = os::SeekHandle(static_cast<os::Handle>(*handle), static_cast<std::int32_t>(*offset),
+                                   static_cast<int>(*method), position);
+  call.result = error ? "-1" : std::to_string(position);
+  return 0;
+}
+
+int FileSeekL(Call& call) {
+  std::string_view rest;
+  const auto handle = HandleArgument(call.argument, rest);
+  const auto lines = ScanNumber(rest, "%ld");
+  if (!handle || !lines) return kInvalidParameter;
+  if (const int error = CheckHandle(handle)) return error;
+  const auto h = static_cast<os::Handle>(*handle);
+  std::string line;
+  for (std::int64_t i = 0; i < *lines && ReadLine(h, line, kLineMax, false) > 0; ++i) {
+  }
+  std::int64_t position = 0;
+  call.result = os::SeekHandle(h, 0, 1, position) == 0 ? std::to_string(position) : "-1";
+  return 0;
+}
+
+int Line(Call& call) {
+  const std::size_t comma = FindArgumentComma(call.argument);
+  const auto n = comma == std::string_view::npos ? std::nullopt : ScanNumber(call.argument.substr(comma + 1), "%ld");
+  if (!n || *n < 0) return kInvalidParameter;
+  os::OwnedHandle owned;
+  os::Handle handle = -1;
+  if (const int error = OpenLines(call.argument, owned, handle)) return error;
+  std::string line;
+  for (std::int64_t i = 0;; ++i) {
+    if (ReadLine(handle, line, kLineMax, false) == 0) {
+      call.result = kEndOfFile;
+      return 0;
+    }
+    if (i == *n) break;
+  }
+  call.result = std::move(line);
+  return 0;
+}
+
+int Lines(Call& call) {
+  os::OwnedHandle owned;
+  os::Handle handle = -1;
+  if (const int error = OpenLines(call.argument, owned, handle)) return error;
+  std::string line;
+  long count = 0;
+  while (ReadLine(handle, line, kLineMax, false) > 0) ++count;
+  call.result = std::to_string(count - 1);
+  return 0;
+}
+
+}  // namespace kesh::functions
