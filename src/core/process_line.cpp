@@ -357,6 +357,7 @@ int ProcessLine(std::string_view line, bool interactive) {
 
 int ProcessCountedText(std::string_view text) {
   const BatchState saved = Batch();
+  const std::string savedLine = TheShell().line;  // the calling line goes on unchanged
   const int level = Batch().level;
   Batch() = BatchState{};
   Batch().level = level;
@@ -365,6 +366,7 @@ int ProcessCountedText(std::string_view text) {
   const std::string copy = TheShell().line;
   const int result = ProcessLine(copy, false);
   Batch() = saved;
+  TheShell().line = savedLine;
   return result;
 }
 

@@ -13,10 +13,8 @@ namespace kesh {
 namespace functions {
 namespace {
 
-// Both answer as an unknown name: reserved names have no function; the
-// file, disk and system family is not provided yet.
+// Reserved names have no function and answer as an unknown name.
 constexpr Handler kReserved = nullptr;
-constexpr Handler kNotYet = nullptr;
 
 // Every name in its fixed order.
 constexpr std::array<Entry, 82> kFunctions = {{
@@ -34,10 +32,10 @@ constexpr std::array<Entry, 82> kFunctions = {{
     {"diskfree", DiskFree},
     {"disktotal", DiskTotal},
     {"diskused", DiskUsed},
-    {"dosmem", kNotYet},
+    {"dosmem", DosMem},
     {"ems", kReserved},
     {"eval", Eval},
-    {"exec", kNotYet},
+    {"exec", Exec},
     {"ext", Ext},
     {"extended", kReserved},
     {"fileage", FileAge},
@@ -81,15 +79,15 @@ constexpr std::array<Entry, 82> kFunctions = {{
     {"numeric", Numeric},
     {"path", Path},
     {"random", Random},
-    {"readscr", kNotYet},
+    {"readscr", ReadScr},
     {"ready", Ready},
     {"remote", Remote},
     {"removable", Removable},
     {"repeat", Repeat},
     {"replace", kReserved},
-    {"rexx", kNotYet},
+    {"rexx", Rexx},
     {"search", Search},
-    {"select", kNotYet},
+    {"select", Select},
     {"substr", Substr},
     {"time", Time},
     {"timer", Timer},

@@ -22,6 +22,7 @@ inline constexpr std::size_t kResultMax = 1023;
 inline constexpr int kInvalidParameter = 87;  // the system's invalid-parameter error
 inline constexpr int kInvalidFunction = 1;    // the system's invalid-function error
 inline constexpr int kInvalidHandle = 6;      // the system's invalid-handle error
+inline constexpr int kNotEnoughMemory = 8;    // the system's not-enough-memory error
 
 // One call: the argument text and the result the function leaves.
 struct Call {
@@ -114,6 +115,11 @@ int Label(Call&);
 int Ready(Call&);
 int Remote(Call&);
 int Removable(Call&);
+int DosMem(Call&);
+int Exec(Call&);
+int ReadScr(Call&);
+int Rexx(Call&);
+int Select(Call&);
 
 }  // namespace functions
 }  // namespace kesh
