@@ -8,10 +8,12 @@ Like is compared with like: a pipe of two internal commands with a pipe of two
 builtins, a pipe into a program with a pipe into the same program found along
 PATH (a link named "ktrue" to true, so no shell can take it for its builtin).
 
-    python3 bench/peers.py <path-to-kesh> [scale] [rounds]
+    python3 bench/peers.py <path-to-kesh> [scale] [rounds] [other-kesh ...]
 
 scale divides the pass counts (10 runs a tenth of each loop), rounds is the
 number of interleaved rounds (5 by default; start-up runs 40 times as many).
+Further kesh builds (an older one, say) run in the same rounds and get a table
+of their own, so a change is measured against its base under the same load.
 Missing peers are installed with apt-get when it is allowed, else left out.
 """
 import os
@@ -102,6 +104,9 @@ def main():
     kesh = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/kesh")
     scale = int(sys.argv[2]) if len(sys.argv) > 2 else 1
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    keshes = {"kesh": kesh}
+    for number, other in enumerate(sys.argv[4:], start=2):
+        keshes[f"kesh{number}"] = os.path.abspath(other)
     peers = ensure_peers()
     tmp = tempfile.mkdtemp(prefix="kesh-bench-")
     namespace = f"bench{os.getpid()}"
@@ -116,14 +121,12 @@ def main():
         jobs = []   # (row index, shell, argv, expect, repeats per round)
         for index, (name, batch, scripts, expect) in enumerate(table):
             repeats = 40 if batch is None else 1
-            if batch is None:
-                kesh_argv = [kesh, "/c", "exit"]
-            else:
-                path = os.path.join(tmp, f"row{index}.btm")
-                with open(path, "w", newline="\r\n") as f:
+            if batch is not None:
+                with open(os.path.join(tmp, f"row{index}.btm"), "w", newline="\r\n") as f:
                     f.write(batch)
-                kesh_argv = [kesh, "/c", f"row{index}.btm"]
-            jobs.append((index, "kesh", kesh_argv, expect, repeats))
+            for label, program in keshes.items():
+                argv = [program, "/c", "exit" if batch is None else f"row{index}.btm"]
+                jobs.append((index, label, argv, expect, repeats))
             for peer in peers:
                 if peer in scripts:
                     jobs.append((index, peer, [shutil.which(peer), "-c", scripts[peer]], expect, repeats))
@@ -135,16 +138,16 @@ def main():
                 for _ in range(repeats):
                     samples[(index, shell)].append(run_once(argv, tmp, env, expect))
         median = {key: statistics.median(values) for key, values in samples.items()}
-        print(f"kesh / peer, median of {rounds} interleaved rounds (times in ms):")
-        header = f"  {'work':30s} {'kesh':>9s}" + "".join(f" {p:>9s} {'ratio':>6s}" for p in peers)
-        print(header)
-        for index, (name, *_rest) in enumerate(table):
-            ours = median[(index, "kesh")]
-            line = f"  {name:30s} {ours * 1000:9.2f}"
-            for peer in peers:
-                theirs = median.get((index, peer))
-                line += f" {theirs * 1000:9.2f} {ours / theirs:6.2f}" if theirs else f" {'-':>9s} {'-':>6s}"
-            print(line)
+        for label, program in keshes.items():
+            print(f"{program} / peer, median of {rounds} interleaved rounds (times in ms):")
+            print(f"  {'work':30s} {'kesh':>9s}" + "".join(f" {p:>9s} {'ratio':>6s}" for p in peers))
+            for index, (name, *_rest) in enumerate(table):
+                ours = median[(index, label)]
+                line = f"  {name:30s} {ours * 1000:9.2f}"
+                for peer in peers:
+                    theirs = median.get((index, peer))
+                    line += f" {theirs * 1000:9.2f} {ours / theirs:6.2f}" if theirs else f" {'-':>9s} {'-':>6s}"
+                print(line)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
         remove_namespace(namespace)

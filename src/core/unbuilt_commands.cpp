@@ -21,9 +21,7 @@ int NotAvailable(char** argv) {
 
 }  // namespace
 
-#define KESH_UNBUILT_COMMANDS(X) \
-  X(CmdKeybd)                    \
-  X(CmdWindow)
+#define KESH_UNBUILT_COMMANDS(X) X(CmdKeybd)
 
 #define KESH_DEFINE_UNBUILT(name) \
   int name(int, char** argv) { return NotAvailable(argv); }

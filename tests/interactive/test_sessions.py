@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""START and WINDOW inside tmux: START /WAIT of a command that exits 3 gives 3
+and its window closes; START /B leaves the current window selected; WINDOW
+"title" renames the shell's tmux window.
+python3 test_sessions.py <path-to-kesh>"""
+import os
+import shlex
+
+from tmux_harness import HarnessError, Session, main_wrapper
+
+
+def window_names(s):
+    return s._tmux("list-windows", "-F", "#{window_name}:#{window_active}").split()
+
+
+def pane_text(s):
+    return s._tmux("capture-pane", "-p", "-t", "%0")
+
+
+def main(kesh):
+    with Session(kesh, shell=True) as s:
+        # The harness starts its program with a clean environment: give the
+        # shell back the tmux it runs in.
+        socket = os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"), f"tmux-{os.getuid()}", s.socket)
+        s.type_line(f"TMUX={shlex.quote(socket)},0,0 TMUX_PANE=%0 exec {shlex.quote(os.path.abspath(kesh))}")
+        s.wait_for("[c:\\]")
+        # Windows the shell starts close when their command ends (the
+        # harness keeps its own pane for the exit status it records).
+        s._tmux("set", "-g", "remain-on-exit", "off")
+        s.type_line('start "Build" /wait sh -c "exit 3" & echo result %?')
+        s.wait_until(lambda: not any(n.startswith("Build:") for n in window_names(s)) and "result 3" in pane_text(s),
+                     "result 3 and the Build window closed", detail=lambda: str(window_names(s)))
+        s.type_line('window "Renamed"')
+        s.wait_until(lambda: any(n.startswith("Renamed:1") for n in window_names(s)), "the window name")
+        s.type_line('start "Side" /b sleep 60')
+        s.wait_until(lambda: "Side:0" in window_names(s), "a background Side window",
+                     detail=lambda: str(window_names(s)))
+        if "Renamed:1" not in window_names(s):
+            raise HarnessError(f"START /B changed the selected window: {window_names(s)}")
+
+
+if __name__ == "__main__":
+    main_wrapper(main)
