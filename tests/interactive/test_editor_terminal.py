@@ -74,7 +74,9 @@ def resize(s):
 def modes_restored(kesh, sig):
     with Session(kesh, shell=True) as s:
         before, after = s.path("before.txt"), s.path("after.txt")
-        s.type_line(f"stty -a > {before}; {s.kesh}; stty -a > {after}; echo restored")
+        # The marker is printed as "restored" but typed otherwise, so the
+        # wait below cannot be met by the echo of the typed line itself.
+        s.type_line(f"stty -a > {before}; {s.kesh}; stty -a > {after}; echo re''stored")
         s.wait_for(PROMPT)
         s.type_text("echo typing")
         s.wait_for(PROMPT + "echo typing")
