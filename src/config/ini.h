@@ -13,6 +13,10 @@ void SetDefaults(SessionOptions& options);
 // Reads an INI file ("@" dropped, made a full name) into Options() with this
 // shell's section selection. 0, or -1 when the file cannot be opened.
 int LoadIniFile(std::string_view name);
+// Around the start-up switches: a pause after an INI error waits until they
+// tell whether the shell is interactive, then happens once.
+void HoldIniErrorPauses();
+void ReleaseIniErrorPauses();
 // One directive line: 0 applied or ignored; 1 with message set; for a section
 // header the negated section bit (-kOtherSection for a name not known).
 int ApplyDirective(std::string_view line, SessionOptions& options, unsigned skipSections, std::string& message);

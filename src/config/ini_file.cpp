@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "config/host_files.h"
 #include "config/ini.h"
@@ -65,9 +66,12 @@ Answer AskAboutLine(std::string& line) {
   }
 }
 
-void ReportLineError(int lineNumber, std::string_view file, const std::string& message, std::string_view line) {
-  PrintTo(os::kStdErr, "Error on line %d of %s:\n  %s \"%s\"\n", lineNumber, ShownOnStandardError(file), message,
-          ShownOnStandardError(DirectiveName(line)));
+// While the start-up switches are read, whether the shell stays interactive
+// is not known yet ("@x.ini /c cmd"): the pause after an error waits for them.
+bool gPausesHeld = false;
+bool gPausePending = false;
+
+void PauseAfterError() {
   // Only a person at the keyboard of an interactive shell is waited for: a
   // key read from redirected input would be taken from the commands that
   // follow, and a "/C" shell (a make recipe, a pipe's child) would hang.
@@ -77,6 +81,15 @@ void ReportLineError(int lineNumber, std::string_view file, const std::string& m
     ReadUpperKey();
     PutString(os::kStdErr, "\n");
   }
+}
+
+void ReportLineError(int lineNumber, std::string_view file, const std::string& message, std::string_view line) {
+  PrintTo(os::kStdErr, "Error on line %d of %s:\n  %s \"%s\"\n", lineNumber, ShownOnStandardError(file), message,
+          ShownOnStandardError(DirectiveName(line)));
+  if (gPausesHeld)
+    gPausePending = true;
+  else
+    PauseAfterError();
 }
 
 // "KESH.INI" under the user's configuration directory, in the shell's form.
@@ -182,6 +195,13 @@ void LoadSecondaryIniFile() {
   }
   const std::string loaded(OptionText(options, options.LoadedIniFile));
   if (!loaded.empty() && (options.IniSections & kSecondarySection)) LoadIniFile(loaded);
+}
+
+void HoldIniErrorPauses() { gPausesHeld = true; }
+
+void ReleaseIniErrorPauses() {
+  gPausesHeld = false;
+  if (std::exchange(gPausePending, false)) PauseAfterError();
 }
 
 }  // namespace kesh

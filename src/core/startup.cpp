@@ -289,7 +289,9 @@ void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches
   BuildVersions(sh);
   // The shell's own switches, then the INI file and the command-line directives.
   UnquoteWhole(sh.commandTail);
+  HoldIniErrorPauses();
   switches = ReadSwitches(sh);
+  ReleaseIniErrorPauses();
   // The default window title once /C is known: a shell that only runs a
   // command (a pipe's receiving side, say) leaves the terminal's title alone.
   sh.windowTitle.clear();

@@ -45,6 +45,22 @@ def query_and_pause(kesh):
         s.type_line("exit")
 
 
+def no_pause_for_a_command(kesh):
+    # A shell that only runs a command never waits for a key after an INI
+    # error, whether the INI file comes before "/c" on its command line or is
+    # the default one (a make recipe on a terminal would hang).
+    with Session(kesh, shell=True) as s:
+        for name in ("bad.ini", "KESH.INI"):
+            with open(s.path(name), "w") as f:
+                f.write("History=x\n")
+        s.type_line(f"{s.kesh} @{s.path('bad.ini')} /c echo ran-$((6*7)); {s.kesh} /c echo again-$((2*3)); "
+                    "echo back-$((1+1))")
+        s.wait_for("back-2")
+        screen = s.text()
+        if "Press any key" in screen or "ran-42" not in screen or "again-6" not in screen:
+            raise HarnessError(f"a /c shell paused after the INI errors:\n{screen}")
+
+
 def cls_homes_the_cursor(kesh):
     with Session(kesh) as s:
         s.wait_for("[c:\\]")
@@ -61,6 +77,7 @@ def cls_homes_the_cursor(kesh):
 
 def main(kesh):
     query_and_pause(kesh)
+    no_pause_for_a_command(kesh)
     cls_homes_the_cursor(kesh)
 
 
