@@ -99,11 +99,9 @@ struct Argument {
 // Argument n (from 0) of text, or nothing.
 std::optional<Argument> ArgumentAt(std::string_view text, std::size_t n, const ArgumentRules& rules);
 // The n-th argument (from 0) of text under the current rules, at most 511
-// characters; empty when none. n < 0 counts from -n with "[" as an extra
-// quote; -32767 is argument 0 with "[".
-std::string NthArg(std::string_view text, int n);
-// Position of the argument the last NthArg returned, in its source text.
-std::size_t LastArgPosition();
+// characters; empty when none. (ArgumentAt also tells where it starts and
+// takes other rules, such as "[" grouping.)
+std::string NthArg(std::string_view text, std::size_t n);
 // The argument delimiters of the current rules: blank, tab, comma (while it delimits) and SwitchChar.
 std::string ArgumentDelimiters();
 // The next argument of text at or after from: its start and end; from moves

@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::size_t kArgumentMax = 511;
 // Where the argument NthArg returned last began; kept for its callers only.
-std::size_t gLastPosition = 0;
 
 bool IsBlankOrComma(char c, const ArgumentRules& rules) {
   return c == ' ' || c == '\t' || (c == ',' && rules.commaDelimits);
@@ -66,17 +65,9 @@ std::optional<Argument> ArgumentAt(std::string_view source, std::size_t n, const
   return Argument{text.substr(start, std::min(end - start, kArgumentMax)), start};
 }
 
-std::string NthArg(std::string_view source, int n) {
-  ArgumentRules rules = CurrentArgumentRules();
-  rules.brackets = n < 0;
-  const int index = n == -32767 ? 0 : (n < 0 ? -n : n);
-  std::string text(source);
-  std::size_t start = 0, end = 0;
-  if (!FindArgument(text, static_cast<std::size_t>(index), rules, start, end)) return {};
-  gLastPosition = start;
-  return text.substr(start, std::min(end - start, kArgumentMax));
+std::string NthArg(std::string_view source, std::size_t n) {
+  std::optional<Argument> argument = ArgumentAt(source, n, CurrentArgumentRules());
+  return argument ? std::move(argument->text) : std::string();
 }
-
-std::size_t LastArgPosition() { return gLastPosition; }
 
 }  // namespace kesh

@@ -14,7 +14,7 @@ namespace kesh {
 
 // Start and end of the first word of text when it is plain (letters, digits and
 // "@._-:\" only, ended by a blank or the end of the text): then it is exactly
-// the word NthArg(text, 0) gives, at LastArgPosition(). Nothing otherwise
+// the word NthArg(text, 0) gives, where ArgumentAt places it. Nothing otherwise
 // (the caller uses NthArg).
 inline std::optional<std::pair<std::size_t, std::size_t>> PlainFirstWord(std::string_view text) {
   constexpr std::size_t kArgumentMax = 511;

@@ -3,6 +3,7 @@
 // an alias or a line with redirections or pipes runs in a copy of this shell
 // with /c and the whole line.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/commands.h"
@@ -20,8 +21,9 @@ int CmdDetach(int argc, char** argv) {
   const std::size_t at = line.find_first_not_of(" \t");
   if (at == std::string::npos) return ShowUsage("command");
   const std::string command = line.substr(at);
-  const std::string first = NthArg(command, 0);
-  const std::size_t afterFirst = LastArgPosition() + first.size();
+  const std::optional<Argument> firstArgument = ArgumentAt(command, 0, CurrentArgumentRules());
+  const std::string first = firstArgument ? firstArgument->text : std::string();
+  const std::size_t afterFirst = firstArgument ? firstArgument->position + first.size() : 0;
   const bool internal = LookupCommand(first, false) >= 0 || FindAlias(first).has_value();
   std::string program;
   if (!internal && command.find_first_of("<>|&") == std::string::npos) program = SearchProgram(first);

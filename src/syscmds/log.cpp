@@ -1,6 +1,7 @@
 // LOG: the command log and (with /H) the history log. Each entry is written
 // with one append, so shells that log to one file interleave whole lines.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "config/options.h"
@@ -97,9 +98,10 @@ int CmdLog(int argc, char** argv) {
       args.erase(0, start + 2);
     } else if (letter == 'W') {
       args.erase(0, start + 2);
-      newName = NthArg(args, 0);
-      if (newName.empty()) return ShowUsage("[/H][ON | OFF | /W ?][text]");
-      args.erase(0, LastArgPosition() + newName.size());
+      const std::optional<Argument> name = ArgumentAt(args, 0, CurrentArgumentRules());
+      if (!name || name->text.empty()) return ShowUsage("[/H][ON | OFF | /W ?][text]");
+      newName = name->text;
+      args.erase(0, name->position + newName.size());
     } else {
       break;
     }

@@ -3,6 +3,7 @@
 // keeps a shell open; internal commands and aliases run in a copy of this
 // shell with /C (or /K). /WAIT returns the session's exit code (3 when
 // cancelled).
+#include <optional>
 #include <string>
 
 #include "core/commands.h"
@@ -24,8 +25,9 @@ int CmdStart(int argc, char** argv) {
   start.title = options.title;
   start.background = options.background;
   start.related = options.wait;
-  const std::string first = NthArg(command, 0);
-  const std::size_t afterFirst = first.empty() ? command.size() : LastArgPosition() + first.size();
+  const std::optional<Argument> firstArgument = ArgumentAt(command, 0, CurrentArgumentRules());
+  const std::string first = firstArgument ? firstArgument->text : std::string();
+  const std::size_t afterFirst = firstArgument ? firstArgument->position + first.size() : command.size();
   const bool internal =
       !first.empty() && !options.programNext && (LookupCommand(first, false) >= 0 || FindAlias(first).has_value());
   if (first.empty() || internal || options.keep) {

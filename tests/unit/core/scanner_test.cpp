@@ -77,18 +77,20 @@ TEST(NthArg, SplitsAtBlanksCommasAndSwitches) {
   const std::string text = "  dir/w, \"my file\" `a b` last";
   EXPECT_EQ(NthArg(text, 0), "dir");
   EXPECT_EQ(NthArg(text, 1), "/w");
-  EXPECT_EQ(LastArgPosition(), 5u);
+  EXPECT_EQ(ArgumentAt(text, 1, CurrentArgumentRules())->position, 5u);
   EXPECT_EQ(NthArg(text, 2), "\"my file\"");
   EXPECT_EQ(NthArg(text, 3), "`a b`");
   EXPECT_EQ(NthArg(text, 4), "last");
   EXPECT_EQ(NthArg(text, 5), "");
 }
 
-TEST(NthArg, NegativeIndexGroupsBrackets) {
+TEST(NthArg, BracketRuleGroupsBrackets) {
   const std::string text = "if [a b] == x";
+  ArgumentRules brackets = CurrentArgumentRules();
+  brackets.brackets = true;
   EXPECT_EQ(NthArg(text, 1), "[a");
-  EXPECT_EQ(NthArg(text, -1), "[a b]");
-  EXPECT_EQ(NthArg("[x y] z", -32767), "[x y]");
+  EXPECT_EQ(ArgumentAt(text, 1, brackets)->text, "[a b]");
+  EXPECT_EQ(ArgumentAt("[x y] z", 0, brackets)->text, "[x y]");
 }
 
 TEST(NthArg, CommaStopsDelimitingWhileAConditionIsRead) {

@@ -22,7 +22,7 @@ TEST(PlainFirstWord, AgreesWithNthArgOrDeclines) {
     if (!plain) continue;
     const std::string word = NthArg(text, 0);
     EXPECT_EQ(std::string(text).substr(plain->first, plain->second - plain->first), word) << text;
-    EXPECT_EQ(plain->first, LastArgPosition()) << text;
+    EXPECT_EQ(plain->first, ArgumentAt(text, 0, CurrentArgumentRules())->position) << text;
   }
   EXPECT_TRUE(PlainFirstWord("set x=1"));   // the common case is answered
   EXPECT_FALSE(PlainFirstWord("echo^&x"));  // anything the scanner looks at is declined
