@@ -33,9 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 8192) return 0;
   const std::string input(reinterpret_cast<const char*>(data), size);
   SplitLikeProcessLine(input);
-  for (int n : {0, 1, 2, 7, -1, -3, -32767}) {
+  kesh::ArgumentRules brackets = kesh::CurrentArgumentRules();
+  brackets.brackets = true;
+  for (std::size_t n : {0, 1, 2, 7}) {
     const std::string arg = kesh::NthArg(input, n);
     if (arg.size() > 511) __builtin_trap();
+    const auto grouped = kesh::ArgumentAt(input, n, brackets);
+    if (grouped && (grouped->text.size() > 511 || grouped->position > input.size())) __builtin_trap();
   }
   std::string switches = input;
   std::uint32_t bits = 0;
