@@ -24,6 +24,7 @@ import sys
 import tempfile
 import time
 
+from batch_loop import GOTO_LOOP  # the same loop the batch benchmark runs
 from shared_objects import remove_namespace
 
 PEERS = ("dash", "bash", "zsh")
@@ -39,19 +40,6 @@ def sh_while(body, n, tail="echo done"):
 
 def counted_for(body, n, tail):
     return f"for ((i=1; i<={n}; i++)); do {body}; done; {tail}"
-
-
-GOTO_LOOP = """@echo off
-set x=0
-set i=0
-:top
-iff %i lt {n} then
-  set i=%@eval[%i + 1]
-  set x=%@eval[%x + 1]
-  goto top
-endiff
-echo %x
-"""
 
 
 def rows(n_pipe, n_loop):

@@ -71,7 +71,7 @@ DirectoryRequest MakeRequest(const State& st, const std::string& spec) {
   return r;
 }
 
-// The specification with its case rule, and the directory it names completed
+// The file specification with its case rule, and the directory it names completed
 // with "*.*" (and in the FAT layout a bare name given its extension wildcard).
 void CompleteSpecification(const State& st, std::string& spec, std::string& subPattern) {
   if (st.flags & kUpper)

@@ -210,3 +210,20 @@ class RunningShell:
     def kill(self, sig):
         os.kill(self.proc.pid, sig)
         self.proc.wait(timeout=30)
+
+
+def first_line_then_close(argv, cwd, env):
+    """Runs argv, reads the first line of its output and closes the pipe, as
+    `| head -n 1` does. Returns (first line, standard error, exit status)."""
+    proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        first = proc.stdout.readline()
+        proc.stdout.close()
+        err = proc.stderr.read()
+        proc.wait(timeout=30)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    return first, err, proc.returncode

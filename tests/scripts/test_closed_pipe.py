@@ -18,19 +18,9 @@ OUTER = "@echo off\r\ncall endless.btm | head -n 1\r\necho outer %?\r\n"
 
 def own_output_closed(kesh, tmp, env):
     """kesh /c endless.btm | head -n 1: the shell ends by SIGPIPE, saying nothing."""
-    proc = subprocess.Popen([kesh, "/c", "endless.btm"], cwd=tmp, env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    try:
-        first = proc.stdout.readline()
-        proc.stdout.close()
-        err = proc.stderr.read()
-        proc.wait(timeout=30)
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+    first, err, status = sl.first_line_then_close([kesh, "/c", "endless.btm"], tmp, env)
     sl.check("own output: first line", first.rstrip(b"\r\n"), b"line")
-    sl.check("own output: ended by", proc.returncode, -signal.SIGPIPE)
+    sl.check("own output: ended by", status, -signal.SIGPIPE)
     sl.check("own output: standard error", err, b"")
 
 

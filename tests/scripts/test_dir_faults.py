@@ -65,18 +65,8 @@ def tree(tmp, dirs=40, files=300):
 
 def closed_pipe(kesh, tmp, env):
     """dir /s | head -1: DIR ends at once and quietly, as a program killed by SIGPIPE."""
-    proc = subprocess.Popen([kesh, "/c", "dir /s tree"], cwd=tmp, env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    try:
-        proc.stdout.readline()
-        proc.stdout.close()
-        err = proc.stderr.read()
-        proc.wait(timeout=30)
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-    sl.check("closed pipe: ended by", proc.returncode, -signal.SIGPIPE)
+    _, err, status = sl.first_line_then_close([kesh, "/c", "dir /s tree"], tmp, env)
+    sl.check("closed pipe: ended by", status, -signal.SIGPIPE)
     sl.check("closed pipe: standard error", err, b"")
     inner = sl.run([kesh, "/c", "dir /s tree | head -n 1 & echo after"], env, cwd=tmp)
     sl.check("pipe inside the shell: output", inner.stdout, b"\r\nafter\r\n")
