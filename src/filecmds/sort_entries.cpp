@@ -30,8 +30,9 @@ std::size_t DigitRun(std::string_view s, std::size_t from) {
 
 // Appends bytes whose plain order is NaturalCompare's order: letters upper
 // cased, and each run of digits as the mark '0' (every digit sorts the same
-// against any other character), its length without leading zeros in four
-// bytes, then those digits.
+// against any other character), its length without leading zeros (one byte
+// below 255, else 255 and four bytes), then those digits. No byte that starts
+// a part of the key is 0, so a 0 after it ends it before any longer key.
 void AppendNaturalKey(std::string& out, std::string_view s, bool plain) {
   for (std::size_t i = 0; i < s.size();) {
     if (plain || !IsDigit(s[i])) {
@@ -43,7 +44,12 @@ void AppendNaturalKey(std::string& out, std::string_view s, bool plain) {
     i += run;
     while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
     out += '0';
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((digits.size() >> shift) & 0xFF);
+    if (digits.size() < 255) {
+      out += static_cast<char>(digits.size());
+    } else {
+      out += '\xFF';
+      for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((digits.size() >> shift) & 0xFF);
+    }
     out += digits;
   }
 }
@@ -128,6 +134,66 @@ bool KeysFor(std::string_view keys, bool& plain) {
   return !plain || keys.find_first_of("ne") > a;
 }
 
+// One entry's whole order as one byte string: the keys in turn (a name or
+// extension key ended by a 0, a directory as 0 before a file's 1), then the
+// comparison's own tie-breaks (directories first, the name, its bytes). The
+// first eight bytes as a number settle most comparisons.
+struct WholeKey {
+  std::uint64_t head;
+  std::string_view key;
+  std::uint32_t index;
+};
+
+std::uint64_t Head(std::string_view key) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i) head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  return head;
+}
+
+void AppendWholeKey(std::string& out, const DirEntry& e, std::string_view keys, bool plain, bool longNames) {
+  const char group = e.IsDirectory() ? '\0' : '\1';
+  for (char key : keys) {
+    if (key == 'g') out += group;
+    if (key == 'n' || key == 'e') {
+      AppendNaturalKey(out, key == 'n' ? std::string_view(e.name) : SortExtension(e.name, longNames), plain);
+      out += '\0';
+    }
+  }
+  out += group;
+  AppendNaturalKey(out, e.name, plain);
+  out += '\0';
+  out += e.name;
+}
+
+// Sorts by keys made only of "a", "e", "g", "n" and "r" (see KeysFor).
+void SortByWholeKeys(std::vector<DirEntry>& entries, std::string_view keys, bool plain, bool longNames) {
+  std::string pool;
+  std::vector<std::size_t> at;
+  at.reserve(entries.size() + 1);
+  for (const DirEntry& e : entries) {
+    at.push_back(pool.size());
+    AppendWholeKey(pool, e, keys, plain, longNames);
+  }
+  at.push_back(pool.size());
+  std::vector<WholeKey> order;
+  order.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string_view key = std::string_view(pool).substr(at[i], at[i + 1] - at[i]);
+    order.push_back({Head(key), key, static_cast<std::uint32_t>(i)});
+  }
+  const bool reverse = keys.find('r') != std::string_view::npos;
+  std::stable_sort(order.begin(), order.end(), [reverse](const WholeKey& a, const WholeKey& b) {
+    const WholeKey& x = reverse ? b : a;
+    const WholeKey& y = reverse ? a : b;
+    if (x.head != y.head) return x.head < y.head;
+    return x.key < y.key;
+  });
+  std::vector<DirEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const WholeKey& k : order) sorted.push_back(std::move(entries[k.index]));
+  entries = std::move(sorted);
+}
+
 }  // namespace
 
 std::string& SortKeys() {
@@ -195,6 +261,10 @@ void SortEntries(std::vector<DirEntry>& entries, std::string_view keys, bool lon
   if (!keys.empty() && keys[0] == 'u') return;
   bool plain = false;
   const bool keyed = KeysFor(keys, plain);
+  if (keyed && keys.find_first_not_of("aegnr") == std::string_view::npos) {
+    SortByWholeKeys(entries, keys, plain, longNames);
+    return;
+  }
   const bool extensions = keyed && keys.find('e') != std::string_view::npos;
   // The names and their keys side by side in one block, the views in one
   // array; the records themselves move once, at the end.

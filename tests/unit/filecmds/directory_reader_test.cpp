@@ -130,7 +130,8 @@ TEST(SortEntries, PrecomputedKeysAgreeWithCompareEntries) {
                          "1a2b03"};
   std::vector<DirEntry> entries;
   for (const char* n : names) entries.push_back(Entry(n));
-  for (std::string_view keys : {"", "n", "an", "e", "ae", "-n", "en", "na", "-e-n"}) {
+  for (const char* n : {"a7", "A07", "sub10", "sub9.d"}) entries.push_back(Entry(n, 0, 0, true));
+  for (std::string_view keys : {"", "n", "an", "e", "ae", "-n", "en", "na", "-e-n", "gr", "enr", "ager", "s"}) {
     std::vector<DirEntry> sorted = entries;
     SortEntries(sorted, keys, true);
     for (std::size_t i = 1; i < sorted.size(); ++i)
