@@ -69,6 +69,13 @@ void ListView::DrawStatus(std::string_view middle) {
   os::SetCursor(0, 0);
 }
 
+// "WAIT" blinking in the middle of the status line while a long operation runs.
+void ListView::ShowWait() {
+  DrawStatus();
+  os::WriteCells(0, std::max(0, (os::ScreenColumns() - 4) / 2), "WAIT", statusColour_ | 0x80);
+  os::SetCursor(0, 0);
+}
+
 void ListView::DrawText() {
   const int columns = os::ScreenColumns();
   std::int64_t at = top_;
@@ -237,7 +244,10 @@ ViewEnd ListView::Run() {
       case keys::kDown: ok = Forward(1); break;
       case keys::kUp: ok = Back(1); break;
       case keys::kHome: Home(); break;
-      case keys::kEnd: End(); break;
+      case keys::kEnd:
+        ShowWait();
+        End();
+        break;
       case keys::kLeft:
       case keys::kCtrlLeft:
         ok = !(session_.mode & kListWrap) && !rules_.hex && left_ > 0;
@@ -259,6 +269,7 @@ ViewEnd ListView::Run() {
       case 'G': GoTo(); break;
       case 'H': SwitchMode(kListStrip); break;
       case 'I': ok = Information(); break;
+      case keys::kF1: ok = Help(); break;
       case 'P': ok = PrintFile(); break;
       case 'W': SwitchMode(kListWrap); break;
       case 'X': SwitchMode(kListHex); break;
