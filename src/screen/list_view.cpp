@@ -232,6 +232,10 @@ ViewEnd ListView::Run() {
   for (;;) {
     int key = ReadViewerKey();
     if (key < 0) return ViewEnd::NextFile;  // the terminal went away
+    // The file may have grown or shrunk while the key was awaited: End, PgDn
+    // and the search go by its present size.
+    buffer_.Refresh();
+    if (top_ > buffer_.Size()) Home();
     if (key < 256) key = (key >= 'a' && key <= 'z') ? key - 32 : key;
     key = MapKey(key, keys::kListViewer) & ~keys::kNormalBit;
     const int page = std::max(TextRows() - 1, 1);
