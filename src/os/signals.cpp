@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "os/console.h"
+#include "os/process_info.h"
 #include "os/replace_file.h"
 #include "os/shared_objects.h"
 
@@ -191,7 +192,7 @@ void SignalsIgnoredNow(sigset_t& out) {
 }
 
 void MarkSpawnParent(bool on) {
-  gSpawnParent = on ? static_cast<std::sig_atomic_t>(::getpid()) : 0;
+  gSpawnParent = on ? static_cast<std::sig_atomic_t>(OwnProcessId()) : 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
