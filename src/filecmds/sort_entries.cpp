@@ -1,6 +1,7 @@
 // Sort keys and the order of directory entries.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "filecmds/directory_reader.h"
@@ -109,6 +110,17 @@ std::size_t ParseSortKeys(std::string_view text) {
     keys += c;
   }
   return i;
+}
+
+std::size_t ParseDescriptionFilter(std::string_view text, std::size_t limit) {
+  std::size_t used = text.size();
+  if (!text.empty() && text[0] == '"') {
+    const std::size_t close = text.find('"', 1);
+    used = close == std::string_view::npos ? text.size() : close + 1;
+    text = text.substr(1, std::min(close, text.size()) - 1);
+  }
+  DescriptionFilter() = std::string(text.substr(0, limit));
+  return used;
 }
 
 int NaturalCompare(std::string_view a, std::string_view b, bool plain) {

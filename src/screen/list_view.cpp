@@ -69,6 +69,13 @@ void ListView::DrawStatus(std::string_view middle) {
   os::SetCursor(0, 0);
 }
 
+// "WAIT" blinking in the middle of the status line while a long operation runs.
+void ListView::ShowWait() {
+  DrawStatus();
+  os::WriteCells(0, std::max(0, (os::ScreenColumns() - 4) / 2), "WAIT", statusColour_ | 0x80);
+  os::SetCursor(0, 0);
+}
+
 void ListView::DrawText() {
   const int columns = os::ScreenColumns();
   std::int64_t at = top_;
@@ -226,6 +233,10 @@ ViewEnd ListView::Run() {
   for (;;) {
     int key = ReadViewerKey();
     if (key < 0) return ViewEnd::NextFile;  // the terminal went away
+    // The file may have grown or shrunk while the key was awaited: End, PgDn
+    // and the search go by its present size.
+    buffer_.Refresh();
+    if (top_ > buffer_.Size()) Home();
     if (key < 256) key = (key >= 'a' && key <= 'z') ? key - 32 : key;
     key = MapKey(key, keys::kListViewer) & ~keys::kNormalBit;
     const int page = std::max(TextRows() - 1, 1);
@@ -238,7 +249,10 @@ ViewEnd ListView::Run() {
       case keys::kDown: ok = Forward(1); break;
       case keys::kUp: ok = Back(1); break;
       case keys::kHome: Home(); break;
-      case keys::kEnd: End(); break;
+      case keys::kEnd:
+        ShowWait();
+        End();
+        break;
       case keys::kLeft:
       case keys::kCtrlLeft:
         ok = !(session_.mode & kListWrap) && !rules_.hex && left_ > 0;
@@ -260,6 +274,7 @@ ViewEnd ListView::Run() {
       case 'G': GoTo(); break;
       case 'H': SwitchMode(kListStrip); break;
       case 'I': ok = Information(); break;
+      case keys::kF1: ok = Help(); break;
       case 'P': ok = PrintFile(); break;
       case 'W': SwitchMode(kListWrap); break;
       case 'X': SwitchMode(kListHex); break;

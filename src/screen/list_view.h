@@ -42,6 +42,7 @@ class ListView {
   void ApplyMode();
   int TextRows() const;
   void DrawStatus(std::string_view middle = {});
+  void ShowWait();
   void DrawText();
   void Redraw();
   void Home();
@@ -56,6 +57,7 @@ class ListView {
   bool Find(bool ask);
   void GoTo();
   bool Information();
+  bool Help();
   bool PrintFile();
   bool EscPressed();
 
@@ -71,6 +73,9 @@ class ListView {
   int left_ = 0;
   std::uint8_t textColour_ = 7, statusColour_ = 0x70;
 };
+
+// A key from the keyboard (raw mode), for the viewer's prompts and boxes.
+int ListWaitKey();
 
 // Shows the open file; name is what the status line and the header show.
 ViewEnd ViewFile(ListSession& session, os::Handle file, const std::string& name, bool isPipe);
