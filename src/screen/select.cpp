@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "core/scanner.h"
 #include "core/shell.h"
+#include "expand/expand.h"
 #include "filecmds/directory_reader.h"
 #include "os/console.h"
 #include "os/errors.h"
@@ -166,9 +167,11 @@ int RunSelect(int argc, char** argv) {
   base.open = text[open];
   base.spec = text.substr(open + 1, close - open - 1);
   base.suffix = text.substr(close + 1);
+  std::string words = base.spec;
+  if (ExpandVariables(words, 0, kExpansionBufferMax) != 0) return 2;
   int result = 0;
   for (int i = 0;; ++i) {
-    std::string word = NthArg(base.spec, i);
+    std::string word = NthArg(words, i);
     std::erase(word, '"');
     if (word.empty()) break;
     Selection s = base;

@@ -8,6 +8,7 @@ descriptions moved with Left/Right, ColorDir colours, SelectColors and
 SelectStatBarColors, "." and ".." unless /H; L views the highlighted file, F1
 shows the help, Ctrl+C ends with result 3 and runs nothing."""
 import os
+import re
 import sys
 import time
 
@@ -131,6 +132,10 @@ def long_layout_colours_and_dots(kesh):
         expect(colour_of(colours, "..")[:2] == (False, 4), "directories in blue: %r" % colours, s)
         expect(colour_of(colours, "prog.exe")[:2] == (True, 1), "programs in bright red: %r" % colours, s)
         expect(colour_of(colours, "notes.txt") == (False, 7, 0), "other files in the normal colour", s)
+        # A wider window: the name column grows with it.
+        s._tmux("resize-window", "-t", "0", "-x", "100")
+        s.wait_for(re.compile(r"^ prog\.exe {57}     1500 ", re.M))
+        s._tmux("resize-window", "-t", "0", "-x", "80")
         s.keys("Escape")
         s.wait_for("[c:\\]")
         s.type_line("select /h /d echo>>out.log (d)")
@@ -214,6 +219,21 @@ def view_help_and_ctrl_c(kesh):
         s.type_line("echo result %_?")
         s.wait_for("result 3")
         expect(not os.path.exists(s.path("out.log")), "Ctrl+C runs nothing", s)
+        # Ctrl+C in the first of the commands run: the others do not run.
+        with open(s.path("slow.btm"), "w") as f:
+            f.write("echo>>out.log %1\r\ndelay 30\r\n")
+        s.type_line("select slow (*.txt)")
+        s.wait_for("ENTER to run")
+        s.keys("*", "Enter")
+        s.wait_for("delay 30")
+        s.keys("C-c")
+        s.wait_for("(Y/N/A) :")
+        s.type_text("y")
+        s.wait_for(re.compile(r"\[c:\\\]\s*$"))
+        s.type_line("echo after commands %_?")
+        s.wait_for("after commands 3")
+        if lines_of(s, "out.log") != ['"a.txt"']:
+            raise HarnessError("the commands after a Ctrl+C ran")
 
 
 def description_filter_and_case(kesh):
