@@ -10,6 +10,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "os/directory.h"
 #include "os/errors.h"
 #include "os/paths.h"
 
@@ -32,15 +33,34 @@ std::string ExistingAncestor(std::string host) {
 
 }  // namespace
 
-int DeleteFile(std::string_view name, std::uint64_t* freed) {
+namespace {
+
+int DeleteHostFile(const std::string& host, std::uint64_t* freed) {
   if (freed) *freed = 0;
-  const std::string host = HostPath(name);
   struct stat st;
   if (host.empty() || ::lstat(host.c_str(), &st) != 0) return kErrorFileNotFound;
   if (S_ISDIR(st.st_mode)) return kErrorAccessDenied;
   if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return kErrorAccessDenied;
   if (::unlink(host.c_str()) != 0) return FromErrno(errno);
   if (freed && st.st_nlink == 1) *freed = static_cast<std::uint64_t>(st.st_blocks) * 512;
+  return 0;
+}
+
+}  // namespace
+
+int DeleteFile(std::string_view name, std::uint64_t* freed) { return DeleteHostFile(HostPath(name), freed); }
+
+int DeleteListedFile(const std::string& hostDirectory, const DirectoryEntry& listed, std::uint64_t* freed) {
+  std::string host = hostDirectory;
+  if (host.empty() || host.back() != '/') host += '/';
+  host += listed.name;
+  // Without the status, or for a link (whose status was its target's), the
+  // file is looked at first.
+  if (listed.links == 0 || listed.link) return DeleteHostFile(host, freed);
+  if (freed) *freed = 0;
+  if (listed.attributes & (kAttrDirectory | kAttrReadOnly)) return kErrorAccessDenied;
+  if (::unlink(host.c_str()) != 0) return FromErrno(errno);
+  if (freed && listed.links == 1) *freed = listed.allocated;
   return 0;
 }
 
