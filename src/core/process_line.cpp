@@ -16,6 +16,7 @@
 #include "text/ascii.h"
 #include "expand/dates.h"
 #include "expand/expand.h"
+#include "expand/expand_words.h"
 #include "os/files.h"
 #include "os/signals.h"
 
@@ -198,7 +199,9 @@ LineRun::Next LineRun::ExpandCommand(const CommandEntry*& rules) {
     sh.atState = true;
   }
   if (buffer_.empty() || buffer_[0] == ':') return Next::EndLine;
-  const std::string first = NthArg(buffer_, 0);
+  // A plain first word (the common case) is the word NthArg would give.
+  const auto plain = PlainFirstWord(buffer_);
+  const std::string first = plain ? buffer_.substr(plain->first, plain->second - plain->first) : NthArg(buffer_, 0);
   if (first.empty()) return Next::EndLine;
   if (const Next next = TrackFlow(first); next != Next::Go) return next;
 

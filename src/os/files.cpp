@@ -234,11 +234,18 @@ namespace kesh::os {
 namespace {
 
 // The type bits of the named object's mode; 0 when there is none.
+// The name as typed is asked first (one call when it exists); only a name
+// missing in that spelling goes through the case-insensitive lookup, and a
+// name that lookup does not find is not asked about again.
 mode_t TypeOf(std::string_view name) {
   if (name.empty()) return 0;
-  const std::string host = HostPath(name);
   struct stat st;
-  return !host.empty() && ::stat(host.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+  if (const std::string exact = ExactHostPath(name); !exact.empty()) {
+    if (::stat(exact.c_str(), &st) == 0) return st.st_mode & S_IFMT;
+    if (errno != ENOENT && errno != ENOTDIR) return 0;
+  }
+  const std::optional<std::string> host = CaseVariantHostPath(name);
+  return host && ::stat(host->c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
 }
 
 }  // namespace
