@@ -12,6 +12,7 @@
 
 #include "os/dir_cache.h"
 #include "os/errors.h"
+#include "os/named_pipe.h"
 #include "os/paths.h"
 #include "os/signals.h"
 
@@ -278,9 +279,7 @@ mode_t TypeOf(std::string_view name) {
 bool PathExists(std::string_view name) { return TypeOf(name) != 0; }
 
 NameKind KindOfName(std::string_view name) {
-  if (name.size() > 6 && (name[0] == '\\' || name[0] == '/') && EqualNoCase(name.substr(1, 4), "PIPE") &&
-      (name[5] == '\\' || name[5] == '/'))
-    return NameKind::Pipe;
+  if (IsPipeName(name)) return NameKind::Pipe;
   if (IsPrinter(name) || !DeviceHostPath(name).empty()) return NameKind::Device;
   if (name.find_first_of("*?") != std::string_view::npos) return NameKind::File;
   const mode_t type = TypeOf(name);

@@ -224,6 +224,7 @@ int ListView::ReadViewerKey() {
 
 ViewEnd ListView::Run() {
   Home();
+  if (session_.startAt > 0 && session_.startAt < buffer_.Size()) MoveTo(session_.startAt);
   Redraw();
   for (;;) {
     int key = ReadViewerKey();
