@@ -27,7 +27,8 @@ std::string Delimiters(const ArgumentRules& rules) {
 // shell's switch character only before more of its word). Nothing otherwise.
 std::optional<std::size_t> PlainArgumentEnd(std::string_view text, std::size_t scan, const ArgumentRules& rules) {
   const SessionOptions& o = Options();
-  ByteSet special("`\"'[(%|&");
+  static constexpr ByteSet kSpecial("`\"'[(%|&");
+  ByteSet special = kSpecial;
   special.Add(o.EscapeChar);
   special.Add(o.CommandSep);
   for (std::size_t i = scan; i < text.size(); ++i) {

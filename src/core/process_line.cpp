@@ -1,5 +1,6 @@
 // ProcessLine: one command line split at separators, "&&", "||" and pipes;
 // each command expanded, parsed, redirected and run in turn.
+#include <algorithm>
 #include <cstring>
 
 #include "batch/batch.h"
@@ -35,9 +36,10 @@ struct NestingGuard {
 
 enum class Condition { None, And, Or };
 
-void StripLeading(std::string& text, const char* chars) {
-  const std::size_t n = text.find_first_not_of(chars);
-  text.erase(0, n == std::string::npos ? text.size() : n);
+void StripLeading(std::string& text, std::string_view chars) {
+  std::size_t n = 0;
+  while (n < text.size() && std::find(chars.begin(), chars.end(), text[n]) != chars.end()) ++n;
+  if (n > 0) text.erase(0, n);
 }
 
 bool InterruptPending() { return (Batch().interrupts & kBreakPending) != 0 || OutputPipeClosing(); }

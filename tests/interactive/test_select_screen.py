@@ -75,6 +75,20 @@ def hostile_name_and_too_long(kesh):
         got = lines_of(s, "out.log")
         if got != ['"a&echo pwned>x.txt"'] or os.path.exists(s.path("x.txt")):
             raise HarnessError(f"hostile name: {got} {os.listdir(s.tmp)}")
+        # Quoting cannot hold a name with "%=" (the escape character once the
+        # "%" is expanded) or a name ending in the escape character (it would
+        # hide the closing quote and leave the next name unquoted): refused.
+        for name in ("q%=", "q&echo pwned>y.txt", "q^"):
+            open(s.path(name), "w").close()
+        s.type_line("select echo>>out2.log [q*]")
+        s.wait_for("ENTER to run")
+        s.keys("*", "Enter")
+        s.wait_for('SYS0123: The file name or directory name is not valid. "q%="')
+        s.type_line("select echo>>out2.log [q?]")
+        s.wait_for("ENTER to run")
+        s.keys("Enter")
+        s.wait_for('not valid. "q^"')
+        expect(not os.path.exists(s.path("y.txt")) and not os.path.exists(s.path("out2.log")), "nothing ran", s)
         s.type_line("select echo [*.dat]")
         s.wait_for("ENTER to run")
         s.keys("*", "Enter")
@@ -115,7 +129,7 @@ def colour_of(colours, name):
 
 def long_layout_colours_and_dots(kesh):
     with Session(kesh, args=["//AmPm=Yes"]) as s:
-        make_files(s, {"d/": 0, "d/sub/": 0, "d/prog.exe": 1500, "d/notes.txt": 3})
+        make_files(s, {"d/": 0, "d/sub/": 0, "d/prog.exe": 1500, "d/notes.txt": 3, "d/.secret": 1})
         s.type_line("set colordir=exe:bright red;dirs:blue")
         s.type_line("select echo>>out.log (d)")
         s.wait_for("ENTER to run")
@@ -127,6 +141,7 @@ def long_layout_colours_and_dots(kesh):
                "long-name layout", s)
         expect(entry_line(s, "sub").startswith("sub".ljust(45) + " <DIR>   "), "a directory", s)
         entry_line(s, ".")  # "." and ".." are listed without /H
+        expect(".secret" not in s.text(), "hidden entries only with /A", s)
         colours = s.line_colours()
         expect(colour_of(colours, ".") == (False, 0, 7), "the highlight is the normal colour swapped", s)
         expect(colour_of(colours, "..")[:2] == (False, 4), "directories in blue: %r" % colours, s)
@@ -145,6 +160,12 @@ def long_layout_colours_and_dots(kesh):
         colours = s.line_colours()
         expect(colour_of(colours, "sub") == (False, 0, 7), "the first entry is highlighted", s)
         expect(colour_of(colours, "prog.exe") == (False, 7, 0), "/D: no ColorDir colours", s)
+        s.keys("Escape")
+        s.wait_for("[c:\\]")
+        s.type_line("select /a:-d echo>>out.log (d)")
+        s.wait_for("ENTER to run")
+        entry_line(s, ".secret")
+        expect("sub" not in s.text(), "/A:-D leaves the directories out", s)
         s.keys("Escape")
         s.wait_for("[c:\\]")
         expect(not os.path.exists(s.path("out.log")), "Esc runs nothing", s)
