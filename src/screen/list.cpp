@@ -176,4 +176,15 @@ int CmdList(int argc, char** argv) {
   }
 }
 
+int ListFileAt(const std::string& name, std::int64_t offset) {
+  os::Handle raw = -1;
+  if (const int rc = os::OpenFile(name, os::OpenMode::Read, raw); rc != 0) return ReportError(rc, name);
+  const os::OwnedHandle file(raw);
+  ListSession session;
+  session.startAt = offset;
+  const FullScreen screen;
+  ViewFile(session, file.Get(), name, false);
+  return 0;
+}
+
 }  // namespace kesh

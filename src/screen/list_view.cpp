@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "config/colours.h"
 #include "config/options.h"
 #include "core/breaks.h"
 #include "core/format.h"
@@ -20,11 +21,6 @@ namespace {
 
 constexpr std::int64_t kCountLimit = 16 << 20;  // lines counted up to this far
 
-std::uint8_t Swapped(std::uint8_t a) {
-  const std::uint8_t s = static_cast<std::uint8_t>(((a & 0x07) << 4) | ((a >> 4) & 0x07));
-  return s == 0 ? 0x70 : s;
-}
-
 }  // namespace
 
 ListView::ListView(ListSession& session, os::Handle file, const std::string& name, bool isPipe)
@@ -36,8 +32,8 @@ ListView::ListView(ListSession& session, os::Handle file, const std::string& nam
       os::WriteCells(r, 0, std::string(static_cast<std::size_t>(columns), ' '), static_cast<std::uint8_t>(fill));
   }
   textColour_ = Options().ListColors ? static_cast<std::uint8_t>(Options().ListColors) : os::ReadCell(0, 0).attribute;
-  statusColour_ =
-      Options().ListStatBarColors ? static_cast<std::uint8_t>(Options().ListStatBarColors) : Swapped(textColour_);
+  statusColour_ = Options().ListStatBarColors ? static_cast<std::uint8_t>(Options().ListStatBarColors)
+                                              : SwappedColours(textColour_);
   ApplyMode();
 }
 
@@ -258,6 +254,7 @@ int ListView::ReadViewerKey() {
 
 ViewEnd ListView::Run() {
   Home();
+  if (session_.startAt > 0 && session_.startAt < buffer_.Size()) MoveTo(session_.startAt);
   Redraw();
   for (;;) {
     int key = ReadViewerKey();

@@ -31,7 +31,8 @@ struct ListSession {
   TextSearch search;
   std::string searchText;
   bool searchReady = false;
-  bool first = true;  // the first file: B beeps
+  bool first = true;         // the first file: B beeps
+  std::int64_t startAt = 0;  // where the view opens: the start of a line
 };
 
 class ListView {
@@ -86,5 +87,8 @@ int ListWaitKey();
 
 // Shows the open file; name is what the status line and the header show.
 ViewEnd ViewFile(ListSession& session, os::Handle file, const std::string& name, bool isPipe);
+// The viewer on one file, opened at the line that starts at offset (HELP's
+// book); 0, or 2 after reporting that the file cannot be opened.
+int ListFileAt(const std::string& name, std::int64_t offset);
 
 }  // namespace kesh

@@ -1,8 +1,8 @@
 // SELECT: a directory full screen, entries marked with the keyboard, then a
 // command run once per marked name ("( )") or once with all of them ("[ ]").
 // Every name put on a command line is double-quoted (a "%" doubled) so that it
-// stays one argument and can never start another command or a redirection;
-// a name holding a double quote cannot be quoted and is refused.
+// stays one argument and can never start another command or a redirection; a
+// name that quotes cannot hold is refused (see Quotable).
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "core/scanner.h"
 #include "core/shell.h"
+#include "expand/expand.h"
 #include "filecmds/directory_reader.h"
 #include "os/console.h"
 #include "os/errors.h"
@@ -111,13 +112,23 @@ int ReadEntries(const std::string& word, const Switches& sw, const RangeFilter& 
   return 0;
 }
 
+// Whether path and name keep their meaning inside double quotes: no double
+// quote, no "%=" (it stands for the escape character, once the doubled "%"
+// is expanded), and no escape character at the end, where it would hide the
+// closing quote and open the rest of the line.
+bool Quotable(std::string_view path, std::string_view name) {
+  const std::string text = std::string(path) + std::string(name);
+  return text.find('"') == std::string::npos && text.find("%=") == std::string::npos &&
+         (text.empty() || text.back() != Options().EscapeChar);
+}
+
 int RunMarked(Selection& s) {
   std::vector<const DirEntry*> marked;
   for (const DirEntry& e : s.entries)
     if (e.selection) marked.push_back(&e);
   std::sort(marked.begin(), marked.end(), [](auto a, auto b) { return a->selection < b->selection; });
   for (const DirEntry* e : marked)
-    if (e->name.find('"') != std::string::npos) return ReportError(os::kErrorInvalidName, e->name);
+    if (!Quotable(s.path, e->name)) return ReportError(os::kErrorInvalidName, e->name);
   if (CommandChars(s) > kMaxCommand) return ReportError(kCommandLineTooLong);
   if (s.open == '[') {
     std::string names;
@@ -166,9 +177,11 @@ int RunSelect(int argc, char** argv) {
   base.open = text[open];
   base.spec = text.substr(open + 1, close - open - 1);
   base.suffix = text.substr(close + 1);
+  std::string words = base.spec;
+  if (ExpandVariables(words, 0, kExpansionBufferMax) != 0) return 2;
   int result = 0;
   for (int i = 0;; ++i) {
-    std::string word = NthArg(base.spec, i);
+    std::string word = NthArg(words, i);
     std::erase(word, '"');
     if (word.empty()) break;
     Selection s = base;

@@ -17,6 +17,7 @@
 #include "os/keyboard.h"
 #include "screen/list_view.h"
 #include "screen/select_view.h"
+#include "syscmds/help_texts.h"
 #include "text/display_text.h"
 
 namespace kesh {
@@ -114,13 +115,11 @@ bool ViewHighlighted(const Selection& s) {
   return true;
 }
 
-// SELECT's help on the cleared screen, as HELP SELECT shows it, until a key.
+// SELECT's help on the cleared screen, as "select /?" shows it, until a key.
 bool ShowHelp(const Selection& s) {
-  const int index = FindCommandByName("HELP");
-  if (index < 0 || !os::IsScreenHandle(os::kStdOut)) return false;
+  if (!os::IsScreenHandle(os::kStdOut)) return false;
   FillScreen(s.normal);
-  const CommandEntry& help = CommandAt(index);
-  BuildArgs(help.name, "SELECT", help.handler, help.flags);
+  ShowHelpTopic("SELECT");  // the short text: HELP itself would open the book over SELECT
   Print("\nPress any key when ready...");
   FlushOutput();
   for (int key = os::ReadEditorKey(); key < 0 && key != -1; key = os::ReadEditorKey())

@@ -8,6 +8,7 @@ descriptions moved with Left/Right, ColorDir colours, SelectColors and
 SelectStatBarColors, "." and ".." unless /H; L views the highlighted file, F1
 shows the help, Ctrl+C ends with result 3 and runs nothing."""
 import os
+import re
 import sys
 import time
 
@@ -74,6 +75,20 @@ def hostile_name_and_too_long(kesh):
         got = lines_of(s, "out.log")
         if got != ['"a&echo pwned>x.txt"'] or os.path.exists(s.path("x.txt")):
             raise HarnessError(f"hostile name: {got} {os.listdir(s.tmp)}")
+        # Quoting cannot hold a name with "%=" (the escape character once the
+        # "%" is expanded) or a name ending in the escape character (it would
+        # hide the closing quote and leave the next name unquoted): refused.
+        for name in ("q%=", "q&echo pwned>y.txt", "q^"):
+            open(s.path(name), "w").close()
+        s.type_line("select echo>>out2.log [q*]")
+        s.wait_for("ENTER to run")
+        s.keys("*", "Enter")
+        s.wait_for('SYS0123: The file name or directory name is not valid. "q%="')
+        s.type_line("select echo>>out2.log [q?]")
+        s.wait_for("ENTER to run")
+        s.keys("Enter")
+        s.wait_for('not valid. "q^"')
+        expect(not os.path.exists(s.path("y.txt")) and not os.path.exists(s.path("out2.log")), "nothing ran", s)
         s.type_line("select echo [*.dat]")
         s.wait_for("ENTER to run")
         s.keys("*", "Enter")
@@ -114,7 +129,7 @@ def colour_of(colours, name):
 
 def long_layout_colours_and_dots(kesh):
     with Session(kesh, args=["//AmPm=Yes"]) as s:
-        make_files(s, {"d/": 0, "d/sub/": 0, "d/prog.exe": 1500, "d/notes.txt": 3})
+        make_files(s, {"d/": 0, "d/sub/": 0, "d/prog.exe": 1500, "d/notes.txt": 3, "d/.secret": 1})
         s.type_line("set colordir=exe:bright red;dirs:blue")
         s.type_line("select echo>>out.log (d)")
         s.wait_for("ENTER to run")
@@ -126,11 +141,16 @@ def long_layout_colours_and_dots(kesh):
                "long-name layout", s)
         expect(entry_line(s, "sub").startswith("sub".ljust(45) + " <DIR>   "), "a directory", s)
         entry_line(s, ".")  # "." and ".." are listed without /H
+        expect(".secret" not in s.text(), "hidden entries only with /A", s)
         colours = s.line_colours()
         expect(colour_of(colours, ".") == (False, 0, 7), "the highlight is the normal colour swapped", s)
         expect(colour_of(colours, "..")[:2] == (False, 4), "directories in blue: %r" % colours, s)
         expect(colour_of(colours, "prog.exe")[:2] == (True, 1), "programs in bright red: %r" % colours, s)
         expect(colour_of(colours, "notes.txt") == (False, 7, 0), "other files in the normal colour", s)
+        # A wider window: the name column grows with it.
+        s._tmux("resize-window", "-t", "0", "-x", "100")
+        s.wait_for(re.compile(r"^ prog\.exe {57}     1500 ", re.M))
+        s._tmux("resize-window", "-t", "0", "-x", "80")
         s.keys("Escape")
         s.wait_for("[c:\\]")
         s.type_line("select /h /d echo>>out.log (d)")
@@ -140,6 +160,12 @@ def long_layout_colours_and_dots(kesh):
         colours = s.line_colours()
         expect(colour_of(colours, "sub") == (False, 0, 7), "the first entry is highlighted", s)
         expect(colour_of(colours, "prog.exe") == (False, 7, 0), "/D: no ColorDir colours", s)
+        s.keys("Escape")
+        s.wait_for("[c:\\]")
+        s.type_line("select /a:-d echo>>out.log (d)")
+        s.wait_for("ENTER to run")
+        entry_line(s, ".secret")
+        expect("sub" not in s.text(), "/A:-D leaves the directories out", s)
         s.keys("Escape")
         s.wait_for("[c:\\]")
         expect(not os.path.exists(s.path("out.log")), "Esc runs nothing", s)
@@ -214,6 +240,21 @@ def view_help_and_ctrl_c(kesh):
         s.type_line("echo result %_?")
         s.wait_for("result 3")
         expect(not os.path.exists(s.path("out.log")), "Ctrl+C runs nothing", s)
+        # Ctrl+C in the first of the commands run: the others do not run.
+        with open(s.path("slow.btm"), "w") as f:
+            f.write("echo>>out.log %1\r\ndelay 30\r\n")
+        s.type_line("select slow (*.txt)")
+        s.wait_for("ENTER to run")
+        s.keys("*", "Enter")
+        s.wait_for("delay 30")
+        s.keys("C-c")
+        s.wait_for("(Y/N/A) :")
+        s.type_text("y")
+        s.wait_for(re.compile(r"\[c:\\\]\s*$"))
+        s.type_line("echo after commands %_?")
+        s.wait_for("after commands 3")
+        if lines_of(s, "out.log") != ['"a.txt"']:
+            raise HarnessError("the commands after a Ctrl+C ran")
 
 
 def description_filter_and_case(kesh):
