@@ -136,9 +136,10 @@ void ListView::Redraw() {
   buffer_.Refresh();
   if (top_ > buffer_.Size()) Home();
   ApplyMode();
-  std::vector<Row> rows{StatusRow()};
+  std::vector<Row> rows(1);
   std::int64_t at = top_;
   for (int r = 1; r <= TextRows() && r < os::ScreenRows(); ++r) rows.push_back(TextRow(at));
+  rows[0] = StatusRow();  // after the text: reading it may have met an error
   Show(rows);
 }
 
