@@ -83,7 +83,7 @@ void ExitShell(int code) {
   }
   HoldBreak();
   FlushOutput();
-  ReleaseLists();
+  ReleaseLists(true);  // the process ends next
   os::RestoreTerminal();
   std::exit(code & 0xFF);
 }

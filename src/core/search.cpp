@@ -79,10 +79,22 @@ std::optional<Candidate> TryCandidate(const std::string& base, bool hasExtension
   return std::nullopt;
 }
 
+// The last file found and its host path, so that starting it does not ask
+// the system for the path the search has just found.
+struct LastFound {
+  std::string shell, host;
+};
+LastFound& LastFoundFile() {
+  static LastFound last;
+  return last;
+}
+
 std::string Found(const Candidate& c) {
   // The shell name of what is on disk, so the case shown is the file's own.
   const std::string full = os::ShellName(c.host);
-  return full.empty() ? os::FullName(c.shell) : full;
+  std::string found = full.empty() ? os::FullName(c.shell) : full;
+  LastFoundFile() = LastFound{found, c.host};
+  return found;
 }
 
 std::vector<std::string> PathElements() {
@@ -132,6 +144,11 @@ std::string SearchProgram(std::string_view typed) {
     if (auto c = TryCandidate(JoinDirectory(dir, name), hasExtension, tryExtensions)) return Found(*c);
   }
   return {};
+}
+
+std::string FoundHostPath(std::string_view found) {
+  const LastFound& last = LastFoundFile();
+  return !last.shell.empty() && found == last.shell ? last.host : os::HostPath(found);
 }
 
 }  // namespace kesh

@@ -317,7 +317,8 @@ std::string DriveRoot(char drive) { return DriveExists(drive) ? TheDrives().root
 bool CurrentDirectoryIsSafe() {
   struct stat st {};
   if (::stat(".", &st) != 0) return false;
-  const bool owner = st.st_uid == ::geteuid() || st.st_uid == 0;
+  static const uid_t self = ::geteuid();  // a shell never changes its user
+  const bool owner = st.st_uid == self || st.st_uid == 0;
   return owner && !(st.st_mode & (S_IWGRP | S_IWOTH));
 }
 

@@ -9,6 +9,8 @@ namespace kesh::os {
 int ConsoleOutputFd();
 // Sends console output to fd instead (tests capture it through a pipe).
 void SetConsoleOutputFd(int fd);
+// Whether the console's descriptor has been chosen (ConsoleOutputFd asked).
+bool ConsoleOpened();
 // Writes bytes to the console output unchanged (no shadow update).
 void TerminalWrite(std::string_view bytes);
 // Notes that the shell changed a terminal setting RestoreTerminal must undo.
