@@ -7,6 +7,7 @@
 // handle is an exclusive advisory lock; @line and @lines take a shared one
 // (deny write). Only plain files and devices are opened: a FIFO or a
 // directory gives -1 at once instead of waiting for a writer.
+#include "core/forked_state.h"
 #include <set>
 
 #include "core/commands.h"
@@ -224,5 +225,7 @@ int Lines(Call& call) {
   call.result = std::to_string(count - 1);
   return 0;
 }
+
+void ForgetOpenHandles() { OpenHandles().clear(); }
 
 }  // namespace kesh::functions

@@ -19,6 +19,8 @@ void IgnoreWriteSignals();
 // After dispositions or the mask were changed by other means (an embedded
 // interpreter's handlers): the next calls below then act in full.
 void ForgetSignalState();
+// In a copy made by fork: no signal of the parent's is pending or held.
+void ForgetSignalsOfParent();
 void BlockBreakSignals();
 void UnblockBreakSignals();
 // Ignore, or route to the flag handler, the three break signals.

@@ -93,6 +93,12 @@ int ConsoleOutputFd() {
 
 void SetConsoleOutputFd(int fd) { gTerminal.outputFd = fd; }
 
+void ForgetTerminalOfParent() {
+  const bool registered = gTerminal.atExitRegistered;
+  gTerminal = TerminalState{};
+  gTerminal.atExitRegistered = registered;
+}
+
 void TerminalWrite(std::string_view bytes) { WriteAll(ConsoleOutputFd(), bytes.data(), bytes.size()); }
 
 void NoteCursorShapeChanged() { gTerminal.shapeChanged = true; }

@@ -9,6 +9,11 @@ namespace kesh::os {
 int ConsoleOutputFd();
 // Sends console output to fd instead (tests capture it through a pipe).
 void SetConsoleOutputFd(int fd);
+// In a copy made by fork: the modes, the output descriptor and the screen
+// shadow were the parent's (the copy chooses and saves its own).
+void ForgetTerminalOfParent();
+void ForgetScreenOfParent();
+void ForgetKeyboardOfParent();
 // Writes bytes to the console output unchanged (no shadow update).
 void TerminalWrite(std::string_view bytes);
 // Notes that the shell changed a terminal setting RestoreTerminal must undo.
