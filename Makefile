@@ -43,8 +43,8 @@ fuzz-test: deps
 	done
 
 # The C++ sources the formatter and the checks look at.
-SOURCES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 2>/dev/null || \
-            find src tests bench -name '*.cpp' -o -name '*.h')
+SOURCES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 2>/dev/null || \
+            find src tests bench tools -name '*.cpp' -o -name '*.h')
 
 # Rewrites every source file in the project's layout (.clang-format).
 format: deps

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "batch/batch.h"
-#include "text/byte_set.h"
 #include "core/commands.h"
 #include "core/format.h"
 #include "core/messages.h"
@@ -77,14 +76,15 @@ std::size_t ReadImageLine(BatchFrame& frame, std::string& line, std::size_t limi
   const auto position = static_cast<std::size_t>(std::max<std::int32_t>(frame.position, 0));
   if (position >= image.size()) return 0;
   const std::string_view rest = image.substr(position);
-  static constexpr ByteSet kLineEnds(std::string_view("\r\n\x1a", 3));
-  const std::size_t end = std::min(kLineEnds.FindIn(rest), rest.size());
-  std::size_t consumed = TakeLine(rest.substr(0, std::min(end, limit) + 2), line);
+  const std::size_t end = LineEndIn(rest);
+  std::size_t consumed = 0;
   if (end > limit) {
+    std::string ignored;
+    consumed = TakeLineEndingAt(rest, end, ignored);
     tooLong = true;
     line.clear();
-    std::string ignored;
-    consumed = TakeLine(rest, ignored);
+  } else {
+    consumed = TakeLineEndingAt(rest, end, line);
   }
   frame.position += static_cast<std::int32_t>(consumed);
   return consumed;

@@ -21,11 +21,14 @@ int Up(char c) {
   return (u >= 'a' && u <= 'z') ? u - 32 : u;
 }
 
-std::string Trim(std::string s) {
-  const std::size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  const std::size_t b = s.find_last_not_of(" \t");
-  return s.substr(a, b - a + 1);
+// Blanks and tabs off both ends, in place.
+void Trim(std::string& s) {
+  std::size_t b = s.size();
+  while (b > 0 && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+  std::size_t a = 0;
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  s.resize(b);
+  if (a > 0) s.erase(0, a);
 }
 
 // A condition's words: the switch character means nothing in them, commas do
@@ -63,7 +66,8 @@ class ConditionReader {
     // Only "%" references expand and only escape characters translate.
     if (word.find('%') != std::string::npos && ExpandVariables(word, 0, kExpansionBufferMax) != 0) return std::nullopt;
     if (word.find(Options().EscapeChar) != std::string::npos) TranslateEscapes(word);
-    return Trim(std::move(word));
+    Trim(word);
+    return word;
   }
   void Unread() { from_ = previous_; }
   // The text from the start of the word read last.
@@ -252,7 +256,7 @@ int EvaluateCondition(std::string& text, int mode) {
       word = reader.Next();
     }
     if (!word) return -1;
-    int term = EvaluateTerm(reader, *word, mode);
+    int term = EvaluateTerm(reader, std::move(*word), mode);
     if (term < 0) return -1;
     if (invert) term = !term;
     switch (connector) {

@@ -35,8 +35,8 @@ bool HasThenWord(std::string_view text) {
 
 int CmdIf(int argc, char** argv) {
   const bool iff = argv && argv[0] && EqualNoCase(argv[0], "IFF");
-  const std::string_view usage = UsageText(iff ? "IFF" : "IF");
-  if (argc < 3) return ShowUsage(usage);
+  const auto usage = [iff] { return ShowUsage(UsageText(iff ? "IFF" : "IF")); };
+  if (argc < 3) return usage();
   std::string text = ArgumentText(argc, argv);
   const std::string original = text;
   const int condition = EvaluateCondition(text, 1);
@@ -47,11 +47,11 @@ int CmdIf(int argc, char** argv) {
       flow::Increase(flow::kIffDepth);
       flow::SetIffSkip(128);
     }
-    return ShowUsage(usage);
+    return usage();
   }
   bool holds = condition == 1;
   std::size_t start = SkipBlanks(text, 0);
-  if (start >= text.size()) return ShowUsage(usage);
+  if (start >= text.size()) return usage();
 
   if (iff && EqualNoCase(WordAt(text, start), "THEN")) {
     flow::Increase(flow::kIffDepth);

@@ -3,7 +3,7 @@
 
 namespace kesh {
 
-inline constexpr double kTickMilliseconds = 54.9;
+inline constexpr long long kTickTenthsOfMilliseconds = 549;  // 54.9 ms
 
 // Sounds frequency (Hz) for ticks clock ticks: the terminal's bell, or
 // silence below 37 Hz; either way the call takes ticks x 54.9 ms (a break

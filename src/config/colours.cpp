@@ -113,6 +113,11 @@ int ParseColourWithBorder(std::string_view& text, bool borderAllowed) {
   return ((background << 4) | foreground) & 0xFF;
 }
 
+std::uint8_t SwappedColours(std::uint8_t attribute) {
+  const auto swapped = static_cast<std::uint8_t>(((attribute & 0x07) << 4) | ((attribute >> 4) & 0x07));
+  return swapped == 0 ? 0x70 : swapped;
+}
+
 void AnsiColour(int attribute) {
   Print("\033[0;%s%s%u;%um", (attribute & kBright) ? "1;" : "", (attribute & kBlink) ? "5;" : "",
         30 + kAnsiCode[attribute & 7], 40 + kAnsiCode[(attribute >> 4) & 7]);

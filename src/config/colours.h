@@ -26,6 +26,10 @@ int ParseColourWithBorder(std::string_view& text, bool borderAllowed);
 // COLOR's colour form (also CLS with arguments): the attribute and border of
 // text are set; 0, or 1 after the COLOR usage was shown.
 int SetColoursFromText(std::string_view text);
+// The colour with foreground and background exchanged (bright and blink
+// dropped), black on white when that gives black on black: the status and
+// highlight colour of the full-screen tools.
+std::uint8_t SwappedColours(std::uint8_t attribute);
 // Writes ESC "[0;" [1;] [5;] 30+fg ";" 40+bg "m" to standard output.
 void AnsiColour(int attribute);
 // The screen's blink or bright-background state from the BrightBG option.

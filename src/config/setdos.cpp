@@ -11,11 +11,10 @@
 #include "expand/evaluator.h"
 #include "os/console.h"
 #include "os/errors.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
-
-bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // A decimal value: optional "-" and digits, nothing else.
 std::optional<long> Decimal(std::string_view text) {

@@ -55,6 +55,26 @@ int ReadLine(int handle, std::string& line, std::size_t max, bool interactive, b
 // NUL within it) goes into line; returns the count consumed (one CR and then
 // one LF after the text are consumed with it).
 std::size_t TakeLine(std::string_view raw, std::string& line);
+// Where the line at the start of raw ends: its first CR, LF or Ctrl+Z, or the size.
+inline std::size_t LineEndIn(std::string_view raw) {
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    // Text bytes are tested once; only control bytes need the three compares.
+    if (static_cast<unsigned char>(c) <= 0x1A && (c == '\r' || c == '\n' || c == '\x1a')) return i;
+  }
+  return raw.size();
+}
+// TakeLine for a line whose end (LineEndIn) is known.
+inline std::size_t TakeLineEndingAt(std::string_view raw, std::size_t end, std::string& line) {
+  // The line is a C string: a NUL ends its text (what follows, up to the line
+  // end, is consumed with it).
+  const std::string_view text = raw.substr(0, end);
+  line.assign(text.substr(0, std::min(text.find('\0'), text.size())));
+  std::size_t consumed = end;
+  if (consumed < raw.size() && raw[consumed] == '\r') ++consumed;
+  if (consumed < raw.size() && raw[consumed] == '\n') ++consumed;
+  return consumed;
+}
 // Runs text as a command line with the batch state set aside (variable
 // functions that run a command).
 int ProcessCountedText(std::string_view text);

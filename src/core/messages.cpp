@@ -154,8 +154,10 @@ int ReportError(int number, std::string_view text) {
 
 namespace {
 
-void AppendUsage(std::string& line, std::string_view usage) {
-  line += Format("Usage : %s ", TheShell().currentCommandName);
+void AppendUsage(std::string& line, std::string_view usage, std::string_view name) {
+  line += "Usage : ";
+  line += name;
+  line += ' ';
   for (const char c : usage) {
     switch (c) {
       case '?': line += "[d:][path]name"; break;
@@ -174,17 +176,21 @@ int ShowUsage(std::string_view usage) {
   CancelForErrorHandler(false);
   std::string line;
   AppendPrefixes(line);
-  AppendUsage(line, usage);
+  AppendUsage(line, usage, TheShell().currentCommandName);
   PutString(os::kStdErr, line);
   CancelForErrorHandler(true);
   return 1;
 }
 
-int ShowHelp(std::string_view name, std::string_view usage) {
+std::string HelpPage(std::string_view name, std::string_view usage) {
   std::string text;
-  AppendUsage(text, usage);
+  AppendUsage(text, usage, name);
   text += HelpText(name);
-  PutString(os::kStdOut, text);
+  return text;
+}
+
+int ShowHelp(std::string_view name, std::string_view usage) {
+  PutString(os::kStdOut, HelpPage(name, usage));
   TheShell().lastResult = 0;
   return 0;
 }

@@ -73,6 +73,8 @@ int ShowUsage(std::string_view usage);
 // Help asked for with "/?": the usage line and the command's help text. Help
 // is not an error, so it goes to standard output and the result is 0.
 int ShowHelp(std::string_view name, std::string_view usage);
+// What ShowHelp writes: "Usage : NAME ", the usage text and the help text.
+std::string HelpPage(std::string_view name, std::string_view usage);
 // Usage text of a command name, "" when it has none.
 std::string_view UsageText(std::string_view commandName);
 // The ON ERROR (afterMessage false) or ON ERRORMSG step of an error report:

@@ -2,6 +2,7 @@
 #include "config/options.h"
 #include "core/commands.h"
 #include "core/shell.h"
+#include "text/byte_set.h"
 
 namespace kesh {
 namespace {
@@ -20,6 +21,29 @@ std::string Delimiters(const ArgumentRules& rules) {
   return stops;
 }
 
+// The end of the argument whose scan starts at scan, when nothing on the way
+// needs the quote-aware scanner (no quote, bracket, escape, "%", separator,
+// pipe or "&"): where FindUnquoted would stop, at the first delimiter (the
+// shell's switch character only before more of its word). Nothing otherwise.
+std::optional<std::size_t> PlainArgumentEnd(std::string_view text, std::size_t scan, const ArgumentRules& rules) {
+  const SessionOptions& o = Options();
+  static constexpr ByteSet kSpecial("`\"'[(%|&");
+  ByteSet special = kSpecial;
+  special.Add(o.EscapeChar);
+  special.Add(o.CommandSep);
+  for (std::size_t i = scan; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || (c == ',' && rules.commaDelimits)) return i;
+    if (c == rules.switchChar) {
+      // The scanner lets the shell's own switch character end a word.
+      const bool wordEnds = i + 1 >= text.size() || text[i + 1] == ' ' || text[i + 1] == '\t' || text[i + 1] == ',';
+      if (c != o.SwitchChar || !wordEnds) return i;
+    }
+    if (special.Has(c)) return std::nullopt;
+  }
+  return text.size();
+}
+
 }  // namespace
 
 ArgumentRules CurrentArgumentRules() { return {Options().SwitchChar, TheShell().commaDelimits, false}; }
@@ -33,9 +57,13 @@ bool NextArgument(std::string& text, std::size_t& from, const ArgumentRules& rul
   if (i >= text.size()) return false;
   start = i;
   const std::size_t scan = text[i] == rules.switchChar ? i + 1 : i;
-  const long stop = FindUnquoted(text, Delimiters(rules), rules.brackets ? "`\"[" : "`\"", scan);
-  if (stop < 0) return false;
-  end = static_cast<std::size_t>(stop);
+  if (const auto plain = PlainArgumentEnd(text, scan, rules)) {
+    end = *plain;
+  } else {
+    const long stop = FindUnquoted(text, Delimiters(rules), rules.brackets ? "`\"[" : "`\"", scan);
+    if (stop < 0) return false;
+    end = static_cast<std::size_t>(stop);
+  }
   from = end;
   return true;
 }

@@ -1,5 +1,6 @@
 // ProcessLine: one command line split at separators, "&&", "||" and pipes;
 // each command expanded, parsed, redirected and run in turn.
+#include <algorithm>
 #include "core/forked_state.h"
 #include <cstring>
 
@@ -17,6 +18,7 @@
 #include "text/ascii.h"
 #include "expand/dates.h"
 #include "expand/expand.h"
+#include "expand/expand_words.h"
 #include "os/files.h"
 #include "os/signals.h"
 
@@ -35,9 +37,10 @@ struct NestingGuard {
 
 enum class Condition { None, And, Or };
 
-void StripLeading(std::string& text, const char* chars) {
-  const std::size_t n = text.find_first_not_of(chars);
-  text.erase(0, n == std::string::npos ? text.size() : n);
+void StripLeading(std::string& text, std::string_view chars) {
+  std::size_t n = 0;
+  while (n < text.size() && std::find(chars.begin(), chars.end(), text[n]) != chars.end()) ++n;
+  if (n > 0) text.erase(0, n);
 }
 
 bool InterruptPending() { return (Batch().interrupts & kBreakPending) != 0 || OutputPipeClosing(); }
@@ -199,7 +202,9 @@ LineRun::Next LineRun::ExpandCommand(const CommandEntry*& rules) {
     sh.atState = true;
   }
   if (buffer_.empty() || buffer_[0] == ':') return Next::EndLine;
-  const std::string first = NthArg(buffer_, 0);
+  // A plain first word (the common case) is the word NthArg would give.
+  const auto plain = PlainFirstWord(buffer_);
+  const std::string first = plain ? buffer_.substr(plain->first, plain->second - plain->first) : NthArg(buffer_, 0);
   if (first.empty()) return Next::EndLine;
   if (const Next next = TrackFlow(first); next != Next::Go) return next;
 

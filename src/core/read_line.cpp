@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "batch/batch.h"
-#include "text/byte_set.h"
 #include "config/options.h"
 #include "core/breaks.h"
 #include "core/commands.h"
@@ -63,10 +62,9 @@ std::string ReadBlock(os::Handle handle, std::size_t max) {
 // that does not fit is refused whole and never split into commands.
 std::size_t GatherLine(std::string raw, std::size_t max, bool* tooLong, const std::function<std::string()>& more,
                        std::string& line) {
-  static constexpr ByteSet kLineEnds(std::string_view("\r\n\x1a", 3));
   std::size_t dropped = 0;  // bytes of an over-long line already let go
   for (;;) {
-    const std::size_t end = kLineEnds.FindIn(raw);
+    const std::size_t end = LineEndIn(raw);
     const std::size_t length = dropped + std::min(end, raw.size());
     if (length > max && !tooLong) {
       line.assign(raw, 0, max);
@@ -96,17 +94,7 @@ std::size_t GatherLine(std::string raw, std::size_t max, bool* tooLong, const st
 
 }  // namespace
 
-std::size_t TakeLine(std::string_view raw, std::string& line) {
-  static constexpr ByteSet kLineEnds(std::string_view("\r\n\x1a", 3));
-  const std::size_t end = std::min(kLineEnds.FindIn(raw), raw.size());
-  // The line is a C string: a NUL ends its text (what follows, up to the line
-  // end, is consumed with it).
-  line.assign(raw, 0, std::min(end, raw.substr(0, end).find('\0')));
-  std::size_t consumed = end;
-  if (consumed < raw.size() && raw[consumed] == '\r') ++consumed;
-  if (consumed < raw.size() && raw[consumed] == '\n') ++consumed;
-  return consumed;
-}
+std::size_t TakeLine(std::string_view raw, std::string& line) { return TakeLineEndingAt(raw, LineEndIn(raw), line); }
 
 namespace {
 

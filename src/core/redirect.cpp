@@ -264,7 +264,8 @@ std::vector<int> RedirectedHandles() {
 bool TakeRedirections(std::string& command, std::vector<Redirection>& found) {
   // Without "<" or ">" there is nothing to find; the scan that split the
   // command off its line has already rewritten what a scan would rewrite.
-  if (command.find_first_of("<>") == std::string::npos) return true;
+  static constexpr ByteSet kRedirectionMarks("<>");
+  if (kRedirectionMarks.FindIn(command) == std::string::npos) return true;
   const std::string_view quotes = !command.empty() && command[0] == '(' ? "`\"(" : "`\"";
   std::size_t from = 0;
   for (;;) {

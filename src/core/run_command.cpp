@@ -1,5 +1,6 @@
 // Dispatch of one command: a "(" group, a drive change, an internal command
 // (with its argument vector), a directory change or an external program.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -32,15 +33,24 @@ bool IsNameStop(char c, bool colonIsName, char separator, char switchChar) {
 }
 
 // The table index of a command name as written. The same few names come again
-// and again in a loop, so the last answer is kept.
+// and again in a loop, so the last answers are kept, each word as written
+// (at most nine characters).
 int FindCommandOfWord(std::string_view word) {
-  static std::string lastWord;
-  static int lastIndex = -1;
-  if (word != lastWord) {
-    lastWord.assign(word);
-    lastIndex = FindCommandByName(word);
-  }
-  return lastIndex;
+  struct Remembered {
+    std::array<char, kMaxCommandName> text{};
+    std::uint8_t length = 0xFF;  // none yet
+    int index = -1;
+  };
+  static std::array<Remembered, 8> remembered;
+  static std::size_t next = 0;
+  for (const Remembered& r : remembered)
+    if (r.length == word.size() && std::string_view(r.text.data(), r.length) == word) return r.index;
+  Remembered& r = remembered[next];
+  next = (next + 1) % remembered.size();
+  r.length = static_cast<std::uint8_t>(word.size());
+  std::copy(word.begin(), word.end(), r.text.begin());
+  r.index = FindCommandByName(word);
+  return r.index;
 }
 
 bool IsBlankOrComma(char c) { return c == ' ' || c == '\t' || c == ','; }

@@ -87,7 +87,8 @@ class Scanner {
   std::size_t GroupEnd(std::size_t open, GroupRules rules) {
     const char opener = text_[open], closer = opener == '(' ? ')' : ']';
     // Every character the scan below reacts to; runs of others are skipped.
-    ByteSet interesting("\"`%");
+    static constexpr ByteSet kQuotesAndPercent("\"`%");
+    ByteSet interesting = kQuotesAndPercent;
     interesting.Add(opener);
     interesting.Add(closer);
     interesting.Add(escape_);
@@ -188,7 +189,8 @@ long Scanner<Text>::Find(std::string_view stops, std::string_view quotes, std::s
   const bool defaults = stops.empty();
   const ByteSet stopSet(stops), quoteSet(quotes);
   // Every character the scan below reacts to; runs of others are skipped.
-  ByteSet interesting("%|&");
+  static constexpr ByteSet kAlwaysInteresting("%|&");
+  ByteSet interesting = kAlwaysInteresting;
   interesting.Add(stops);
   interesting.Add(quotes);
   interesting.Add(escape_);

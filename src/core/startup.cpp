@@ -305,8 +305,6 @@ void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches
   AttachLists();  // sets COMSPEC too
   // The signal handlers; /S keeps Ctrl+C and Ctrl+Break off until the first command.
   os::InstallSignalHandlers();
-  os::IgnoreBreakSignals(true);
-  os::IgnoreBreakSignals(false);
   if (switches.ignoreBreaks) os::IgnoreInterruptSignals(true);
 }
 

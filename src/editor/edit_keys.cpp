@@ -9,6 +9,7 @@
 #include "lists/history.h"
 #include "lists/lists.h"
 #include "os/console.h"
+#include "syscmds/help_texts.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
 
@@ -163,8 +164,15 @@ void LineEditor::Help() {
   view_.MoveToEnd();
   screen_.LineEnd();
   screen_.Flush();
-  const CommandEntry& help = CommandAt(index);
-  BuildArgs(help.name, std::string_view(text_).substr(start, end - start), help.handler, help.flags);
+  // A word's short help appears below the line being edited; an empty line
+  // gets what HELP alone gives (the help book).
+  const std::string_view word = std::string_view(text_).substr(start, end - start);
+  if (word.empty()) {
+    const CommandEntry& help = CommandAt(index);
+    BuildArgs(help.name, word, help.handler, help.flags);
+  } else {
+    ShowHelpTopic(word);
+  }
   FlushOutput();
   ShowPrompt();
   FlushOutput();

@@ -164,10 +164,7 @@ void Window::Close() {
 }
 
 void Window::DrawAll() {
-  DrawBox(true, kBoxShadow, colour_, colour_, 1, right_, bottom_, left_, top_);
-  const std::string_view title = title_.substr(0, static_cast<std::size_t>(std::max(0, right_ - left_ - 1)));
-  if (!title.empty())
-    os::WriteCells(top_, left_ + (right_ - left_ - static_cast<int>(title.size()) + 1) / 2, title, colour_);
+  DrawPopupFrame(top_, left_, bottom_, right_, title_, colour_);
   DrawRows();
   thumb_ = 0;
   DrawScrollBar();

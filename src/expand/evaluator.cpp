@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 
 #include "config/options.h"
 #include "core/messages.h"
@@ -196,6 +198,45 @@ bool ReadUnsigned(std::string_view text, std::size_t& pos, int& value) {
   return true;
 }
 
+// The common expression of a counting loop, whole numbers added and
+// subtracted ("%i + 1"), worked out in machine integers: blanks, operands of
+// at most 15 digits with at most one sign each, "+" and "-" between them.
+// Nothing for anything else, or for a sum that leaves the evaluator's 16
+// integer digits on the way (the evaluator then reads it and reports).
+std::optional<long long> PlainIntegerSum(std::string_view text) {
+  constexpr std::size_t kMaxDigits = 15;
+  constexpr long long kLimit = 10'000'000'000'000'000;
+  constexpr int kMaxOperands = 64;
+  long long sum = 0;
+  int operands = 0;
+  bool subtract = false;
+  std::size_t i = 0;
+  const auto blanks = [&] {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  };
+  for (;;) {
+    blanks();
+    bool negative = subtract;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      if (text[i] == '-') negative = !negative;
+      ++i;
+      blanks();
+    }
+    const std::size_t start = i;
+    long long value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < kMaxDigits)
+      value = value * 10 + (text[i++] - '0');
+    if (i == start || (i < text.size() && text[i] >= '0' && text[i] <= '9') || ++operands > kMaxOperands)
+      return std::nullopt;
+    sum += negative ? -value : value;
+    if (sum >= kLimit || sum <= -kLimit) return std::nullopt;  // the evaluator's overflow
+    blanks();
+    if (i == text.size()) return sum;
+    if (text[i] != '+' && text[i] != '-') return std::nullopt;
+    subtract = text[i++] == '-';
+  }
+}
+
 }  // namespace
 
 bool ParsePrecisionSpec(std::string_view text, int& minDigits, int& maxDigits) {
@@ -232,6 +273,12 @@ int ComputeExpression(std::string_view expression, std::string& result, Evaluati
       result.clear();
       return 0;
     }
+  }
+  if (const auto sum = PlainIntegerSum(body)) {
+    result = std::to_string(*sum);
+    const int decimals = std::clamp(settings.minDecimals, 0, std::clamp(settings.maxDecimals, 0, kFractionDigits));
+    if (decimals > 0) result.append(1, settings.decimalSeparator).append(static_cast<std::size_t>(decimals), '0');
+    return 0;
   }
   int error = 0;
   try {

@@ -1,5 +1,5 @@
 // Variable functions on file names: @ext, @filename, @name, @path, @full,
-// @search, @unique and @exetype.
+// @search and @unique (@exetype has its own file).
 #include "core/commands.h"
 #include "core/launch.h"
 #include "expand/functions.h"
@@ -100,27 +100,6 @@ int Unique(Call& call) {
     if (error != os::kErrorFileExists && error != os::kErrorAccessDenied) break;
   }
   return error ? error : os::kErrorCannotMake;
-}
-
-// A Linux program or script is a text-mode program; a file without execute
-// permission is unknown; an "MZ" file keeps its DOS or Windows kind.
-int ExeType(Call& call) {
-  const auto full = MakeFullPath(NameArgument(call.argument), false);
-  if (!full) return -1;
-  const std::string host = os::HostPath(*full);
-  // Only a plain file is opened: a FIFO without a writer would wait.
-  const os::ProgramFileFacts facts = os::ProbeProgramFile(host);
-  const int type = facts.exists ? AppType(*full) : -1;
-  if (type >= 0 && (type & kAppWindows)) {
-    call.result = "WIN";
-  } else if (type >= 0 && (type & kAppDos)) {
-    call.result = "DOS";
-  } else if (type >= 0 && facts.executable) {
-    call.result = "AVIO";
-  } else {
-    call.result = "UNKNOWN";
-  }
-  return 0;
 }
 
 }  // namespace kesh::functions

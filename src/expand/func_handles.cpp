@@ -7,6 +7,12 @@
 // handle is an exclusive advisory lock; @line and @lines take a shared one
 // (deny write). Only plain files and devices are opened: a FIFO or a
 // directory gives -1 at once instead of waiting for a writer.
+//
+// "\PIPE\name" opens a named pipe (os/named_pipe.h) whatever the mode: the
+// first shell to open a name makes the pipe and gets its handle at once, the
+// next one is connected to it, and both ends read and write. Reading waits
+// for data (or the other end's close, "**EOF**"); the maker's first read or
+// write waits until the other end has connected. Ctrl+C ends either wait.
 #include "core/forked_state.h"
 #include <set>
 
@@ -15,6 +21,7 @@
 #include "filecmds/files.h"
 #include "os/errors.h"
 #include "os/files.h"
+#include "os/named_pipe.h"
 #include "text/ascii.h"
 
 namespace kesh::functions {
@@ -35,6 +42,13 @@ std::set<os::Handle>& OpenHandles() {
 int CheckHandle(std::optional<std::int64_t> handle) {
   if (!handle || *handle < 3) return kInvalidParameter;
   return OpenHandles().contains(static_cast<os::Handle>(*handle)) ? 0 : kInvalidHandle;
+}
+
+// The same for a handle about to be read or written: a pipe this shell made
+// waits here for its other end.
+int ReadyHandle(std::optional<std::int64_t> handle) {
+  if (const int error = CheckHandle(handle)) return error;
+  return os::AwaitPipePeer(static_cast<os::Handle>(*handle));
 }
 
 // Opens name (a plain file or a device) in mode; nothing for a FIFO, a
@@ -103,15 +117,19 @@ int FileOpen(Call& call) {
   const std::string mode = NthArg(call.argument, 1);
   const bool binary = UpperAscii(NthArg(call.argument, 2).c_str()[0]) == 'B';
   std::optional<os::Handle> handle;
-  if (EqualNoCase(mode, "read")) {
+  if (!EqualNoCase(mode, "read") && !EqualNoCase(mode, "write") && !EqualNoCase(mode, "append"))
+    return kInvalidParameter;
+  if (os::IsPipeName(name)) {
+    os::Handle pipe = -1;
+    if (const int error = os::OpenNamedPipe(name, pipe)) return error;
+    handle = pipe;
+  } else if (EqualNoCase(mode, "read")) {
     handle = OpenPlain(name, os::OpenMode::Read, true);
   } else if (EqualNoCase(mode, "write")) {
     handle = OpenPlain(name, os::OpenMode::Write, true);
   } else if (EqualNoCase(mode, "append")) {
     handle = OpenPlain(name, os::OpenMode::ReadWriteCreate, true);
     if (handle) PositionForAppend(*handle, binary);
-  } else {
-    return kInvalidParameter;
   }
   if (handle) OpenHandles().insert(*handle);
   call.result = handle ? std::to_string(*handle) : "-1";
@@ -122,6 +140,7 @@ int FileClose(Call& call) {
   const auto handle = ScanNumber(call.argument, "%d");
   if (!handle || *handle < 3 || !OpenHandles().contains(static_cast<os::Handle>(*handle))) return kInvalidHandle;
   OpenHandles().erase(static_cast<os::Handle>(*handle));
+  os::ReleasePipeName(static_cast<os::Handle>(*handle));
   call.result = std::to_string(os::CloseHandle(static_cast<os::Handle>(*handle)));
   return 0;
 }
@@ -131,7 +150,7 @@ int FileRead(Call& call) {
   const auto handle = HandleArgument(call.argument, rest);
   const std::int64_t count = rest.empty() ? 0 : ScanNumber(rest, "%d").value_or(-1);
   if (count < 0) return kInvalidParameter;
-  if (const int error = CheckHandle(handle)) return error;
+  if (const int error = ReadyHandle(handle)) return error;
   const auto h = static_cast<os::Handle>(*handle);
   if (count == 0) {
     call.result.clear();
@@ -152,14 +171,14 @@ int FileRead(Call& call) {
 int FileWrite(Call& call) {
   std::string_view rest;
   const auto handle = HandleArgument(call.argument, rest);
-  if (const int error = CheckHandle(handle)) return error;
+  if (const int error = ReadyHandle(handle)) return error;
   return WriteAll(static_cast<os::Handle>(*handle), std::string(rest) + "\n", call.result);
 }
 
 int FileWriteB(Call& call) {
   std::string_view rest;
   const auto handle = HandleArgument(call.argument, rest);
-  if (const int error = CheckHandle(handle)) return error;
+  if (const int error = ReadyHandle(handle)) return error;
   std::string_view text;
   const auto count = HandleArgument(rest, text);
   if (!count || *count < 0) return kInvalidParameter;
@@ -186,7 +205,7 @@ int FileSeekL(Call& call) {
   const auto handle = HandleArgument(call.argument, rest);
   const auto lines = ScanNumber(rest, "%ld");
   if (!handle || !lines) return kInvalidParameter;
-  if (const int error = CheckHandle(handle)) return error;
+  if (const int error = ReadyHandle(handle)) return error;
   const auto h = static_cast<os::Handle>(*handle);
   std::string line;
   for (std::int64_t i = 0; i < *lines && ReadLine(h, line, kLineMax, false) > 0; ++i) {

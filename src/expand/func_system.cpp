@@ -3,6 +3,7 @@
 
 #include "core/commands.h"
 #include "core/launch.h"
+#include "core/format.h"
 #include "core/messages.h"
 #include "editor/popup.h"
 #include "expand/functions.h"
@@ -35,12 +36,9 @@ std::string_view TakeField(std::string_view& text) {
   return Trimmed(field);
 }
 
-// A row or column: written with "+" or "-" it counts from the cursor's.
-std::optional<int> Position(std::string_view text, int cursor) {
-  const auto value = ScanNumber(text, "%d");
-  if (!value) return std::nullopt;
-  const bool relative = !text.empty() && (text[0] == '+' || text[0] == '-');
-  return static_cast<int>(relative ? cursor + *value : *value);
+bool Relative(std::string_view text, std::size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  return at < text.size() && (text[at] == '+' || text[at] == '-');
 }
 
 }  // namespace
@@ -55,19 +53,19 @@ int Exec(Call& call) {
   return 0;
 }
 
+// Row, column (blanks or commas between them) and length; a row or column
+// written with "+" or "-" counts from the cursor's.
 int ReadScr(Call& call) {
-  std::string_view rest = call.argument;
+  std::int64_t row = 0, columnAt = 0, column = 0, length = 0;
+  if (Scan(call.argument, "%d %*[,] %n%d %*[,] %d", &row, &columnAt, &column, &length) < 3) return kInvalidParameter;
   int cursorRow = 0, cursorColumn = 0;
   os::GetCursor(cursorRow, cursorColumn);
-  const auto row = Position(TakeField(rest), cursorRow);
-  const auto column = Position(TakeField(rest), cursorColumn);
-  const auto length = ScanNumber(TakeField(rest), "%d");
-  if (!row || !column || !length || *row < 0 || *row >= os::ScreenRows() || *column < 0 ||
-      *column >= os::ScreenColumns())
-    return kInvalidParameter;
-  const int count = std::min<int>(static_cast<int>(*length), kReadScreenMax);
-  for (int i = 0; i < count && *column + i < os::ScreenColumns(); ++i)
-    call.result += os::ReadCell(*row, *column + i).ch;
+  if (Relative(call.argument, 0)) row += cursorRow;
+  if (Relative(call.argument, static_cast<std::size_t>(columnAt))) column += cursorColumn;
+  if (row < 0 || row >= os::ScreenRows() || column < 0 || column >= os::ScreenColumns()) return kInvalidParameter;
+  const int count = static_cast<int>(std::min<std::int64_t>(length, kReadScreenMax));
+  for (int i = 0; i < count && column + i < os::ScreenColumns(); ++i)
+    call.result += os::ReadCell(static_cast<int>(row), static_cast<int>(column) + i).ch;
   return 0;
 }
 
@@ -102,10 +100,8 @@ int Select(Call& call) {
     lines.push_back(line);
   }
   owned.Reset();
-  if (lines.empty()) {
-    ReportError(kFileIsEmpty);
-    return -1;
-  }
+  // Reported with the reference, like the function's other errors.
+  if (lines.empty()) return kFileIsEmpty;
   std::vector<std::string_view> views(lines.begin(), lines.end());
   if (const auto chosen = PopupList(top, left, bottom - top - 1, right - left - 1, views, 1, title))
     call.result = *chosen;

@@ -1,6 +1,7 @@
 // Variable expansion: every "%" reference of a command is replaced by its
 // value, and values are scanned again unless nested expansion is off.
 #include "core/forked_state.h"
+
 #include <array>
 
 #include "batch/batch.h"
@@ -44,6 +45,30 @@ bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$';
 }
 
+// What the command splitter looks at. "[" and "]" are left out: the
+// splitter's scan of a command never treats them as brackets, so a
+// "%@f[...]" alone needs no scan for the end.
+using SplitCharacters = std::array<bool, 256>;
+
+// The table for the current separator and escape character, one with single
+// quotes and one without (a nested expansion uses the other while the outer
+// one goes on), made again only when the separator or escape changed.
+const SplitCharacters& SplitCharactersFor(char separator, char escape, bool singleQuotes) {
+  static std::array<SplitCharacters, 2> tables{};
+  static std::array<int, 2> keys{-1, -1};
+  SplitCharacters& table = tables[singleQuotes ? 1 : 0];
+  const int wanted = static_cast<unsigned char>(separator) | static_cast<unsigned char>(escape) << 8;
+  if (keys[singleQuotes ? 1 : 0] != wanted) {
+    table.fill(false);
+    for (const char c : std::string_view("`\"()|&<>")) table[static_cast<unsigned char>(c)] = true;
+    table[static_cast<unsigned char>(separator)] = true;
+    table[static_cast<unsigned char>(escape)] = true;
+    if (singleQuotes) table[static_cast<unsigned char>('\'')] = true;
+    keys[singleQuotes ? 1 : 0] = wanted;
+  }
+  return table;
+}
+
 class VariableExpander {
  public:
   VariableExpander(std::string& text, int nested, std::size_t limit)
@@ -55,14 +80,7 @@ class VariableExpander {
         limit_(limit),
         options_(Options()),
         // With quoting switched off, quote characters are ordinary text here too.
-        quotes_(options_.ExpansionFlags & kNoQuotes ? "" : "`\"") {
-    // "[" and "]" are left out: the splitter's scan of a command never treats
-    // them as brackets, so a "%@f[...]" alone needs no scan for the end.
-    for (const char c : std::string_view("`\"()|&<>")) splitCharacter_[static_cast<unsigned char>(c)] = true;
-    splitCharacter_[static_cast<unsigned char>(options_.CommandSep)] = true;
-    splitCharacter_[static_cast<unsigned char>(options_.EscapeChar)] = true;
-    if (singleQuotes_) splitCharacter_[static_cast<unsigned char>('\'')] = true;
-  }
+        quotes_(options_.ExpansionFlags & kNoQuotes ? "" : "`\"") {}
 
   int Run();
 
@@ -86,7 +104,7 @@ class VariableExpander {
   std::string_view quotes_;
   // The command is no internal one: nothing in its single quotes is expanded.
   bool singleQuotes_ = !nested_ && SingleQuotesQuote() && !quotes_.empty();
-  std::array<bool, 256> splitCharacter_{};
+  const SplitCharacters& splitCharacter_ = SplitCharactersFor(options_.CommandSep, options_.EscapeChar, singleQuotes_);
   std::size_t firstWordStart_ = 0, firstWordEnd_ = std::string::npos;
 };
 
@@ -286,6 +304,9 @@ bool VariableExpander::InsideFirstWord(std::size_t pos) {
 
 int ExpandVariables(std::string& text, int nested, std::size_t limit) {
   if (Options().ExpansionFlags & kNoVariables) return 0;
+  // Without a "%" nothing expands; only an unclosed back-quote would still be
+  // reported by the scan for the command's end.
+  if (text.find('%') == std::string::npos && text.find('`') == std::string::npos) return 0;
   if (!nested) nestingDepth = 0;
   return VariableExpander(text, nested, limit).Run();
 }

@@ -106,6 +106,8 @@ int CopySubdirectories(CopyCommand& c, const std::string& source, const std::str
   std::string spec = PathPart(source) + "*";
   const std::string pattern = NamePart(source);
   FindContext context;
+  // Every subdirectory is taken, hidden or not: the files cost no call at all.
+  context.fields = os::kFieldAttributes | os::kFieldDirectoriesOnly;
   std::string found;
   const std::uint16_t flags = kFindOnlyDirectories | kFindPrivate | kFindQuiet | kFindHidden | kFindSystem;
   for (bool first = true; FindFile(first, spec, flags, context, &found); first = false) {
@@ -158,6 +160,7 @@ int CopyEngine(CopyCommand& c, const std::string& source, std::string target) {
   std::string spec = source;
   FindContext context;
   context.ranges = CopyRanges();
+  context.fields = os::kFieldStatus | os::kFieldAttributes;  // the EA size is never shown
   std::string found;
   const std::uint16_t flags = SearchFlags(c.switches) | ((c.switches & kCopySubdirs) ? kFindQuiet : 0);
   for (bool first = true; FindFile(first, spec, flags, context, &found); first = false) {

@@ -57,9 +57,10 @@ bool ReadOnlyFile(std::string_view name) {
          !(entry.attributes & os::kAttrDirectory);
 }
 
-int FastCopy(std::string_view target, std::string_view source, Transfer& t, bool targetReadOnly) {
-  if (targetReadOnly) return ReportError(os::kErrorAccessDenied, target);
+int FastCopy(std::string_view target, std::string_view source, Transfer& t, const os::TargetState& state) {
+  if (state.readOnly) return ReportError(os::kErrorAccessDenied, target);
   os::WholeFileCopy how;
+  how.targetMissing = state.inspected && !state.exists;
   how.attributes = TargetAttributes(SourceAttributes(source, t), t.mode);
   how.verify = os::VerifyOn();
   how.attributeErrorsFail = (t.mode & kModeAttributeErrors) != 0;
@@ -294,7 +295,7 @@ int CopyOneFile(std::string_view target, std::string_view source, Transfer& t) {
   }
   const bool ascii = t.mode & (kModeSourceAscii | kModeTargetAscii);
   const bool fast = (t.mode & kModeFirstWrite) && !(t.mode & kModeSpecial) && !ascii && !EqualNoCase(source, "con");
-  return fast ? FastCopy(target, source, t, state.readOnly) : BlockCopy(target, source, t);
+  return fast ? FastCopy(target, source, t, state) : BlockCopy(target, source, t);
 }
 
 int FinishTransfer(Transfer& t) {

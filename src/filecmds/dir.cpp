@@ -42,19 +42,7 @@ GroupResult ReadGroup(State& st, std::string_view group) {
       case 'E': st.flags |= kUpper; break;
       case 'F': st.flags |= kFullNames | kNoHeader | kNoSummary; break;
       case 'H': st.display |= kHideDots; break;
-      case 'I': {
-        std::string_view rest = group.substr(i + 1);
-        if (!rest.empty() && rest[0] == '"') {
-          const std::size_t close = rest.find('"', 1);
-          DescriptionFilter() = std::string(rest.substr(1, std::min(close, rest.size()) - 1));
-          i += close == std::string_view::npos ? rest.size() : close + 1;
-        } else {
-          DescriptionFilter() = std::string(rest);
-          i = group.size();
-        }
-        if (DescriptionFilter().size() > kMaxDescriptionFilter) DescriptionFilter().resize(kMaxDescriptionFilter);
-        break;
-      }
+      case 'I': i += ParseDescriptionFilter(group.substr(i + 1), kMaxDescriptionFilter); break;
       case 'J': st.flags |= kJustify; break;
       case 'K': st.flags |= kNoHeader; break;
       case 'L': st.flags |= kLower; break;

@@ -39,7 +39,7 @@ bool Fits(const ColourPair& pair, const DirEntry& e) {
 
 }  // namespace
 
-void BuildColourTable(State& st) {
+void BuildColourTable(State& st, int background) {
   st.colours.clear();
   if (!st.toScreen || (st.flags & kNoColours)) return;
   std::optional<std::string> spec = FindEnvVar("colordir");
@@ -52,9 +52,9 @@ void BuildColourTable(State& st) {
     const std::size_t colon = group.find(':');
     if (colon == std::string_view::npos) continue;
     int foreground = 7;
-    int background = os::CurrentAttribute() >> 4;
-    ParseColours(group.substr(colon + 1), foreground, background);
-    const int attribute = background * 16 + foreground;
+    int back = background >= 0 ? background : os::CurrentAttribute() >> 4;
+    ParseColours(group.substr(colon + 1), foreground, back);
+    const int attribute = back * 16 + foreground;
     std::string_view words = group.substr(0, colon);
     while (!words.empty()) {
       const std::size_t start = words.find_first_not_of(" \t");

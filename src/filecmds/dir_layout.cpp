@@ -97,7 +97,7 @@ class CellWriter {
       line = PadRight(name, 12);
     if (columns == 1 || columns == 2) {
       line += e.IsDirectory() ? std::string(" <DIR>   ") : Format("%9lu", e.size);
-      line += "  " + DateText(e) + " " + FatTime(e);
+      line += FatStamp(e);
     }
     if (columns == 4) line += QuarterSize(e);
     if (columns == 1 && st_.screenWidth > 40) {
@@ -241,6 +241,8 @@ void WriteEntries(State& st, const std::string& directory, std::vector<DirEntry>
     shown += pageCount;
   }
 }
+
+std::string FatStamp(const DirEntry& e) { return "  " + DateText(e) + " " + FatTime(e); }
 
 std::string Shown(const State& state, std::string_view text) {
   return state.toScreen ? TerminalSafe(text) : std::string(text);

@@ -120,7 +120,7 @@ int Subdirectories(const State& st, const std::string& spec, const std::vector<s
   r.spec = PathPart(spec) + "*.*";
   r.longNames = (st.flags & kLongLayout) != 0;
   r.recursing = true;
-  r.fields = os::kFieldAttributes;
+  r.fields = os::kFieldAttributes | os::kFieldDirectoriesOnly;
   DirectoryListing subdirectories;
   if (ReadDirectory(r, subdirectories) != 0) return 2;
   for (DirEntry& e : subdirectories.entries)

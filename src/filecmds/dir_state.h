@@ -61,12 +61,16 @@ struct State {
 // Lists one full specification and, with /S, its subdirectories: 0, 2 or 3.
 int ListDirectory(State& state, const std::string& spec, const std::string& subPattern);
 
-// The colour table from the "colordir" variable or the ColorDir setting.
-void BuildColourTable(State& state);
+// The colour table from the "colordir" variable or the ColorDir setting; a
+// colour without background takes background (-1: the one at the cursor).
+void BuildColourTable(State& state, int background = -1);
 int EntryColour(const State& state, const DirEntry& entry);
 
 // Writes the cells of one directory's entries in the layout the state asks for.
 void WriteEntries(State& state, const std::string& directory, std::vector<DirEntry>& entries, std::size_t longestName);
+
+// The date and time of the FAT layout: "  " date " " time, blanks for no date.
+std::string FatStamp(const DirEntry& entry);
 
 // Text of a name or description for the output: made terminal-safe on the screen.
 std::string Shown(const State& state, std::string_view text);

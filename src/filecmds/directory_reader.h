@@ -86,6 +86,10 @@ std::string& DescriptionFilter();
 // Reads sort keys at the start of text (after "/O" and an optional ":"), lower
 // cased, into SortKeys; returns the number of characters used.
 std::size_t ParseSortKeys(std::string_view text);
+// Reads the description filter at the start of text (after "/I"): the text up
+// to the next double quote when one opens it, else all of text; at most limit
+// characters are kept. Returns the number of characters used.
+std::size_t ParseDescriptionFilter(std::string_view text, std::size_t limit);
 
 // Text comparison with numbers compared by value ("file2" before "file10",
 // "a007" equal to "a7"); plain compares character by character. Both ignore

@@ -246,11 +246,14 @@ std::uint16_t PackedTime(std::int64_t seconds) {
 }
 
 bool PassesRanges(const os::DirectoryEntry& e, const RangeFilter& f) {
-  const std::int64_t ds = Stamp(e, f.dateStamp);
-  const std::uint32_t when = static_cast<std::uint32_t>(PackedDate(ds)) << 16 | PackedTime(ds);
   const std::uint32_t low = static_cast<std::uint32_t>(f.dateLowDate) << 16 | f.dateLowTime;
   const std::uint32_t high = static_cast<std::uint32_t>(f.dateHighDate) << 16 | f.dateHighTime;
-  if (when < low || when > high) return false;
+  // Without a date range every stamp passes: no conversion needed.
+  if (low != 0 || high != UINT32_MAX) {
+    const std::int64_t ds = Stamp(e, f.dateStamp);
+    const std::uint32_t when = static_cast<std::uint32_t>(PackedDate(ds)) << 16 | PackedTime(ds);
+    if (when < low || when > high) return false;
+  }
   if (f.timeLow != 0 || f.timeHigh != 0xFFFF) {
     const os::DateTime t = os::LocalTime(Stamp(e, f.timeStamp));
     const int minutes = t.hour * 60 + t.minute;

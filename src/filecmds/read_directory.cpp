@@ -103,7 +103,8 @@ int Read(const DirectoryRequest& r, DirectoryListing& out) {
       out.longestName = std::max(out.longestName, DisplayWidth(e.name));
       if (r.shortNames) e.shortName = ShortForm(e.name);
     }
-    if (r.mode != ReadMode::NamesOnly) {
+    // Without the status there is no time stamp to convert.
+    if (r.mode != ReadMode::NamesOnly && (r.fields & os::kFieldStatus)) {
       SetStamp(r, found, e);
       e.eaSize = found.eaSize;
     }

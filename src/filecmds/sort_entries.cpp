@@ -1,6 +1,7 @@
 // Sort keys and the order of directory entries.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "filecmds/directory_reader.h"
@@ -27,10 +28,38 @@ std::size_t DigitRun(std::string_view s, std::size_t from) {
   return end - from;
 }
 
+// Appends bytes whose plain order is NaturalCompare's order: letters upper
+// cased, and each run of digits as the mark '0' (every digit sorts the same
+// against any other character), its length without leading zeros (one byte
+// below 255, else 255 and four bytes), then those digits. No byte that starts
+// a part of the key is 0, so a 0 after it ends it before any longer key.
+void AppendNaturalKey(std::string& out, std::string_view s, bool plain) {
+  for (std::size_t i = 0; i < s.size();) {
+    if (plain || !IsDigit(s[i])) {
+      out += UpperAscii(s[i++]);
+      continue;
+    }
+    std::size_t run = DigitRun(s, i);
+    std::string_view digits = s.substr(i, run);
+    i += run;
+    while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
+    out += '0';
+    if (digits.size() < 255) {
+      out += static_cast<char>(digits.size());
+    } else {
+      out += '\xFF';
+      for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((digits.size() >> shift) & 0xFF);
+    }
+    out += digits;
+  }
+}
+
 // What the keys compare of an entry, kept small and together so that sorting
-// a large directory stays in the caches.
+// a large directory stays in the caches. The names and extensions are there
+// as precomputed keys (see AppendNaturalKey), in the form the keys ask for.
 struct SortView {
   std::string_view name, description;
+  std::string_view nameKey, extensionKey;  // natural or plain, as the keys ask
   std::uint64_t size;
   std::uint32_t when;  // date, then the time on the 24-hour clock
   bool directory;
@@ -45,15 +74,24 @@ std::uint32_t When(const DirEntry& e) {
 }
 
 SortView ViewOf(const DirEntry& e, std::string_view name) {
-  return {name, e.description, e.size, When(e), e.IsDirectory(), 0};
+  return {name, e.description, {}, {}, e.size, When(e), e.IsDirectory(), 0};
 }
 
 int Sign(std::uint64_t a, std::uint64_t b) { return a < b ? -1 : a > b ? 1 : 0; }
 
-int CompareKey(char key, const SortView& a, const SortView& b, bool plain, bool longNames) {
+int CompareText(std::string_view a, std::string_view b) {
+  const int c = a.compare(b);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// Keys: whether the views carry precomputed name and extension keys (then the
+// keys' "a" is the same all through: see KeysFor).
+int CompareKey(char key, const SortView& a, const SortView& b, bool plain, bool longNames, bool keyed) {
   switch (key) {
-    case 'n': return NaturalCompare(a.name, b.name, plain);
-    case 'e': return NaturalCompare(SortExtension(a.name, longNames), SortExtension(b.name, longNames), plain);
+    case 'n': return keyed ? CompareText(a.nameKey, b.nameKey) : NaturalCompare(a.name, b.name, plain);
+    case 'e':
+      return keyed ? CompareText(a.extensionKey, b.extensionKey)
+                   : NaturalCompare(SortExtension(a.name, longNames), SortExtension(b.name, longNames), plain);
     case 'd':
     case 't': return Sign(a.when, b.when);
     case 's':
@@ -64,7 +102,7 @@ int CompareKey(char key, const SortView& a, const SortView& b, bool plain, bool 
   }
 }
 
-int CompareViews(const SortView& a, const SortView& b, std::string_view keys, bool longNames) {
+int CompareViews(const SortView& a, const SortView& b, std::string_view keys, bool longNames, bool keyed = false) {
   bool plain = false, negate = false;
   int result = 0;
   for (std::size_t k = 0; k < keys.size() && result == 0; ++k) {
@@ -74,16 +112,86 @@ int CompareViews(const SortView& a, const SortView& b, std::string_view keys, bo
       continue;
     }
     if (key == 'a') plain = true;
-    result = CompareKey(key, a, b, plain, longNames);
+    result = CompareKey(key, a, b, plain, longNames, keyed);
     if (negate) result = -result;
     negate = false;
   }
-  if (result == 0) result = CompareKey('g', a, b, plain, longNames);
-  if (result == 0) result = NaturalCompare(a.name, b.name, plain);
+  if (result == 0) result = CompareKey('g', a, b, plain, longNames, keyed);
+  if (result == 0) result = CompareKey('n', a, b, plain, longNames, keyed);
   // Names equal but for case or leading zeros still get one fixed order.
   if (result == 0) result = a.name.compare(b.name);
   if (keys.find('r') != std::string_view::npos) result = -result;
   return result;
+}
+
+// Precomputed keys hold one form of comparison per entry: they serve when "a"
+// (plain comparison from there on) either leads the keys or is absent, so
+// that every name comparison is of the same form. Returns whether that holds
+// and, in plain, which form it is.
+bool KeysFor(std::string_view keys, bool& plain) {
+  const std::size_t a = keys.find('a');
+  plain = a != std::string_view::npos;
+  return !plain || keys.find_first_of("ne") > a;
+}
+
+// One entry's whole order as one byte string: the keys in turn (a name or
+// extension key ended by a 0, a directory as 0 before a file's 1), then the
+// comparison's own tie-breaks (directories first, the name, its bytes). The
+// first eight bytes as a number settle most comparisons.
+struct WholeKey {
+  std::uint64_t head;
+  std::string_view key;
+  std::uint32_t index;
+};
+
+std::uint64_t Head(std::string_view key) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i) head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  return head;
+}
+
+void AppendWholeKey(std::string& out, const DirEntry& e, std::string_view keys, bool plain, bool longNames) {
+  const char group = e.IsDirectory() ? '\0' : '\1';
+  for (char key : keys) {
+    if (key == 'g') out += group;
+    if (key == 'n' || key == 'e') {
+      AppendNaturalKey(out, key == 'n' ? std::string_view(e.name) : SortExtension(e.name, longNames), plain);
+      out += '\0';
+    }
+  }
+  out += group;
+  AppendNaturalKey(out, e.name, plain);
+  out += '\0';
+  out += e.name;
+}
+
+// Sorts by keys made only of "a", "e", "g", "n" and "r" (see KeysFor).
+void SortByWholeKeys(std::vector<DirEntry>& entries, std::string_view keys, bool plain, bool longNames) {
+  std::string pool;
+  std::vector<std::size_t> at;
+  at.reserve(entries.size() + 1);
+  for (const DirEntry& e : entries) {
+    at.push_back(pool.size());
+    AppendWholeKey(pool, e, keys, plain, longNames);
+  }
+  at.push_back(pool.size());
+  std::vector<WholeKey> order;
+  order.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string_view key = std::string_view(pool).substr(at[i], at[i + 1] - at[i]);
+    order.push_back({Head(key), key, static_cast<std::uint32_t>(i)});
+  }
+  const bool reverse = keys.find('r') != std::string_view::npos;
+  std::stable_sort(order.begin(), order.end(), [reverse](const WholeKey& a, const WholeKey& b) {
+    const WholeKey& x = reverse ? b : a;
+    const WholeKey& y = reverse ? a : b;
+    if (x.head != y.head) return x.head < y.head;
+    return x.key < y.key;
+  });
+  std::vector<DirEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const WholeKey& k : order) sorted.push_back(std::move(entries[k.index]));
+  entries = std::move(sorted);
 }
 
 }  // namespace
@@ -109,6 +217,17 @@ std::size_t ParseSortKeys(std::string_view text) {
     keys += c;
   }
   return i;
+}
+
+std::size_t ParseDescriptionFilter(std::string_view text, std::size_t limit) {
+  std::size_t used = text.size();
+  if (!text.empty() && text[0] == '"') {
+    const std::size_t close = text.find('"', 1);
+    used = close == std::string_view::npos ? text.size() : close + 1;
+    text = text.substr(1, std::min(close, text.size()) - 1);
+  }
+  DescriptionFilter() = std::string(text.substr(0, limit));
+  return used;
 }
 
 int NaturalCompare(std::string_view a, std::string_view b, bool plain) {
@@ -151,22 +270,43 @@ int CompareEntries(const DirEntry& a, const DirEntry& b, std::string_view keys, 
 
 void SortEntries(std::vector<DirEntry>& entries, std::string_view keys, bool longNames) {
   if (!keys.empty() && keys[0] == 'u') return;
-  // The names side by side in one block, the views in one array; the records
-  // themselves move once, at the end.
+  bool plain = false;
+  const bool keyed = KeysFor(keys, plain);
+  if (keyed && keys.find_first_not_of("aegnr") == std::string_view::npos) {
+    SortByWholeKeys(entries, keys, plain, longNames);
+    return;
+  }
+  const bool extensions = keyed && keys.find('e') != std::string_view::npos;
+  // The names and their keys side by side in one block, the views in one
+  // array; the records themselves move once, at the end.
   std::string pool;
-  for (const DirEntry& e : entries) pool += e.name;
+  std::vector<std::size_t> at;  // per entry: name, name key, extension key, end
+  at.reserve(entries.size() * 3 + 1);
+  for (const DirEntry& e : entries) {
+    at.push_back(pool.size());
+    pool += e.name;
+    at.push_back(pool.size());
+    if (keyed) AppendNaturalKey(pool, e.name, plain);
+    at.push_back(pool.size());
+    if (extensions) AppendNaturalKey(pool, SortExtension(e.name, longNames), plain);
+  }
+  at.push_back(pool.size());
+  const std::string_view all(pool);
+  const auto part = [&](std::size_t k) { return all.substr(at[k], at[k + 1] - at[k]); };
   std::vector<SortView> views;
   views.reserve(entries.size());
-  std::size_t at = 0;
-  for (const DirEntry& e : entries) {
-    views.push_back(ViewOf(e, std::string_view(pool).substr(at, e.name.size())));
-    views.back().index = static_cast<std::uint32_t>(views.size() - 1);
-    at += e.name.size();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SortView v = ViewOf(entries[i], part(3 * i));
+    v.nameKey = part(3 * i + 1);
+    v.extensionKey = part(3 * i + 2);
+    v.index = static_cast<std::uint32_t>(i);
+    views.push_back(v);
   }
   // Sorting the views themselves (not positions into them) keeps the merge
   // passes sequential in memory.
-  std::stable_sort(views.begin(), views.end(),
-                   [&](const SortView& a, const SortView& b) { return CompareViews(a, b, keys, longNames) < 0; });
+  std::stable_sort(views.begin(), views.end(), [&](const SortView& a, const SortView& b) {
+    return CompareViews(a, b, keys, longNames, keyed) < 0;
+  });
   std::vector<DirEntry> sorted;
   sorted.reserve(entries.size());
   for (const SortView& v : views) sorted.push_back(std::move(entries[v.index]));

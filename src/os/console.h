@@ -72,6 +72,11 @@ void EnterAlternateScreen();
 int KeyboardFromTerminal(int& saved);
 void KeyboardBack(int saved);
 void LeaveAlternateScreen();
+// Standard output onto the screen for a while (a full-screen tool showing text
+// written to handle 1); saved keeps the old handle (-1 when nothing changed)
+// for OutputBack.
+int OutputToScreen(int& saved);
+void OutputBack(int saved);
 void RestoreTerminal();
 // Before a program runs: hand the terminal over as it was; after: take it back.
 void SuspendConsole();

@@ -157,6 +157,22 @@ std::optional<ScopedAnswer> LookUpInScope(const std::string& dir, std::string_vi
   return ScopedAnswer{Search(it->second, name, true)};
 }
 
+std::optional<ScopedAnswer> LookUpInCachedListing(const std::string& dir, std::string_view name) {
+  if (gScopeDepth == 0) return std::nullopt;
+  const std::string base = dir.empty() ? "/" : dir;
+  const auto it = Cache().find(base);
+  if (it == Cache().end()) return std::nullopt;
+  Listing& listing = it->second;
+  if (listing.checkedInScope != gScopeSerial) {
+    struct stat st;
+    if (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || listing.modified.tv_sec != st.st_mtim.tv_sec ||
+        listing.modified.tv_nsec != st.st_mtim.tv_nsec)
+      return std::nullopt;
+    listing.checkedInScope = gScopeSerial;
+  }
+  return ScopedAnswer{Search(listing, name, true)};
+}
+
 CaseVariant FindCaseVariant(const std::string& dir, std::string_view name) {
   const std::string base = dir.empty() ? "/" : dir;
   const std::string prefix = base.back() == '/' ? base : base + "/";

@@ -45,6 +45,12 @@ struct ScopedAnswer {
 };
 std::optional<ScopedAnswer> LookUpInScope(const std::string& dir, std::string_view name);
 
+// Inside a scope, for a directory whose listing this process holds: the
+// directory is checked against the disk (one call, once per scope) and, when
+// unchanged, answers as LookUpInScope does. Nothing outside a scope, for a
+// directory not held, or one that changed (the caller asks the disk).
+std::optional<ScopedAnswer> LookUpInCachedListing(const std::string& dir, std::string_view name);
+
 // Drops this process's listings, as a new process starts without them.
 void ForgetCachedListings();
 

@@ -1,8 +1,9 @@
 // Directory listings: readdir plus stat and the attribute extended attribute.
 #include "os/directory.h"
 
-#include <cerrno>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <ctime>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "os/errors.h"
+#include "os/parallel.h"
 #include "os/paths.h"
 
 namespace kesh::os {
@@ -72,11 +74,11 @@ struct XattrTarget {
 
 ssize_t ListNames(const XattrTarget& t, char* buffer, std::size_t size) {
 #ifdef KESH_LISTXATTRAT
-  static bool missing = false;
-  if (t.dirfd != AT_FDCWD && !missing) {
+  static std::atomic<bool> missing = false;
+  if (t.dirfd != AT_FDCWD && !missing.load(std::memory_order_relaxed)) {
     const long n = ::syscall(KESH_LISTXATTRAT, t.dirfd, t.name.c_str(), 0u, buffer, size);
     if (n >= 0 || errno != ENOSYS) return n;
-    missing = true;
+    missing.store(true, std::memory_order_relaxed);
   }
 #endif
   return ::listxattr(t.Path().c_str(), buffer, size);
@@ -210,7 +212,9 @@ int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& o
   if (!d) return errno == ENOENT ? kErrorPathNotFound : ErrorFromErrno(errno);
   const int dirfd = ::dirfd(d);
   if (host.back() != '/') host += '/';
-  bool xattrsUnsupported = false;
+  // The names first, in one pass over the directory; then the per-entry calls,
+  // which are independent of each other and spread over a few threads.
+  std::vector<unsigned char> types;
   int code = 0;
   for (;;) {
     errno = 0;
@@ -223,11 +227,24 @@ int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& o
     if (keep && !keep(de->d_name)) continue;
     if ((fields & kFieldDirectoriesOnly) && de->d_type != DT_DIR && de->d_type != DT_LNK && de->d_type != DT_UNKNOWN)
       continue;
-    DirectoryEntry e;
-    e.name = de->d_name;
-    if (ReadOne(dirfd, host, de->d_type, fields, xattrsUnsupported, e)) out.push_back(std::move(e));
+    out.emplace_back().name = de->d_name;
+    types.push_back(de->d_type);
   }
+  // Entries that went away meanwhile are marked by their type and dropped.
+  constexpr unsigned char kGone = 0xFF;
+  ForEachSlice(out.size(), [&](std::size_t from, std::size_t to) {
+    bool xattrsUnsupported = false;
+    for (std::size_t i = from; i < to; ++i)
+      if (!ReadOne(dirfd, host, types[i], fields, xattrsUnsupported, out[i])) types[i] = kGone;
+  });
   ::closedir(d);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (types[i] != kGone) {
+      if (kept != i) out[kept] = std::move(out[i]);
+      ++kept;
+    }
+  out.resize(kept);
   return code;
 }
 
@@ -301,11 +318,66 @@ int WriteHandleAttributes(int handle, std::uint8_t attributes) {
   return 0;
 }
 
-DateTime LocalTime(std::int64_t seconds) {
+namespace {
+
+DateTime FromSystem(std::int64_t seconds, long& offset) {
   const std::time_t t = static_cast<std::time_t>(seconds);
   std::tm tm{};
   ::localtime_r(&t, &tm);
+  offset = tm.tm_gmtoff;
   return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0, tm.tm_wday};
+}
+
+// The calendar date and time of a local second count (days since 1970-01-01).
+DateTime FromLocalSeconds(std::int64_t local) {
+  const std::int64_t days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+  const std::int64_t rest = local - days * 86400;
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  const int weekday = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+  return DateTime{
+      year, month,  day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60),
+      0,    weekday};
+}
+
+bool SameDateTime(const DateTime& a, const DateTime& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+         a.second == b.second && a.weekday == b.weekday;
+}
+
+// The hour (of universal time) last converted, when the zone's offset holds
+// all through it: listings convert many stamps of the same hours, and the
+// system's conversion costs far more than the arithmetic.
+struct OffsetHour {
+  std::int64_t start = 0;
+  long offset = 0;
+  bool valid = false;
+};
+
+}  // namespace
+
+DateTime LocalTime(std::int64_t seconds) {
+  thread_local OffsetHour cached;
+  const std::int64_t start = seconds >= 0 ? seconds / 3600 * 3600 : (seconds - 3599) / 3600 * 3600;
+  if (cached.valid && cached.start == start) return FromLocalSeconds(seconds + cached.offset);
+  long offset = 0, atStart = 0, atEnd = 0;
+  const DateTime exact = FromSystem(seconds, offset);
+  const DateTime first = FromSystem(start, atStart);
+  FromSystem(start + 3599, atEnd);
+  // An hour with a change of offset, or a zone that counts leap seconds (its
+  // clock is no plain offset), is converted by the system every time.
+  cached.valid = atStart == offset && atEnd == offset && SameDateTime(first, FromLocalSeconds(start + offset)) &&
+                 SameDateTime(exact, FromLocalSeconds(seconds + offset));
+  cached.start = start;
+  cached.offset = offset;
+  return exact;
 }
 
 }  // namespace kesh::os

@@ -119,6 +119,7 @@ bool NameReplaced(int handle, std::string_view name) {
 
 TargetState InspectTarget(std::string_view source, std::string_view target) {
   TargetState state;
+  state.inspected = true;
   const std::optional<std::string> host = ExistingHostPath(target);
   struct stat t;
   if (!host || ::stat(host->c_str(), &t) != 0) return state;

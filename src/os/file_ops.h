@@ -32,8 +32,9 @@ bool NameReplaced(int handle, std::string_view name);
 // What a copy needs to know of its target before it starts.
 struct TargetState {
   bool exists = false;
-  bool readOnly = false;  // a file without write permission (directories excluded)
-  bool sameFile = false;  // the very file the source names
+  bool readOnly = false;   // a file without write permission (directories excluded)
+  bool sameFile = false;   // the very file the source names
+  bool inspected = false;  // set by InspectTarget: exists is known
 };
 TargetState InspectTarget(std::string_view source, std::string_view target);
 // A symbolic link (not followed).

@@ -96,6 +96,21 @@ int KernelLoop(Handle from, Handle to, bool fileTarget, off_t size, std::uint64_
 bool VerifyOn() { return verifySetting; }
 void SetVerify(bool on) { verifySetting = on; }
 
+namespace {
+
+// The data of a source whose status is known; the target is a file or not.
+int CopyKnownData(Handle from, const struct stat& in, Handle to, bool fileTarget, std::uint64_t& copied,
+                  const StopCheck& stop, bool& failedOnSource) {
+  if (S_ISREG(in.st_mode)) {
+    if (in.st_size > static_cast<off_t>(kBufferSize)) ::posix_fadvise(from, 0, 0, POSIX_FADV_SEQUENTIAL);
+    const int result = KernelLoop(from, to, fileTarget, in.st_size, copied, stop);
+    if (result >= 0) return result;
+  }
+  return ReadWriteLoop(from, to, copied, stop, failedOnSource);
+}
+
+}  // namespace
+
 int CopyHandleData(Handle from, Handle to, std::uint64_t& copied, const StopCheck& stop, bool& failedOnSource) {
   copied = 0;
   failedOnSource = false;
@@ -105,12 +120,7 @@ int CopyHandleData(Handle from, Handle to, std::uint64_t& copied, const StopChec
     return ErrorFromErrno(errno);
   }
   if (::fstat(to, &out) != 0) return ErrorFromErrno(errno);
-  if (S_ISREG(in.st_mode)) {
-    if (in.st_size > static_cast<off_t>(kBufferSize)) ::posix_fadvise(from, 0, 0, POSIX_FADV_SEQUENTIAL);
-    const int result = KernelLoop(from, to, S_ISREG(out.st_mode), in.st_size, copied, stop);
-    if (result >= 0) return result;
-  }
-  return ReadWriteLoop(from, to, copied, stop, failedOnSource);
+  return CopyKnownData(from, in, to, S_ISREG(out.st_mode), copied, stop, failedOnSource);
 }
 
 int CompareHandles(Handle a, Handle b) {
@@ -157,14 +167,15 @@ int CopyWholeFile(std::string_view source, std::string_view target, WholeFileCop
   mode_t mode = st.st_mode & 07777;
   if (!(how.attributes & kAttrReadOnly)) mode |= S_IWUSR;
   ReplacementFile temp;
-  int error = temp.Create(target, mode | S_IWUSR);
+  int error = temp.Create(target, mode | S_IWUSR, how.targetMissing);
   const auto finish = [&](int result) {
     ::close(from);
     return result;
   };
   if (error) return finish(error);
   std::uint64_t copied = 0;
-  error = CopyHandleData(from, temp.handle(), copied, stop, how.failedOnSource);
+  // The source's status is the one just read, the temporary a file.
+  error = CopyKnownData(from, st, temp.handle(), true, copied, stop, how.failedOnSource);
   if (error) return finish(error);
   bool keptAttributes = false;
   const int attributeError = CopyUserAttributes(from, temp.handle(), &keptAttributes);

@@ -22,7 +22,9 @@ struct WholeFileCopy {
   std::uint8_t attributes = 0x20;
   bool verify = false;               // read back and compare before the rename
   bool attributeErrorsFail = false;  // a user.* attribute not copied is an error (280)
-  bool failedOnSource = false;       // set by the copy: the error was the source's
+  // The caller has just found no target (see ReplacementFile::Create).
+  bool targetMissing = false;
+  bool failedOnSource = false;  // set by the copy: the error was the source's
 };
 
 // Copies a regular file (a symbolic link is followed) to target: data, the

@@ -12,6 +12,7 @@
 
 #include "os/dir_cache.h"
 #include "os/errors.h"
+#include "os/named_pipe.h"
 #include "os/paths.h"
 #include "os/signals.h"
 
@@ -234,11 +235,18 @@ namespace kesh::os {
 namespace {
 
 // The type bits of the named object's mode; 0 when there is none.
+// The name as typed is asked first (one call when it exists); only a name
+// missing in that spelling goes through the case-insensitive lookup, and a
+// name that lookup does not find is not asked about again.
 mode_t TypeOf(std::string_view name) {
   if (name.empty()) return 0;
-  const std::string host = HostPath(name);
   struct stat st;
-  return !host.empty() && ::stat(host.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+  if (const std::string exact = ExactHostPath(name); !exact.empty()) {
+    if (::stat(exact.c_str(), &st) == 0) return st.st_mode & S_IFMT;
+    if (errno != ENOENT && errno != ENOTDIR) return 0;
+  }
+  const std::optional<std::string> host = CaseVariantHostPath(name);
+  return host && ::stat(host->c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
 }
 
 }  // namespace
@@ -246,9 +254,7 @@ mode_t TypeOf(std::string_view name) {
 bool PathExists(std::string_view name) { return TypeOf(name) != 0; }
 
 NameKind KindOfName(std::string_view name) {
-  if (name.size() > 6 && (name[0] == '\\' || name[0] == '/') && EqualNoCase(name.substr(1, 4), "PIPE") &&
-      (name[5] == '\\' || name[5] == '/'))
-    return NameKind::Pipe;
+  if (IsPipeName(name)) return NameKind::Pipe;
   if (IsPrinter(name) || !DeviceHostPath(name).empty()) return NameKind::Device;
   if (name.find_first_of("*?") != std::string_view::npos) return NameKind::File;
   const mode_t type = TypeOf(name);

@@ -207,7 +207,8 @@ HostLookup LookUpIn(const ResolvedDirectory& dir, const std::string& name) {
 // The host path with each name spelled as on disk. The exact spelling is tried
 // whole, then with only the last name looked up, and only then name by name:
 // the usual cases cost one or two calls instead of one per directory.
-HostLookup LookUpHost(char drive, const std::vector<std::string>& parts) {
+// exactMissing: the caller asked the system for the exact spelling already.
+HostLookup LookUpHost(char drive, const std::vector<std::string>& parts, bool exactMissing = false) {
   const std::string root = DriveRoot(drive);
   if (root.empty()) return {};
   std::string exact = JoinHost(root, parts, parts.size());
@@ -223,7 +224,15 @@ HostLookup LookUpHost(char drive, const std::vector<std::string>& parts) {
     if (!known->name) return {std::move(exact), false};
     return {Child(parent, *known->name), true};
   }
-  if (LinkExists(exact)) return {std::move(exact), true};
+  // Inside a scope (the candidates of a program search), a directory whose
+  // listing this process holds is checked once and then answers every
+  // candidate: one call per directory instead of one per candidate.
+  if (const auto cached = LookUpInCachedListing(parent, parts.back())) {
+    RememberDirectory(parent, {parent, true});
+    if (!cached->name) return {std::move(exact), false};
+    return {Child(parent, *cached->name), true};
+  }
+  if (!exactMissing && LinkExists(exact)) return {std::move(exact), true};
   if (const CaseVariant last = FindCaseVariant(parent, parts.back()); last.directoryExists) {
     RememberDirectory(parent, {parent, true});
     if (!last.name) return {std::move(exact), false};
@@ -358,6 +367,21 @@ std::string FullName(std::string_view name) {
 std::string HostPath(std::string_view name) {
   const SplitName split = Split(name);
   return HostOf(split.drive, FullComponents(split.drive, split.rest));
+}
+
+std::string ExactHostPath(std::string_view name) {
+  const SplitName split = Split(name);
+  const std::string root = DriveRoot(split.drive);
+  if (root.empty()) return root;
+  const std::vector<std::string> parts = FullComponents(split.drive, split.rest);
+  return JoinHost(root, parts, parts.size());
+}
+
+std::optional<std::string> CaseVariantHostPath(std::string_view name) {
+  const SplitName split = Split(name);
+  HostLookup found = LookUpHost(split.drive, FullComponents(split.drive, split.rest), true);
+  if (!found.exists) return std::nullopt;
+  return std::move(found.path);
 }
 
 std::optional<std::string> ExistingHostPath(std::string_view name) {

@@ -35,6 +35,12 @@ std::string FullName(std::string_view name);
 std::string HostPath(std::string_view name);
 // The same host path when something has that name, else nothing.
 std::optional<std::string> ExistingHostPath(std::string_view name);
+// The host path of name spelled exactly as typed, without any lookup ("" for
+// a drive that does not exist): what to ask the system first.
+std::string ExactHostPath(std::string_view name);
+// ExistingHostPath for a name whose exact spelling the system has just
+// reported missing: only the case-insensitive lookup is left to do.
+std::optional<std::string> CaseVariantHostPath(std::string_view name);
 // The shell name of a host path (the drive with the longest matching root).
 std::string ShellName(std::string_view hostPath);
 

@@ -1,4 +1,4 @@
-// Program start through posix_spawn (a vfork-style start: no page-table copy),
+// Program start (a vfork-style start: no page-table copy; spawn.h),
 // waiting through a pidfd, killing process trees, and the terminal hand-over
 // of job control.
 #include "os/process.h"
@@ -16,6 +16,7 @@
 
 #include "os/errors.h"
 #include "os/signals.h"
+#include "os/spawn.h"
 
 namespace kesh::os {
 
@@ -51,8 +52,37 @@ void AddDescriptorActions(posix_spawn_file_actions_t& actions, const StartReques
   }
 }
 
-// One posix_spawn; returns its errno.
+std::vector<char*> PointersTo(const std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (const auto& t : texts) pointers.push_back(const_cast<char*>(t.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// A program in the shell's session: the shell's own start (spawn.h). Returns
+// the errno of a failed start.
+int SpawnAttached(const StartRequest& request, bool control, pid_t group, pid_t& child) {
+  const std::vector<char*> argv = PointersTo(request.argv), envp = PointersTo(request.environment);
+  std::vector<int> keep;
+  for (const int fd : request.keepHandles)
+    if (fd >= 3 && fd <= 9) keep.push_back(fd);
+  std::sort(keep.begin(), keep.end());
+  detail::SpawnPlan plan;
+  plan.program = request.program.c_str();
+  plan.argv = argv.data();
+  plan.envp = envp.data();
+  plan.processGroup = control ? group : -1;
+  plan.terminal = control && group == 0 ? Jobs().tty : -1;
+  plan.keep = keep;
+  SignalsIgnoredNow(plan.resetToDefault);
+  return detail::SpawnProgram(plan, child);
+}
+
+// One posix_spawn (a detached program: new session, handles on /dev/null);
+// returns its errno.
 int Spawn(const StartRequest& request, bool control, pid_t group, pid_t& child) {
+  if (!request.detached) return SpawnAttached(request, control, group, child);
   JobState& jobs = Jobs();
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -77,11 +107,7 @@ int Spawn(const StartRequest& request, bool control, pid_t group, pid_t& child) 
   if (control && group == 0) posix_spawn_file_actions_addtcsetpgrp_np(&actions, jobs.tty);
   AddDescriptorActions(actions, request);
 
-  std::vector<char*> argv, envp;
-  for (const auto& a : request.argv) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const auto& e : request.environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  const std::vector<char*> argv = PointersTo(request.argv), envp = PointersTo(request.environment);
 
   const int err = ::posix_spawn(&child, request.program.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -174,6 +200,15 @@ WaitResult WaitProcess(ProcessId id, bool keepZombie, bool interruptible) {
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   WaitResult result;
   for (;;) {
+    // The wait comes first (a child just started has not ended yet), then the
+    // look at how it ended. The timeout bounds the wait for a stop or for a
+    // signal that slipped in between the check and the poll; breaks held by
+    // the shell stay blocked meanwhile.
+    if (!(interruptible && SignalPending())) {
+      pollfd p{pidfd, POLLIN, 0};
+      const timespec tick{0, pidfd >= 0 ? 200'000'000L : 10'000'000L};
+      ::ppoll(pidfd >= 0 ? &p : nullptr, pidfd >= 0 ? 1 : 0, &tick, nullptr);
+    }
     siginfo_t info{};
     const int options = WEXITED | WSTOPPED | WNOHANG | (keepZombie ? WNOWAIT : 0);
     if (::waitid(P_PID, static_cast<id_t>(pid), &info, options) < 0 && errno == ECHILD) {
@@ -205,12 +240,6 @@ WaitResult WaitProcess(ProcessId id, bool keepZombie, bool interruptible) {
       result.outcome = WaitOutcome::Interrupted;
       break;
     }
-    // The timeout bounds the wait for a stop or a signal that slipped in
-    // between the check above and the poll; breaks held by the shell stay
-    // blocked meanwhile.
-    pollfd p{pidfd, POLLIN, 0};
-    const timespec tick{0, pidfd >= 0 ? 200'000'000L : 10'000'000L};
-    ::ppoll(pidfd >= 0 ? &p : nullptr, pidfd >= 0 ? 1 : 0, &tick, nullptr);
   }
   if (pidfd >= 0) ::close(pidfd);
   return result;

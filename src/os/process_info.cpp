@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <pthread.h>
 #include <unistd.h>
 #include <vector>
 
@@ -10,9 +11,26 @@
 
 namespace kesh::os {
 
+namespace {
+
+pid_t gOwnId = 0;
+
+void ForgetOwnId() { gOwnId = 0; }
+
+}  // namespace
+
+std::int64_t OwnProcessId() {
+  if (gOwnId == 0) {
+    static const bool registered = ::pthread_atfork(nullptr, nullptr, ForgetOwnId) == 0;
+    gOwnId = registered ? ::getpid() : 0;
+    if (!registered) return ::getpid();
+  }
+  return gOwnId;
+}
+
 ProcessInfo ReadProcessInfo() {
   ProcessInfo p;
-  p.processId = ::getpid();
+  p.processId = OwnProcessId();
   p.parentProcessId = ::getppid();
   p.threadId = 1;
   p.sessionId = ::getsid(0);

@@ -21,6 +21,9 @@ struct ProcessInfo {
 };
 
 ProcessInfo ReadProcessInfo();
+// This process's id, asked of the system once (and again in a forked copy):
+// the lock and segment code asks for it at every step.
+std::int64_t OwnProcessId();
 // Full shell name of the running program file.
 std::string ProgramPath();
 

@@ -2,6 +2,7 @@
 #include "os/replace_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -38,27 +39,36 @@ std::string DirectoryOf(const std::string& host) {
 }
 
 // The file a target names: a symbolic link is followed to what it points to.
-std::string ResolvedTarget(std::string_view target) {
+// missing tells whether the name was free.
+std::string ResolvedTarget(std::string_view target, bool& missing) {
   std::string host = HostPath(target);
   struct stat st;
-  if (!host.empty() && ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+  missing = false;
+  if (host.empty()) return host;
+  if (::lstat(host.c_str(), &st) != 0) {
+    missing = errno == ENOENT;
+  } else if (S_ISLNK(st.st_mode)) {
     char real[PATH_MAX];
     if (::realpath(host.c_str(), real)) return real;
   }
   return host;
 }
 
+// Whether linkat accepts an open file itself (AT_EMPTY_PATH wants a
+// capability); else the file goes by its /proc name.
+std::atomic<bool> linkByHandleRefused = false;
+
 }  // namespace
 
 ReplacementFile::~ReplacementFile() { Discard(); }
 
-int ReplacementFile::Create(std::string_view target, unsigned mode) {
+int ReplacementFile::Create(std::string_view target, unsigned mode, bool knownMissing) {
   Discard();
-  target_ = ResolvedTarget(target);
+  bool missing = knownMissing;
+  target_ = knownMissing ? HostPath(target) : ResolvedTarget(target, missing);
   if (target_.empty()) return kErrorPathNotFound;
   const std::string directory = DirectoryOf(target_);
-  struct stat existing;
-  if (::lstat(target_.c_str(), &existing) != 0 && errno == ENOENT) {
+  if (missing) {
     fd_ = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(mode & 07777));
     if (fd_ >= 0) {
       unnamed_ = true;
@@ -101,8 +111,15 @@ void ReplacementFile::KeepTargetMetadata() {
 // is replaced through a named temporary as usual.
 int ReplacementFile::LinkUnnamed() {
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-  if (errno == ENOENT && ::linkat(fd_, "", AT_FDCWD, target_.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  const bool byHandle = !linkByHandleRefused.load(std::memory_order_relaxed);
+  if (byHandle && ::linkat(fd_, "", AT_FDCWD, target_.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  // Without the capability that call reports a missing file.
+  if (!byHandle || errno == ENOENT) {
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (byHandle) linkByHandleRefused.store(true, std::memory_order_relaxed);
+      return 0;
+    }
+  }
   if (errno != EEXIST) return ErrorFromErrno(errno);
   static unsigned sequence = 0;
   const std::string temp = DirectoryOf(target_) + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + ".n" +

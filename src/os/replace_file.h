@@ -25,8 +25,11 @@ class ReplacementFile {
 
   // target is a shell name; a symbolic link as target is followed, so the file
   // it names is the one replaced. mode: permission bits of the new file.
+  // knownMissing: the caller has just looked and found no target, so it is not
+  // looked at again (one that appears meanwhile is still replaced whole, as a
+  // name: a link made in that moment is replaced, not followed).
   // 0 or a system error.
-  int Create(std::string_view target, unsigned mode);
+  int Create(std::string_view target, unsigned mode, bool knownMissing = false);
   // Gives the temporary the permissions, owner and user.* extended attributes
   // of the file it replaces, when there is one (for files rewritten in place).
   void KeepTargetMetadata();

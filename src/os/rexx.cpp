@@ -26,11 +26,19 @@ struct Rexx {
   HaltFn halt = nullptr;
   RegisterFn registerHost = nullptr;
   FreeFn freeMemory = nullptr;
+  void (*freeFallback)(void*) = nullptr;  // the library's own C library's free
   struct sigaction saved[3]{};
 };
 Rexx& Interpreter() {
   static Rexx rexx;
   return rexx;
+}
+
+void ReleaseRexxMemory(const Rexx& rexx, void* memory) {
+  if (rexx.freeMemory)
+    rexx.freeMemory(memory);
+  else if (rexx.freeFallback)
+    rexx.freeFallback(memory);
 }
 
 constexpr int kBreakSignals[3] = {SIGINT, SIGQUIT, SIGTERM};
@@ -56,6 +64,9 @@ int LoadRexxLibrary(std::string& failedModule) {
   rexx.start = reinterpret_cast<StartFn>(::dlsym(lib, "RexxStart"));
   rexx.halt = reinterpret_cast<HaltFn>(::dlsym(lib, "RexxSetHalt"));
   rexx.freeMemory = reinterpret_cast<FreeFn>(::dlsym(lib, "RexxFreeMemory"));
+  // In a static shell the interpreter's C library is not the shell's own: what
+  // it allocated goes back to its free.
+  rexx.freeFallback = reinterpret_cast<void (*)(void*)>(::dlsym(lib, "free"));
   if (!rexx.start || !rexx.halt) {
     failedModule = "REXX";
     return kErrorProcNotFound;
@@ -83,10 +94,7 @@ long RunRexxFile(const std::string& hostPath, const std::string* argument, const
                                                environment, 0, nullptr, &returnCode, &result));
   ForgetSignalState();  // the interpreter may have left its own handlers
   if (result.pointer) {
-    if (rexx.freeMemory)
-      rexx.freeMemory(result.pointer);
-    else
-      std::free(result.pointer);
+    ReleaseRexxMemory(rexx, result.pointer);
   }
   return rc;
 }
@@ -106,10 +114,7 @@ long RunRexxText(const std::string& source, const std::string& name, const std::
   hasResult = out.pointer != nullptr;
   result = hasResult ? std::string(out.pointer, out.length) : std::string();
   if (out.pointer) {
-    if (rexx.freeMemory)
-      rexx.freeMemory(out.pointer);
-    else
-      std::free(out.pointer);
+    ReleaseRexxMemory(rexx, out.pointer);
   }
   // The interpreter may keep a tokenized image of the text.
   if (instore[1].pointer && rexx.freeMemory) rexx.freeMemory(instore[1].pointer);

@@ -70,6 +70,8 @@ void Install() {
 
 namespace detail {
 
+void InstallBusErrorGuard() { Install(); }
+
 void GuardMapping(std::byte* base, std::size_t size) {
   Install();
   for (Guarded& g : gGuarded) {

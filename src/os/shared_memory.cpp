@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "os/errors.h"
+#include "os/process_info.h"
 #include "os/shared_objects.h"
 
 namespace kesh::os {
@@ -61,7 +62,7 @@ int MapHeld(int fd, std::string_view name, SharedMemory& out) {
   detail::GuardMapping(out.base, kFileSize);
   out.fd = fd;
   out.name = std::string(name);
-  out.holder = ::getpid();
+  out.holder = static_cast<pid_t>(OwnProcessId());
   return 0;
 }
 
@@ -165,7 +166,7 @@ void CloseSharedMemory(SharedMemory& segment) {
   ::munmap(segment.base, kFileSize);
   // A forked copy shares the holder's lock: closing its descriptor must not
   // count as the holder's last close.
-  if (segment.holder == ::getpid()) {
+  if (segment.holder == OwnProcessId()) {
     CreationLock lock;
     if (::flock(segment.fd, LOCK_EX | LOCK_NB) == 0) RemoveIfSame(segment.fd, HostObjectPath(segment.name));
   }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "os/errors.h"
+#include "os/process_info.h"
 #include "os/platform_settings.h"
 #include "os/shared_memory.h"
 
@@ -148,9 +149,10 @@ bool SameObject(int fd, const std::string& path) {
   return ::fstat(fd, &byFd) == 0 && SameObject(byFd, path);
 }
 
-int LockNamedFile(const std::string& path, int& error) {
+int LockNamedFile(const std::string& path, int& error, struct stat* status) {
   for (;;) {
-    struct stat st {};
+    struct stat own {};
+    struct stat& st = status ? *status : own;
     const int fd = OpenPrivateFile(path, true, error, &st);
     if (fd < 0) return -1;
     if (LockFile(fd, LOCK_EX) != 0) {
@@ -172,32 +174,64 @@ void UnlockNamedFile(int fd, const std::string& path) {
 
 namespace {
 
+// The creation lock's file, kept open by this process between locks: taking
+// the lock again is then one flock and one check of the name, not an open, a
+// move above the redirection slots and a close each time.
+struct CreationLockFile {
+  int fd = -1;
+  pid_t opener = 0;   // a forked copy shares the descriptor's lock: it opens its own
+  std::string path;   // the namespace may change between locks (tests)
+  struct stat st {};  // the file behind fd
+};
+
 // The creation lock this process holds, shared by nested CreationLocks.
 struct HeldCreationLock {
-  int fd = -1;
   int depth = 0;
   pid_t holder = 0;  // a forked copy does not hold its parent's lock
-  std::string path;  // the namespace may change between locks (tests)
 };
+
+CreationLockFile& LockFileOfProcess() {
+  static CreationLockFile file;
+  return file;
+}
 
 HeldCreationLock& ProcessCreationLock() {
   static HeldCreationLock lock;
   return lock;
 }
 
+// Locks the kept file when it is still the one under the name; otherwise
+// (first use, a forked copy, another namespace, a file removed) opens the
+// file again the way LockNamedFile does.
+bool LockKeptFile(const std::string& path, pid_t self, int& error) {
+  CreationLockFile& file = LockFileOfProcess();
+  if (file.fd >= 0 && (file.opener != self || file.path != path)) {
+    ::close(file.fd);  // a forked copy's close leaves the parent's lock alone
+    file = CreationLockFile{};
+  }
+  if (file.fd >= 0) {
+    if (LockFile(file.fd, LOCK_EX) == 0 && SameObject(file.st, path)) return true;
+    ::close(file.fd);
+    file = CreationLockFile{};
+  }
+  struct stat st {};
+  const int fd = LockNamedFile(path, error, &st);
+  if (fd < 0) return false;
+  file = CreationLockFile{fd, self, path, st};
+  return true;
+}
+
 }  // namespace
 
 bool AcquireCreationLock(int& error) {
   HeldCreationLock& lock = ProcessCreationLock();
-  const pid_t self = ::getpid();
+  const auto self = static_cast<pid_t>(OwnProcessId());
   if (lock.depth > 0 && lock.holder == self) {
     ++lock.depth;
     return true;
   }
-  std::string path = ObjectDirectory() + UserPrefix() + ".lock";
-  const int fd = LockNamedFile(path, error);
-  if (fd < 0) return false;
-  lock = HeldCreationLock{fd, 1, self, std::move(path)};
+  if (!LockKeptFile(ObjectDirectory() + UserPrefix() + ".lock", self, error)) return false;
+  lock = HeldCreationLock{1, self};
   return true;
 }
 
@@ -206,7 +240,7 @@ bool AcquireCreationLock(int& error) {
 void ReleaseCreationLock() {
   HeldCreationLock& lock = ProcessCreationLock();
   if (lock.depth == 0 || --lock.depth > 0) return;
-  ::close(lock.fd);
+  ::flock(LockFileOfProcess().fd, LOCK_UN);
   lock = HeldCreationLock{};
 }
 

@@ -30,7 +30,7 @@ bool SameObject(const struct stat& byFd, const std::string& path);
 // Takes an exclusive flock on the file under path, creating it if needed, and
 // makes sure the file locked is still the one under the name (a holder may
 // remove it on release): the descriptor, or -1 with error set.
-int LockNamedFile(const std::string& path, int& error);
+int LockNamedFile(const std::string& path, int& error, struct stat* status = nullptr);
 // Releases such a lock and removes the file, so none is left behind.
 void UnlockNamedFile(int fd, const std::string& path);
 
@@ -67,6 +67,9 @@ bool UnheldSegment(int fd, const struct stat& st);
 // The SIGBUS guard of mapped segments (segment_guard.cpp): a mapping
 // registered here survives its file being truncated (see SharedMemoryLost).
 void GuardMapping(std::byte* base, std::size_t size);
+// The guard's SIGBUS handler without a mapping yet (it also restores the
+// terminal before a bus error that is no segment's ends the process).
+void InstallBusErrorGuard();
 void UnguardMapping(const std::byte* base);
 
 // flock that retries when a signal interrupts it: 0 or errno.

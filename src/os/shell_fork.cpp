@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "os/errors.h"
+#include "os/named_pipe.h"
 #include "os/replace_file.h"
 #include "os/signals.h"
 #include "os/terminal.h"
@@ -59,6 +60,7 @@ void ForgetParentResources(const std::vector<int>& keepHandles) {
   ForgetKeyboardOfParent();
   ForgetJobControl();
   ForgetPendingTemporaries();
+  ForgetNamedPipesOfParent();
   CloseInherited(keepHandles);
 }
 

@@ -24,7 +24,8 @@ struct ForkRequest {
 int ForkShell(const ForkRequest& request, ProcessId& pid);
 // In the copy: drops what belonged to the parent in this layer (terminal
 // modes and screen shadow, keyboard read-ahead, job control, temporaries to
-// remove) and closes the descriptors a new program image would not have had.
+// remove, named pipes waiting for a peer) and closes the descriptors a new
+// program image would not have had.
 // The shared segments of the layers above are let go before this.
 void ForgetParentResources(const std::vector<int>& keepHandles);
 // True in a copy made by ForkShell.

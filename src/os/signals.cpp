@@ -4,11 +4,18 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <poll.h>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
 
 #include "os/console.h"
+#include "os/process_info.h"
 #include "os/replace_file.h"
+#include "os/shared_objects.h"
 
 namespace kesh::os {
 namespace {
@@ -34,6 +41,19 @@ void AddBreakSignals(sigset_t& set) {
   sigaddset(&set, SIGTERM);
 }
 
+// Set while a program is started by a child that shares our memory: the id
+// of the shell, so a handler can tell that it runs in the child.
+volatile std::sig_atomic_t gSpawnParent = 0;
+
+// In the starting child the shell's state must stay untouched: the signal
+// gets its default action there, as it would in the program.
+bool DefaultInSpawnedChild(int sig) {
+  if (gSpawnParent == 0 || ::getpid() == gSpawnParent) return false;
+  ::signal(sig, SIG_DFL);
+  ::kill(::getpid(), sig);  // not raise: the child shares the shell's thread data
+  return true;
+}
+
 void OnSignal(int sig) {
   switch (sig) {
     case SIGINT: gCtrlC = 1; break;
@@ -51,6 +71,7 @@ void OnSignal(int sig) {
 // A crash must not leave the terminal in raw mode: restore it, then let the
 // default action run.
 void OnFatalSignal(int sig) {
+  if (DefaultInSpawnedChild(sig)) return;
   RestoreTerminalFromSignal();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
@@ -64,7 +85,40 @@ using Handler = void (*)(int);
 Handler gRouted[NSIG] = {};
 bool gRoutedKnown[NSIG] = {};
 
+// The signals ignored, read from the kernel's status of this process
+// ("SigIgn:", one bit per signal) when the shell first starts a program and
+// again after ForgetSignalState: those the shell never set itself are as it
+// inherited them (or as an interpreter left them). Nothing when it cannot be
+// read (then every signal counts as possibly ignored).
+std::optional<std::uint64_t> ReadIgnoredSignals() {
+  // One read: the line sits in the first kilobyte or two.
+  std::string status(8192, '\0');
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const ssize_t got = ::read(fd, status.data(), status.size() - 1);
+  ::close(fd);
+  status.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  const std::size_t at = status.find("\nSigIgn:");
+  if (at == std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  const unsigned long long bits = std::strtoull(status.c_str() + at + 8, &end, 16);
+  if (end == status.c_str() + at + 8) return std::nullopt;
+  return static_cast<std::uint64_t>(bits);
+}
+
+struct IgnoredSnapshot {
+  bool taken = false;
+  std::optional<std::uint64_t> mask;
+};
+IgnoredSnapshot gIgnored;
+
+std::optional<std::uint64_t> InheritedIgnored() {
+  if (!gIgnored.taken) gIgnored = IgnoredSnapshot{true, ReadIgnoredSignals()};
+  return gIgnored.mask;
+}
+
 void OnBreakSignal(int sig, siginfo_t*, void* context) {
+  if (DefaultInSpawnedChild(sig)) return;
   if (gHeld && IsBreakSignal(sig)) {
     AddBreakSignals(static_cast<ucontext_t*>(context)->uc_sigmask);
     gKernelBlocked = 1;
@@ -92,15 +146,15 @@ void Route(int sig, void (*handler)(int)) {
 }
 
 void InstallFatal(int sig) {
-  struct sigaction old;
-  // Leave a handler someone installed before us (the sanitizers) alone.
-  if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) return;
-  struct sigaction sa;
+  struct sigaction sa, old;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = OnFatalSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESETHAND;
-  ::sigaction(sig, &sa, nullptr);
+  if (::sigaction(sig, &sa, &old) != 0) return;
+  // A handler someone installed before us (the sanitizers, the segment
+  // guard) is put back: one call in the common case instead of two.
+  if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) ::sigaction(sig, &old, nullptr);
 }
 
 }  // namespace
@@ -109,7 +163,8 @@ void InstallSignalHandlers() {
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH}) Route(sig, OnSignal);
   for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) Route(sig, SIG_IGN);
   IgnoreWriteSignals();
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) InstallFatal(sig);
+  for (int sig : {SIGSEGV, SIGFPE, SIGILL, SIGABRT}) InstallFatal(sig);
+  detail::InstallBusErrorGuard();  // passes any other bus error on as a crash
 }
 
 void IgnoreWriteSignals() {
@@ -118,6 +173,7 @@ void IgnoreWriteSignals() {
 
 void ForgetSignalState() {
   for (bool& known : gRoutedKnown) known = false;
+  gIgnored.taken = false;
   gKernelBlocked = 1;
 }
 
@@ -131,6 +187,25 @@ void ForgetSignalsOfParent() {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   gKernelBlocked = 0;
+}
+
+void SignalsIgnoredNow(sigset_t& out) {
+  sigemptyset(&out);
+  const std::optional<std::uint64_t> inherited = InheritedIgnored();
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig == SIGKILL || sig == SIGSTOP || (sig >= 32 && sig < SIGRTMIN)) continue;  // the C library's own
+    bool ignored = false;
+    if (gRoutedKnown[sig])
+      ignored = gRouted[sig] == SIG_IGN;
+    else
+      ignored = !inherited || (sig <= 64 && ((*inherited >> (sig - 1)) & 1));
+    if (ignored) sigaddset(&out, sig);
+  }
+}
+
+void MarkSpawnParent(bool on) {
+  gSpawnParent = on ? static_cast<std::sig_atomic_t>(OwnProcessId()) : 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 void BlockBreakSignals() {

@@ -2,6 +2,7 @@
 // the terminal going away SIGHUP. The handlers only set flags; the shell acts
 // on them at safe points (see core/breaks.h).
 #pragma once
+#include <csignal>
 #include <cstdint>
 
 namespace kesh::os {
@@ -17,7 +18,8 @@ void InstallSignalHandlers();
 void IgnoreWriteSignals();
 // Block or unblock delivery of Ctrl+C, Ctrl+Break and kill.
 // After dispositions or the mask were changed by other means (an embedded
-// interpreter's handlers): the next calls below then act in full.
+// interpreter's handlers): the next calls below then act in full, and what is
+// ignored is read again before the next program starts.
 void ForgetSignalState();
 // In a copy made by fork: no signal of the parent's is pending or held.
 void ForgetSignalsOfParent();
@@ -55,6 +57,14 @@ inline constexpr int kClosedPipeStatus = 141;
 // Ends this process by SIGPIPE with its default action (the way a program
 // writing into a closed pipe ends).
 [[noreturn]] void EndByWriteSignal();
+// For a program started by a child that shares this process's memory until
+// the program runs (see spawn.h): the signals set to "ignore" now, the shell's
+// own and those it inherited, which the child sets back to the default (a
+// caught signal is set back by the program start itself).
+void SignalsIgnoredNow(sigset_t& out);
+// While on, one of the shell's handlers entered in such a child gives the
+// signal its default action there instead of touching the shell's state.
+void MarkSpawnParent(bool on);
 // Ends this process at once (no clean-up of the language run time).
 [[noreturn]] void EndProcessNow(int code);
 

@@ -177,6 +177,22 @@ void KeyboardBack(Handle saved) {
   ::close(saved);
 }
 
+int OutputToScreen(Handle& saved) {
+  saved = -1;
+  if (IsScreenHandle(1) || !::isatty(ConsoleOutputFd())) return 0;
+  const int copy = ::fcntl(1, F_DUPFD_CLOEXEC, 10);
+  if (copy < 0) return ErrorFromErrno(errno);
+  saved = MoveToPrivateHandle(copy);
+  ::dup2(ConsoleOutputFd(), 1);
+  return 0;
+}
+
+void OutputBack(Handle saved) {
+  if (saved < 0) return;
+  ::dup2(saved, 1);
+  ::close(saved);
+}
+
 void EnterAlternateScreen() {
   if (gTerminal.alternateScreen || !::isatty(ConsoleOutputFd())) return;
   SaveModes();

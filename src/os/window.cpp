@@ -51,8 +51,10 @@ void ApplyWindowOp(WindowOp op) {
 
 void PlaceWindow(int x, int y, int width, int height) {
   if (InTmux()) return;
-  TerminalWrite("\x1b[3;" + std::to_string(x) + ";" + std::to_string(y) + "t\x1b[4;" + std::to_string(height) + ";" +
-                std::to_string(width) + "t");
+  // Restored first (a maximized or iconified window would ignore the new
+  // place or return to its old one), then moved, sized and raised.
+  TerminalWrite("\x1b[9;0t\x1b[1t\x1b[3;" + std::to_string(x) + ";" + std::to_string(y) + "t\x1b[4;" +
+                std::to_string(height) + ";" + std::to_string(width) + "t\x1b[5t");
 }
 
 void SetWindowName(std::string_view title) {

@@ -173,4 +173,11 @@ void DrawBox(bool join, unsigned options, int fillColour, std::uint8_t colour, i
   for (int row = top + 1; row <= bottom + 1; ++row) shade(row, right + 1, right + 2);
 }
 
+void DrawPopupFrame(int top, int left, int bottom, int right, std::string_view title, std::uint8_t colour) {
+  DrawBox(true, kBoxShadow, colour, colour, 1, right, bottom, left, top);
+  title = title.substr(0, static_cast<std::size_t>(std::max(0, right - left - 1)));
+  if (!title.empty())
+    os::WriteCells(top, left + (right - left - static_cast<int>(title.size()) + 1) / 2, title, colour);
+}
+
 }  // namespace kesh

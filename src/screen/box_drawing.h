@@ -3,6 +3,7 @@
 // Everything is written through the console's cells; the cursor never moves.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 namespace kesh {
 
@@ -45,5 +46,9 @@ inline constexpr int kNoFill = -1;
 // double vertical ones, 4 the reverse. fillColour kNoFill leaves the inside.
 void DrawBox(bool join, unsigned options, int fillColour, std::uint8_t colour, int style, int right, int bottom,
              int left, int top);
+
+// A popup's frame: a single-line box with its inside filled and a shadow, the
+// title (cut to fit) centred on the top border.
+void DrawPopupFrame(int top, int left, int bottom, int right, std::string_view title, std::uint8_t colour);
 
 }  // namespace kesh

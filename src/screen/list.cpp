@@ -8,6 +8,7 @@
 #include "core/breaks.h"
 #include "core/commands.h"
 #include "core/messages.h"
+#include "core/shell.h"
 #include "filecmds/files.h"
 #include "os/console.h"
 #include "os/errors.h"
@@ -88,9 +89,51 @@ int CollectFiles(const std::string& text, const RangeFilter& ranges, bool attrib
   }
 }
 
-}  // namespace
+// A file that could not be opened, reported after the viewer has ended.
+struct Failure {
+  int rc;
+  std::string name;
+};
 
-int CmdList(int argc, char** argv) {
+// Shows the spooled pipe (pipe, when not -1) and the files one after another,
+// B going back; a file that cannot be opened is noted and passed over in the
+// direction of travel.
+void ViewAll(ListSession& session, const std::vector<std::string>& files, os::Handle pipe,
+             std::vector<Failure>& failures) {
+  const std::size_t first = pipe >= 0 ? 1 : 0, total = files.size() + first;
+  bool back = false;
+  for (std::size_t i = 0; i < total;) {
+    session.first = i == 0;
+    ViewEnd end = ViewEnd::NextFile;
+    if (i < first) {
+      end = ViewFile(session, pipe, "STDIN", true);
+    } else {
+      const std::string& name = files[i - first];
+      os::Handle raw = -1;
+      // A FIFO or socket is refused before the open, which would wait for a writer.
+      const bool viewable = !os::IsDirectory(name) && os::KindOfName(name) != os::NameKind::Pipe;
+      if (const int rc = viewable ? os::OpenFile(name, os::OpenMode::Read, raw) : os::kErrorAccessDenied; rc != 0) {
+        if (!back) failures.push_back({rc, name});
+        if (back && i > 0) {
+          --i;
+        } else {
+          back = false;
+          ++i;
+        }
+        continue;
+      }
+      const os::OwnedHandle file(raw);
+      end = ViewFile(session, file.Get(), name, false);
+    }
+    back = end == ViewEnd::PreviousFile && i > 0;
+    if (back)
+      --i;
+    else
+      ++i;
+  }
+}
+
+int RunList(int argc, char** argv) {
   std::string text = ArgumentText(argc, argv);
   RangeFilter ranges;
   if (ParseRanges(text, ranges, false) != 0) return 2;
@@ -109,33 +152,39 @@ int CmdList(int argc, char** argv) {
     if (const int rc = SpoolInput(spool); rc != 0) return ReportError(rc, "STDIN");
     if (const int rc = os::KeyboardFromTerminal(savedInput); rc != 0) return ReportError(rc, "STDIN");
   }
-  const KeyboardBack keyboard(savedInput);
-  int result = 0;
-  const FullScreen screen;
-  const std::size_t total = files.size() + (fromPipe ? 1 : 0);
-  for (std::size_t i = 0; i < total;) {
-    session.first = i == 0;
-    ViewEnd end = ViewEnd::NextFile;
-    if (fromPipe && i == 0) {
-      end = ViewFile(session, spool.Get(), "STDIN", true);
-    } else {
-      const std::string& name = files[i - (fromPipe ? 1 : 0)];
-      os::Handle raw = -1;
-      if (const int rc = os::OpenFile(name, os::OpenMode::Read, raw); rc != 0 || os::IsDirectory(name)) {
-        result = ReportError(rc != 0 ? rc : os::kErrorAccessDenied, name);
-        if (rc == 0) os::CloseHandle(raw);
-        ++i;
-        continue;
-      }
-      const os::OwnedHandle file(raw);
-      end = ViewFile(session, file.Get(), name, false);
-    }
-    if (end == ViewEnd::PreviousFile && i > 0)
-      --i;
-    else
-      ++i;
+  std::vector<Failure> failures;
+  {
+    const KeyboardBack keyboard(savedInput);
+    const FullScreen screen;
+    ViewAll(session, files, fromPipe ? spool.Get() : -1, failures);
   }
+  // Reported once the screen is back, where they can be read.
+  int result = 0;
+  for (const Failure& failure : failures) result = ReportError(failure.rc, failure.name);
   return result;
+}
+
+}  // namespace
+
+int CmdList(int argc, char** argv) {
+  try {
+    return RunList(argc, argv);
+  } catch (const BreakUnwind&) {
+    // Ctrl+C or Ctrl+Break: the screen is back (FullScreen) and the line ends.
+    TheShell().lastResult = 3;
+    throw;
+  }
+}
+
+int ListFileAt(const std::string& name, std::int64_t offset) {
+  os::Handle raw = -1;
+  if (const int rc = os::OpenFile(name, os::OpenMode::Read, raw); rc != 0) return ReportError(rc, name);
+  const os::OwnedHandle file(raw);
+  ListSession session;
+  session.startAt = offset;
+  const FullScreen screen;
+  ViewFile(session, file.Get(), name, false);
+  return 0;
 }
 
 }  // namespace kesh

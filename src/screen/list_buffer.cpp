@@ -24,10 +24,12 @@ void ListBuffer::Fill(std::int64_t start) {
   start_ = std::max<std::int64_t>(start, 0);
   std::size_t got = 0;
   const int rc = os::ReadAt(file_, start_, block_.data(), block_.size(), got);
+  bytesRead_ += got;
   if (rc != 0 && rc != os::kErrorInterrupted) error_ = rc;
   valid_ = got;
-  // A file that shrank: what lies past its end is gone.
-  if (start_ + static_cast<std::int64_t>(got) < size_ && got < block_.size())
+  // A file that shrank: what lies past its end is gone. (After a read error
+  // the size stays: the status line reports the error.)
+  if (rc == 0 && start_ + static_cast<std::int64_t>(got) < size_ && got < block_.size())
     size_ = start_ + static_cast<std::int64_t>(got);
 }
 
@@ -40,16 +42,33 @@ int ListBuffer::Slide(std::int64_t offset) {
     start_ += half;
     std::size_t got = 0;
     const int rc = os::ReadAt(file_, start_ + half, block_.data() + kHalf, kBlock - kHalf, got);
+    bytesRead_ += got;
     if (rc != 0 && rc != os::kErrorInterrupted) error_ = rc;
     valid_ = kHalf + got;
   } else if (valid_ > 0 && offset < start_ && offset >= start_ - half) {
-    Fill(std::max<std::int64_t>(start_ - half, 0));  // one half step back
+    StepBack();
   } else {
     Fill(offset - offset % block);  // a far jump: whole blocks
   }
   if (offset >= start_ && offset < start_ + static_cast<std::int64_t>(valid_))
     return static_cast<unsigned char>(block_[static_cast<std::size_t>(offset - start_)]);
   return -1;
+}
+
+// One half step back: what the window holds moves up, and only the part in
+// front of it (half a block, less near the start of the file) is read.
+void ListBuffer::StepBack() {
+  const std::int64_t newStart = std::max<std::int64_t>(start_ - static_cast<std::int64_t>(kHalf), 0);
+  const auto shift = static_cast<std::size_t>(start_ - newStart);
+  const std::size_t kept = std::min(valid_, kBlock - shift);
+  std::memmove(block_.data() + shift, block_.data(), kept);
+  std::size_t got = 0;
+  const int rc = os::ReadAt(file_, newStart, block_.data(), shift, got);
+  bytesRead_ += got;
+  if (rc != 0 && rc != os::kErrorInterrupted) error_ = rc;
+  start_ = newStart;
+  // A short read leaves a gap before the kept data: keep only what was read.
+  valid_ = got == shift ? shift + kept : got;
 }
 
 std::string_view ListBuffer::WindowAt(std::int64_t offset) {

@@ -32,10 +32,13 @@ class ListBuffer {
   // valid until the next call.
   std::string_view WindowAt(std::int64_t offset);
   int Error() const { return error_; }
+  // Bytes read from the file so far (each half step reads only the new half).
+  std::uint64_t BytesRead() const { return bytesRead_; }
   void ClearError() { error_ = 0; }
 
  private:
   int Slide(std::int64_t offset);
+  void StepBack();
   void Fill(std::int64_t start);
 
   os::Handle file_ = -1;
@@ -44,6 +47,7 @@ class ListBuffer {
   std::size_t valid_ = 0;   // bytes of block_ that hold file data
   std::int64_t size_ = 0;
   int error_ = 0;
+  std::uint64_t bytesRead_ = 0;
 };
 
 }  // namespace kesh

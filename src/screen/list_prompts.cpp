@@ -7,8 +7,11 @@
 #include "core/format.h"
 #include "editor/editor.h"
 #include "editor/keys.h"
+#include "expand/dates.h"
+#include "os/clock.h"
 #include "os/console.h"
 #include "os/files.h"
+#include "screen/box_drawing.h"
 #include "screen/list_view.h"
 #include "text/ascii.h"
 
@@ -17,21 +20,10 @@ namespace {
 
 constexpr std::size_t kMaxSearch = 64;
 
-// A framed window at rows top..bottom, columns left..right with a title.
-void DrawFrame(int top, int left, int bottom, int right, std::string_view title, std::uint8_t colour) {
-  const auto width = static_cast<std::size_t>(std::max(right - left - 1, 0));
-  std::string edge = "\xda" + std::string(width, '\xc4') + "\xbf";
-  os::WriteCells(top, left, edge, colour, true);
-  for (int r = top + 1; r < bottom; ++r)
-    os::WriteCells(r, left, "\xb3" + std::string(width, ' ') + "\xb3", colour, true);
-  os::WriteCells(bottom, left, "\xc0" + std::string(width, '\xc4') + "\xd9", colour, true);
-  if (!title.empty()) os::WriteCells(top, left + 2, title, colour);
-}
-
 // Asks at row 3 of a popup; nothing when the answer is empty or cancelled.
 std::string Ask(int left, int right, std::string_view title, std::string_view prompt, std::size_t max,
                 std::uint8_t colour) {
-  DrawFrame(2, left, 4, right, title, colour);
+  DrawPopupFrame(2, left, 4, right, title, colour);
   os::WriteCells(3, left + 2, prompt, colour);
   os::SetCursor(3, left + 2 + static_cast<int>(prompt.size()));
   std::string answer;
@@ -42,15 +34,15 @@ std::string Ask(int left, int right, std::string_view title, std::string_view pr
   return got > 0 ? answer : std::string();
 }
 
-int WaitKey() {
+}  // namespace
+
+int ListWaitKey() {
   os::EnterRawMode();
   for (;;) {
     const int key = os::ReadKey();
     if (key != -2 && key != -3) return key;
   }
 }
-
-}  // namespace
 
 bool ListView::EscPressed() {
   while (os::KeyWaiting()) {
@@ -63,10 +55,10 @@ bool ListView::Find(bool ask) {
   if (ask) {
     bool hex = false;
     if (rules_.hex) {
-      DrawFrame(2, 1, 4, 75, " Find Text ", statusColour_);
+      DrawPopupFrame(2, 1, 4, 75, " Find Text ", statusColour_);
       os::WriteCells(3, 3, "Hex search (Y/N)? ", statusColour_);
       os::SetCursor(3, 21);
-      hex = UpperAscii(static_cast<char>(WaitKey() & 0xFF)) == 'Y';
+      hex = UpperAscii(static_cast<char>(ListWaitKey() & 0xFF)) == 'Y';
     }
     const std::string text = Ask(1, 75, " Find Text ", "Find: ", kMaxSearch, statusColour_);
     if (text.empty()) return true;
@@ -76,7 +68,7 @@ bool ListView::Find(bool ask) {
   } else if (!session_.searchReady) {
     return false;
   }
-  DrawStatus("WAIT");
+  ShowWait();
   std::int64_t pos = lines_.Next(top_);
   std::optional<std::int64_t> found;
   for (int step = 0; pos < buffer_.Size(); ++step) {
@@ -96,7 +88,7 @@ bool ListView::Find(bool ask) {
   if (!found) {
     DrawStatus("Not found--press a key to continue ");
     ErrorBeep();
-    WaitKey();
+    ListWaitKey();
     return true;
   }
   MoveTo(lines_.StartOf(*found));
@@ -118,6 +110,7 @@ void ListView::GoTo() {
   }
   const long long line = std::strtoll(text.c_str(), &end, 10);
   if (end == text.c_str()) return;
+  ShowWait();
   if (line < 0) {
     Back(static_cast<int>(std::min<long long>(-line, 1 << 30)));
     return;
@@ -132,21 +125,11 @@ void ListView::GoTo() {
   }
 }
 
-bool ListView::Information() {
-  // The box of file details waits for the popup routines; a pipe has its line.
-  if (!isPipe_) return false;
-  DrawFrame(2, 3, 5, 75, "", statusColour_);
-  os::WriteCells(3, 5, "LIST is displaying the output of a pipe.", statusColour_);
-  os::WriteCells(4, 5, "Press any key when ready...", statusColour_);
-  WaitKey();
-  return true;
-}
-
 bool ListView::PrintFile() {
-  DrawFrame(2, 1, 4, 36, " Print ", statusColour_);
+  DrawPopupFrame(2, 1, 4, 36, " Print ", statusColour_);
   os::WriteCells(3, 3, "Print File or Page (F/P)? ", statusColour_);
   os::SetCursor(3, 29);
-  const char answer = UpperAscii(static_cast<char>(WaitKey() & 0xFF));
+  const char answer = UpperAscii(static_cast<char>(ListWaitKey() & 0xFF));
   if (answer != 'F' && answer != 'P') return true;
   DrawStatus("Printing--press ESC to quit ");
   os::Handle raw = -1;
@@ -155,7 +138,9 @@ bool ListView::PrintFile() {
   const LineRules plain{511, rules_.strip, false};
   ListLines lines(buffer_, plain);
   std::int64_t at = answer == 'F' ? 0 : top_;
-  std::string out = name_ + "\n\n";
+  const os::DateTime now = os::Now();
+  std::string out = Format("%s   %s  %02u%c%02u\n\n", name_, FormatShortDate(now.month, now.day, now.year), now.hour,
+                           Country().timeSeparator, now.minute);
   for (int count = 0; at < buffer_.Size(); ++count) {
     if (answer == 'P' && count >= TextRows()) break;
     if (EscPressed()) break;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "config/colours.h"
 #include "config/options.h"
 #include "core/breaks.h"
 #include "core/format.h"
@@ -19,11 +20,6 @@ namespace {
 
 constexpr std::int64_t kCountLimit = 16 << 20;  // lines counted up to this far
 
-std::uint8_t Swapped(std::uint8_t a) {
-  const std::uint8_t s = static_cast<std::uint8_t>(((a & 0x07) << 4) | ((a >> 4) & 0x07));
-  return s == 0 ? 0x70 : s;
-}
-
 }  // namespace
 
 ListView::ListView(ListSession& session, os::Handle file, const std::string& name, bool isPipe)
@@ -35,8 +31,8 @@ ListView::ListView(ListSession& session, os::Handle file, const std::string& nam
       os::WriteCells(r, 0, std::string(static_cast<std::size_t>(columns), ' '), static_cast<std::uint8_t>(fill));
   }
   textColour_ = Options().ListColors ? static_cast<std::uint8_t>(Options().ListColors) : os::ReadCell(0, 0).attribute;
-  statusColour_ =
-      Options().ListStatBarColors ? static_cast<std::uint8_t>(Options().ListStatBarColors) : Swapped(textColour_);
+  statusColour_ = Options().ListStatBarColors ? static_cast<std::uint8_t>(Options().ListStatBarColors)
+                                              : SwappedColours(textColour_);
   ApplyMode();
 }
 
@@ -66,6 +62,13 @@ void ListView::DrawStatus(std::string_view middle) {
   const int at = std::max(0, columns - 1 - static_cast<int>(right.size()));
   os::WriteCells(0, at, right, statusColour_);
   if (buffer_.Error() != 0) os::WriteCells(0, 0, Format("I/O error %d ", buffer_.Error()), statusColour_);
+  os::SetCursor(0, 0);
+}
+
+// "WAIT" blinking in the middle of the status line while a long operation runs.
+void ListView::ShowWait() {
+  DrawStatus();
+  os::WriteCells(0, std::max(0, (os::ScreenColumns() - 4) / 2), "WAIT", statusColour_ | 0x80);
   os::SetCursor(0, 0);
 }
 
@@ -221,10 +224,15 @@ int ListView::ReadViewerKey() {
 
 ViewEnd ListView::Run() {
   Home();
+  if (session_.startAt > 0 && session_.startAt < buffer_.Size()) MoveTo(session_.startAt);
   Redraw();
   for (;;) {
     int key = ReadViewerKey();
     if (key < 0) return ViewEnd::NextFile;  // the terminal went away
+    // The file may have grown or shrunk while the key was awaited: End, PgDn
+    // and the search go by its present size.
+    buffer_.Refresh();
+    if (top_ > buffer_.Size()) Home();
     if (key < 256) key = (key >= 'a' && key <= 'z') ? key - 32 : key;
     key = MapKey(key, keys::kListViewer) & ~keys::kNormalBit;
     const int page = std::max(TextRows() - 1, 1);
@@ -237,7 +245,10 @@ ViewEnd ListView::Run() {
       case keys::kDown: ok = Forward(1); break;
       case keys::kUp: ok = Back(1); break;
       case keys::kHome: Home(); break;
-      case keys::kEnd: End(); break;
+      case keys::kEnd:
+        ShowWait();
+        End();
+        break;
       case keys::kLeft:
       case keys::kCtrlLeft:
         ok = !(session_.mode & kListWrap) && !rules_.hex && left_ > 0;
@@ -259,6 +270,7 @@ ViewEnd ListView::Run() {
       case 'G': GoTo(); break;
       case 'H': SwitchMode(kListStrip); break;
       case 'I': ok = Information(); break;
+      case keys::kF1: ok = Help(); break;
       case 'P': ok = PrintFile(); break;
       case 'W': SwitchMode(kListWrap); break;
       case 'X': SwitchMode(kListHex); break;

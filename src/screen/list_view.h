@@ -29,7 +29,8 @@ struct ListSession {
   TextSearch search;
   std::string searchText;
   bool searchReady = false;
-  bool first = true;  // the first file: B beeps
+  bool first = true;         // the first file: B beeps
+  std::int64_t startAt = 0;  // where the view opens: the start of a line
 };
 
 class ListView {
@@ -41,6 +42,7 @@ class ListView {
   void ApplyMode();
   int TextRows() const;
   void DrawStatus(std::string_view middle = {});
+  void ShowWait();
   void DrawText();
   void Redraw();
   void Home();
@@ -55,6 +57,7 @@ class ListView {
   bool Find(bool ask);
   void GoTo();
   bool Information();
+  bool Help();
   bool PrintFile();
   bool EscPressed();
 
@@ -71,7 +74,13 @@ class ListView {
   std::uint8_t textColour_ = 7, statusColour_ = 0x70;
 };
 
+// A key from the keyboard (raw mode), for the viewer's prompts and boxes.
+int ListWaitKey();
+
 // Shows the open file; name is what the status line and the header show.
 ViewEnd ViewFile(ListSession& session, os::Handle file, const std::string& name, bool isPipe);
+// The viewer on one file, opened at the line that starts at offset (HELP's
+// book); 0, or 2 after reporting that the file cannot be opened.
+int ListFileAt(const std::string& name, std::int64_t offset);
 
 }  // namespace kesh

@@ -4,27 +4,190 @@
 // stays one argument and can never start another command or a redirection;
 // a name holding a double quote cannot be quoted and is refused.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "config/options.h"
 #include "core/breaks.h"
 #include "core/commands.h"
-#include "core/format.h"
 #include "core/messages.h"
-#include "editor/editor.h"
-#include "editor/keys.h"
+#include "core/scanner.h"
+#include "core/shell.h"
+#include "expand/expand.h"
 #include "filecmds/directory_reader.h"
 #include "os/console.h"
 #include "os/errors.h"
-#include "os/keyboard.h"
+#include "os/files.h"
+#include "screen/select_view.h"
+#include "text/ascii.h"
 #include "text/command_text.h"
-#include "text/display_text.h"
 
 namespace kesh {
 namespace {
 
 constexpr std::string_view kUsage = "[/A:-rhsda /DEHILZ /O:-deginrsu] ... (?) ...";
 constexpr std::size_t kMaxCommand = 1023;
+constexpr std::size_t kMaxFilterText = 511;
+constexpr std::string_view kBlanks = " \t";
+
+struct Switches {
+  bool attributes = false;  // /A
+  bool noColours = false;   // /D
+  bool upper = false;       // /E
+  bool hideDots = false;    // /H
+  bool lower = false;       // /L
+  bool fatLayout = false;   // /Z
+};
+
+// Reads the switches at the start of text and takes them out of it; 0, or the
+// usage result for an unknown letter.
+int ReadSwitches(std::string& text, Switches& sw) {
+  const char switchChar = Options().SwitchChar;
+  const std::string_view all = text;
+  std::size_t pos = 0;
+  for (;;) {
+    pos = std::min(all.find_first_not_of(kBlanks, pos), all.size());
+    if (pos >= all.size() || all[pos] != switchChar) break;
+    ++pos;
+    while (pos < all.size() && kBlanks.find(all[pos]) == std::string_view::npos && all[pos] != switchChar) {
+      const std::size_t letterAt = pos;
+      switch (UpperAscii(all[pos++])) {
+        case 'A':
+          sw.attributes = true;
+          pos += ParseAttributeSpec(all.substr(pos));
+          break;
+        case 'D': sw.noColours = true; break;
+        case 'E': sw.upper = true; break;
+        case 'H': sw.hideDots = true; break;
+        case 'L': sw.lower = true; break;
+        case 'Z': sw.fatLayout = true; break;
+        case 'O': pos += ParseSortKeys(all.substr(pos)); break;
+        case 'I': {
+          std::string_view rest = all.substr(pos);
+          if (rest.empty() || rest[0] != '"') rest = rest.substr(0, rest.find_first_of(kBlanks));
+          pos += ParseDescriptionFilter(rest, kMaxFilterText);
+          break;
+        }
+        default: {
+          const std::string_view word = all.substr(letterAt);
+          ReportError(os::kErrorInvalidParameter, word.substr(0, word.find_first_of(kBlanks)));
+          return ShowUsage(kUsage);
+        }
+      }
+    }
+  }
+  text.erase(0, pos);
+  return 0;
+}
+
+// The entries of one specification word; 0 with none (the reader reported
+// it), 2 after an error.
+int ReadEntries(const std::string& word, const Switches& sw, const RangeFilter& ranges, Selection& s) {
+  const std::optional<std::string> full = MakeFullPath(word, false);
+  if (!full) return 2;
+  const std::size_t slash = word.find_last_of("\\/:");
+  s.path = slash == std::string::npos ? std::string() : word.substr(0, slash + 1);
+  DirectoryRequest request;
+  request.spec = *full;
+  if (os::IsDirectory(request.spec)) {
+    request.spec += "\\*.*";
+    s.path = word + "\\";
+  }
+  s.directory = PathPart(request.spec);
+  const bool longNames = UsesLongNames(request.spec);
+  s.shortLayout = !longNames || sw.fatLayout;
+  request.flags = kFindApplyRanges | kFindDirectories;
+  if (sw.attributes) request.flags |= kFindHidden | kFindSystem | kFindApplyAttributes;
+  request.ranges = ranges;
+  request.longNames = longNames;
+  request.shortNames = longNames && sw.fatLayout;
+  request.mode = ReadMode::WithDescriptions;
+  request.hideDots = sw.hideDots;
+  request.lowerCase = sw.lower;
+  request.upperCase = sw.upper;
+  DirectoryListing listing;
+  if (ReadDirectory(request, listing) != 0 || listing.failed) return 2;
+  s.entries = std::move(listing.entries);
+  return 0;
+}
+
+int RunMarked(Selection& s) {
+  std::vector<const DirEntry*> marked;
+  for (const DirEntry& e : s.entries)
+    if (e.selection) marked.push_back(&e);
+  std::sort(marked.begin(), marked.end(), [](auto a, auto b) { return a->selection < b->selection; });
+  for (const DirEntry* e : marked)
+    if (e->name.find('"') != std::string::npos) return ReportError(os::kErrorInvalidName, e->name);
+  if (CommandChars(s) > kMaxCommand) return ReportError(kCommandLineTooLong);
+  if (s.open == '[') {
+    std::string names;
+    for (const DirEntry* e : marked) names += QuotedName(s.path, e->name) + " ";
+    return ProcessLine(s.prefix + names + s.suffix, false);
+  }
+  int result = 0;
+  for (const DirEntry* e : marked) {
+    BreakCheck();
+    result = ProcessLine(s.prefix + QuotedName(s.path, e->name) + s.suffix, false);
+    if (result == 3) break;  // cancelled: the rest does not run
+  }
+  return result;
+}
+
+// The key loop on the alternate screen, which is left however the loop ends.
+bool ChooseOnFullScreen(Selection& s) {
+  os::EnterAlternateScreen();
+  struct Back {
+    Back() = default;
+    Back(const Back&) = delete;
+    Back& operator=(const Back&) = delete;
+    ~Back() {
+      os::LeaveRawMode();
+      os::LeaveAlternateScreen();
+    }
+  } back;
+  return ChooseEntries(s);
+}
+
+int RunSelect(int argc, char** argv) {
+  std::string text = ArgumentText(argc, argv);
+  RangeFilter ranges;
+  if (ParseRanges(text, ranges, false) != 0) return 2;
+  FileAttributes() = AttributeSelection{};
+  SortKeys().clear();
+  DescriptionFilter().clear();
+  Switches sw;
+  if (const int rc = ReadSwitches(text, sw); rc != 0) return rc;
+  const std::size_t open = text.find_first_of("([");
+  if (open == std::string::npos) return ShowUsage(kUsage);
+  const std::size_t close = MatchGroup(text, open);
+  if (close == std::string::npos) return ShowUsage(kUsage);
+  Selection base;
+  base.prefix = text.substr(0, open);
+  base.open = text[open];
+  base.spec = text.substr(open + 1, close - open - 1);
+  base.suffix = text.substr(close + 1);
+  std::string words = base.spec;
+  if (ExpandVariables(words, 0, kExpansionBufferMax) != 0) return 2;
+  int result = 0;
+  for (int i = 0;; ++i) {
+    std::string word = NthArg(words, i);
+    std::erase(word, '"');
+    if (word.empty()) break;
+    Selection s = base;
+    if (ReadEntries(word, sw, ranges, s) != 0) return 2;
+    if (s.entries.empty()) {
+      result = 2;
+      continue;
+    }
+    SetColours(s, sw.noColours);
+    if (ChooseOnFullScreen(s)) result = RunMarked(s);
+    if (result == 3) break;
+  }
+  return result;
+}
+
+}  // namespace
 
 std::string QuotedName(std::string_view path, std::string_view name) {
   std::string out = "\"";
@@ -35,220 +198,21 @@ std::string QuotedName(std::string_view path, std::string_view name) {
   return out + "\"";
 }
 
-struct Selection {
-  std::vector<DirEntry> entries;
-  std::string prefix, spec, suffix, path;
-  char open = '(';
-  std::size_t current = 0, first = 0;
-  std::uint16_t marks = 0;
-};
-
-std::size_t Chars(const Selection& s) {
+std::size_t CommandChars(const Selection& s) {
   std::size_t n = s.prefix.size() + s.suffix.size();
-  if (s.open == '(') return n + s.path.size() + 13 + 2;
+  if (s.open == '(') return n + s.path.size() + 13 + 2;  // 2: the quotes
   for (const DirEntry& e : s.entries)
     if (e.selection) n += QuotedName(s.path, e.name).size() + 1;
   return n;
 }
 
-void Draw(const Selection& s) {
-  const int rows = os::ScreenRows(), columns = os::ScreenColumns();
-  const std::uint8_t normal = 7, bar = 0x70;
-  const auto textRows = static_cast<std::size_t>(std::max(rows - 2, 1));
-  std::uint64_t kb = 0;
-  std::size_t marked = 0;
-  for (const DirEntry& e : s.entries)
-    if (e.selection) ++marked, kb += (e.size + 1023) / 1024;
-  const std::size_t pages = (s.entries.size() + textRows - 1) / textRows;
-  std::string row0 = Format("%4u     chars \xb3 Cursor keys select \xb3 +Mark  -Clear \xb3 ENTER to run \xb3",
-                            static_cast<unsigned>(Chars(s)));
-  os::WriteCells(0, 0, PadRight("", static_cast<std::size_t>(columns)), bar);
-  os::WriteCells(0, 0, row0, bar, true);
-  const std::string page =
-      Format("Page %2u of %2u", static_cast<unsigned>(s.current / textRows + 1), static_cast<unsigned>(pages));
-  os::WriteCells(0, std::max(0, columns - 1 - static_cast<int>(page.size())), page, bar);
-  const std::string row1 = TerminalSafe(s.prefix + s.open + s.spec + (s.open == '(' ? ')' : ']') + s.suffix);
-  const std::string markedText =
-      Format("  Marked: %4u files %6LuK", static_cast<unsigned>(marked), static_cast<unsigned long>(kb));
-  os::WriteCells(1, 0, PadRight(row1, static_cast<std::size_t>(columns)), normal);
-  os::WriteCells(1, std::max(0, columns - static_cast<int>(markedText.size())), markedText, normal);
-  for (std::size_t r = 0; r < textRows && static_cast<int>(r) + 2 < rows; ++r) {
-    const std::size_t i = s.first + r;
-    std::string line;
-    if (i < s.entries.size()) {
-      const DirEntry& e = s.entries[i];
-      line = (e.selection ? std::string(kCutMark) : std::string(" ")) + PadRight(TerminalSafe(e.name), 30) +
-             (e.IsDirectory() ? std::string(" <DIR>   ") : Format("%9Lu", static_cast<unsigned long>(e.size))) + " " +
-             TerminalSafe(e.description);
-    }
-    line = std::string(FirstCharacters(line, static_cast<std::size_t>(columns)));
-    os::WriteCells(static_cast<int>(r) + 2, 0, PadRight(line, static_cast<std::size_t>(columns)),
-                   i == s.current ? bar : normal);
-  }
-  os::SetCursor(0, 0);
-}
-
-void Mark(Selection& s, std::size_t i) {
-  if (s.entries[i].selection == 0) s.entries[i].selection = ++s.marks;
-}
-
-// The key loop: true to run, false for Esc.
-bool ChooseEntries(Selection& s) {
-  os::EnterRawMode();
-  const std::size_t count = s.entries.size();
-  for (;;) {
-    const auto textRows = static_cast<std::size_t>(std::max(os::ScreenRows() - 2, 1));
-    if (s.current < s.first) s.first = s.current;
-    if (s.current >= s.first + textRows) s.first = s.current + 1 - textRows;
-    Draw(s);
-    int key = os::ReadEditorKey();
-    if (key == os::kKeyInterrupted) BreakCheck();
-    if (key < 0) {
-      if (key == -1) return false;
-      continue;
-    }
-    key = MapKey(key, keys::kAllInput) & ~keys::kNormalBit;
-    bool ok = true;
-    switch (key) {
-      case keys::kUp:
-        ok = s.current > 0;
-        if (ok) --s.current;
-        break;
-      case keys::kDown:
-        ok = s.current + 1 < count;
-        if (ok) ++s.current;
-        break;
-      case keys::kPgUp: s.current -= std::min(s.current, textRows); break;
-      case keys::kPgDn: s.current = std::min(count - 1, s.current + textRows); break;
-      case keys::kHome: s.current = 0; break;
-      case keys::kEnd: s.current = count - 1; break;
-      case ' ':
-      case '+':
-        if (s.entries[s.current].selection)
-          s.entries[s.current].selection = 0;
-        else
-          Mark(s, s.current);
-        if (s.current + 1 < count) ++s.current;
-        break;
-      case '-':
-        s.entries[s.current].selection = 0;
-        if (s.current + 1 < count) ++s.current;
-        break;
-      case '*':
-        for (std::size_t i = 0; i < count; ++i)
-          if (!s.entries[i].IsDirectory()) Mark(s, i);
-        break;
-      case '/':
-        for (DirEntry& e : s.entries) e.selection = 0;
-        break;
-      case keys::kEnter:
-      case keys::kCtrlEnter:
-        if (std::none_of(s.entries.begin(), s.entries.end(), [](const DirEntry& e) { return e.selection != 0; }))
-          Mark(s, s.current);
-        return true;
-      case keys::kEsc: return false;
-      default: ok = false;
-    }
-    if (!ok) ErrorBeep();
-  }
-}
-
-int RunMarked(Selection& s) {
-  std::vector<const DirEntry*> marked;
-  for (const DirEntry& e : s.entries)
-    if (e.selection) marked.push_back(&e);
-  std::sort(marked.begin(), marked.end(), [](auto a, auto b) { return a->selection < b->selection; });
-  for (const DirEntry* e : marked)
-    if (e->name.find('"') != std::string::npos) return ReportError(os::kErrorInvalidName, e->name);
-  if (Chars(s) > kMaxCommand) return ReportError(kCommandLineTooLong);
-  int result = 0;
-  if (s.open == '[') {
-    std::string names;
-    for (const DirEntry* e : marked) names += QuotedName(s.path, e->name) + " ";
-    return ProcessLine(s.prefix + names + s.suffix, false);
-  }
-  for (const DirEntry* e : marked) {
-    BreakCheck();
-    result = ProcessLine(s.prefix + QuotedName(s.path, e->name) + s.suffix, false);
-  }
-  return result;
-}
-
-}  // namespace
-
 int CmdSelect(int argc, char** argv) {
-  std::string text = ArgumentText(argc, argv);
-  RangeFilter ranges;
-  if (ParseRanges(text, ranges, false) != 0) return 2;
-  FileAttributes() = AttributeSelection{};
-  SortKeys().clear();
-  const std::size_t open = text.find_first_of("([");
-  if (open == std::string::npos) return ShowUsage(kUsage);
-  const char closeChar = text[open] == '(' ? ')' : ']';
-  const std::size_t close = text.rfind(closeChar);
-  if (close == std::string::npos || close < open) return ShowUsage(kUsage);
-  std::string head = text.substr(0, open);
-  // Leading switches: /O sort keys, the rest letters of "*DEHILZ".
-  std::uint32_t switches = 0;
-  std::size_t at = 0;
-  while (at < head.size() && (head[at] == ' ' || head[at] == '/')) {
-    if (head[at] == ' ') {
-      ++at;
-      continue;
-    }
-    const std::size_t end = std::min(head.find(' ', at), head.size());
-    std::string word = head.substr(at, end - at);
-    if (word.size() > 1 && (word[1] == 'o' || word[1] == 'O')) {
-      ParseSortKeys(std::string_view(word).substr(2 + (word.size() > 2 && word[2] == ':')));
-    } else if (ParseSwitches(word, "*DEHILZ", switches, false) != 0) {
-      return ShowUsage(kUsage);
-    }
-    at = end;
+  try {
+    return RunSelect(argc, argv);
+  } catch (const BreakUnwind&) {
+    TheShell().lastResult = 3;  // the screen is gone; the unwinding goes on
+    throw;
   }
-  Selection base;
-  base.prefix = head.substr(at);
-  base.open = text[open];
-  base.spec = text.substr(open + 1, close - open - 1);
-  base.suffix = text.substr(close + 1);
-  int result = 0;
-  for (int i = 0;; ++i) {
-    std::string word = NthArg(base.spec, i);
-    std::erase(word, '"');
-    if (word.empty()) break;
-    const std::optional<std::string> full = MakeFullPath(word, false);
-    if (!full) return 2;
-    Selection s = base;
-    const std::size_t slash = word.find_last_of("\\/:");
-    s.path = slash == std::string::npos ? std::string() : word.substr(0, slash + 1);
-    DirectoryRequest request;
-    request.spec = *full;
-    if (os::IsDirectory(request.spec)) request.spec += "\\*.*", s.path = word + "\\";
-    request.flags = kFindApplyRanges | kFindDirectories | kFindHidden | kFindSystem;
-    if (switches & 1) request.flags |= kFindApplyAttributes;
-    request.ranges = ranges;
-    request.longNames = true;
-    request.mode = ReadMode::WithDescriptions;
-    request.hideDots = true;
-    request.lowerCase = (switches & 0x20) != 0;
-    request.upperCase = (switches & 0x04) != 0;
-    DirectoryListing listing;
-    if (ReadDirectory(request, listing) != 0) return 2;
-    if (listing.entries.empty()) continue;
-    s.entries = std::move(listing.entries);
-    bool run = false;
-    {
-      os::EnterAlternateScreen();
-      struct Back {
-        ~Back() {
-          os::LeaveRawMode();
-          os::LeaveAlternateScreen();
-        }
-      } back;
-      run = ChooseEntries(s);
-    }
-    if (run) result = RunMarked(s);
-  }
-  return result;
 }
 
 }  // namespace kesh

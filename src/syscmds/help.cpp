@@ -1,6 +1,8 @@
 // HELP: ON/OFF through the HELP.CMD batch file, a system message number
-// ("SYS0002", "2") through the message text, and a command's topic through
-// its usage line and help text. Without a topic it lists the commands.
+// ("SYS0002", "2") through the message text, and a topic through the help
+// book opened there. Where there is no console to show the book on (output
+// redirected, piped), or no book, a command's topic is its usage line and
+// help text, as "name /?" shows them, and no topic lists the commands.
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,9 @@
 #include "core/launch.h"
 #include "core/messages.h"
 #include "os/errors.h"
+#include "config/options.h"
+#include "os/files.h"
+#include "syscmds/help_book.h"
 #include "syscmds/help_texts.h"
 #include "text/ascii.h"
 #include "text/command_text.h"
@@ -46,12 +51,24 @@ int ShowTopic(const std::string& topic) {
   return ShowCommandHelp(index);
 }
 
+// The book the HelpBook setting names at the topic; -1 when it cannot be shown.
+int OpenBook(std::string_view book, const std::string& topic) {
+  if (!os::IsConsole(os::kStdOut) || !os::IsConsole(os::kStdIn)) return -1;
+  if (book.empty()) book = OptionText(Options(), Options().HelpBook);
+  return OpenHelpBook(book, topic);
+}
+
 }  // namespace
+
+int ShowHelpTopic(std::string_view word) { return ShowTopic(TopicName(word)); }
 
 int CmdHelp(int argc, char** argv) {
   const std::string args = ArgumentText(argc, argv);
   const std::string word = NthArg(args, 0);
-  if (word.empty()) return CmdListCommands(1, argv);
+  if (word.empty()) {
+    const int rc = OpenBook({}, {});
+    return rc >= 0 ? rc : CmdListCommands(1, argv);
+  }
   if (EqualNoCase(word, "ON") || EqualNoCase(word, "OFF")) {
     const std::string found = SearchProgram("HELP.CMD");
     // Called, so that a batch file that says HELP ON goes on afterwards.
@@ -62,7 +79,11 @@ int CmdHelp(int argc, char** argv) {
     Print("%s\n", os::SystemMessage(number, ""));
     return 0;
   }
-  return ShowTopic(TopicName(word));
+  // Two words are a book and a topic in it.
+  const std::string second = NthArg(args, 1);
+  const std::string topic = TopicName(second.empty() ? word : second);
+  if (const int rc = OpenBook(second.empty() ? std::string_view{} : std::string_view(word), topic); rc >= 0) return rc;
+  return ShowTopic(topic);
 }
 
 }  // namespace kesh

@@ -31,7 +31,9 @@ int CmdWindow(int argc, char** argv) {
     os::SetWindowName(title);
     return 0;
   }
-  const std::string word = UpperCopy(NthArg(rest, 0));
+  // The first word up to a blank: "POS=x,y,cx,cy" holds commas, which would
+  // end an argument.
+  const std::string word = UpperCopy(rest.substr(0, rest.find_first_of(" \t")));
   if (word == "MIN") {
     os::ApplyWindowOp(os::WindowOp::Minimize);
   } else if (word == "MAX") {

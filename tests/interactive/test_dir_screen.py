@@ -21,35 +21,8 @@ def expect(condition, what, s):
 
 
 def colours_of_lines(s):
-    """(bold, foreground) at the start of each line of the screen, from tmux's
-    capture with escape sequences; foreground None is the default."""
-    screen = s._tmux("capture-pane", "-p", "-e", "-t", "0")
-    bold, fg, out = False, None, {}
-    for line in screen.split("\n"):
-        text, start_state, at_start = "", None, True
-        for part in re.split(r"(\x1b\[[0-9;]*m)", line):
-            if part.startswith("\x1b["):
-                for code in (part[2:-1] or "0").split(";"):
-                    n = int(code or 0)
-                    if n == 0:
-                        bold, fg = False, None
-                    elif n == 1:
-                        bold = True
-                    elif n == 22:
-                        bold = False
-                    elif 30 <= n <= 37:
-                        fg = n - 30
-                    elif n == 39:
-                        fg = None
-                    elif 90 <= n <= 97:
-                        bold, fg = True, n - 90
-                continue
-            if part and at_start:
-                start_state, at_start = (bold, fg), False
-            text += part
-        if text.strip():
-            out[text.strip()] = start_state
-    return out
+    """(bold, foreground) at the start of each line of the screen."""
+    return {text: state[:2] for text, state in s.line_colours().items()}
 
 
 def paging(kesh):

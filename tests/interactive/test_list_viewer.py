@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """LIST on a real terminal: the status line, paging and its beeps, long lines
 with and without wrapping, the search, hexadecimal mode, several files with B,
-piped input spooled whole, the key map, and the screen given back after."""
+piped input spooled whole, the key map, the information box, F1 help, the
+print header, and the screen given back after."""
 import os
 import sys
 
@@ -174,6 +175,52 @@ def faults(kesh):
                      "the shell after LIST")
 
 
+def boxes_help_and_print(kesh):
+    env = {"KESH_CLOCK": "frozen@2026-03-04 05:06:07", "TZ": "UTC"}
+    with Session(kesh, args=("//Printer=C:\\out.prn",), env=env) as s:
+        write(s, "b.txt", b"x" * 1234)
+        write(s, "DESCRIPT.ION", b"b.txt A test file\r\n")
+        os.utime(s.path("b.txt"), (1620284880, 1620284880))  # 2021-05-06 07:08 UTC (reading moves the access)
+        write(s, "p.txt", b"one\ttab\ntwo\n")
+        s.wait_for("[c:\\]")
+        s.type_line("list b.txt")
+        s.wait_for("Line 0 ")
+        s.keys("i")
+        s.wait_for("Press any key when ready...")
+        box = s.stripped_text()
+        for expected in ("File:         C:\\b.txt", "Description:  A test file", "Size:         1,234 bytes",
+                         "Last Write:    5-06-21  07:08", "Last Access:  ", "Created:      "):
+            if expected not in box:
+                raise HarnessError(f"information box lacks {expected!r}:\n{box}")
+        s.keys("x")
+        s.wait_until(lambda: "Press any key" not in s.text(), "the box to close")
+        s.keys("Escape")
+        s.wait_for("[c:\\]list b.txt")
+        # F1 shows the help on the screen even when standard output is redirected.
+        s.type_line("list p.txt > help.out")
+        s.wait_for("Line 0 ")
+        s.keys("F1")
+        s.wait_for("Usage : LIST [/A:-rhsda /HSWX]")
+        s.wait_for("Press any key when ready...")
+        s.keys("x")
+        s.wait_for("Line 0 ")
+        s.keys("p")
+        s.wait_for("Print File or Page (F/P)? ")
+        s.keys("f")
+        expected = b"C:\\p.txt    3-04-26  05:06\n\none\ttab\ntwo\n"
+        s.wait_until(lambda: os.path.exists(s.path("out.prn")) and open(s.path("out.prn"), "rb").read() == expected,
+                     "the printed file", detail=lambda: repr(open(s.path("out.prn"), "rb").read()))
+        s.keys("Escape")
+        s.wait_for("[c:\\]list p.txt")
+        if os.path.getsize(s.path("help.out")) != 0:
+            raise HarnessError("the help went into the redirected output")
+        s.type_line("echo piped | list /s")
+        s.wait_for("STDIN")
+        s.keys("i")
+        s.wait_for("LIST is displaying the output of a pipe.")
+        s.wait_for("Press any key when ready...")
+
+
 def main(kesh):
     empty_file_and_paging(kesh)
     long_lines(kesh)
@@ -183,6 +230,7 @@ def main(kesh):
     piped_input_whole(kesh)
     key_directive_moves_find(kesh)
     faults(kesh)
+    boxes_help_and_print(kesh)
 
 
 if __name__ == "__main__":

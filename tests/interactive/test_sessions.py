@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """START and WINDOW inside tmux: START /WAIT of a command that exits 3 gives 3
 and its window closes; START /B leaves the current window selected; WINDOW
-"title" renames the shell's tmux window.
+"title" renames the shell's tmux window; START /K leaves a shell in its window
+after the command, one that takes typed lines; START /C runs an internal
+command in a shell that closes with the window, its result back with /WAIT.
 python3 test_sessions.py <path-to-kesh>"""
 import os
 import shlex
@@ -13,8 +15,17 @@ def window_names(s):
     return s._tmux("list-windows", "-F", "#{window_name}:#{window_active}").split()
 
 
-def pane_text(s):
-    return s._tmux("capture-pane", "-p", "-t", "%0")
+def pane_text(s, pane="%0"):
+    return s._tmux("capture-pane", "-p", "-t", pane)
+
+
+def pane_of(s, name):
+    """The pane of the window of that name, or None."""
+    for line in s._tmux("list-windows", "-F", "#{window_name} #{pane_id}").splitlines():
+        window, pane = line.rsplit(" ", 1)
+        if window == name:
+            return pane
+    return None
 
 
 def main(kesh):
@@ -37,6 +48,27 @@ def main(kesh):
                      detail=lambda: str(window_names(s)))
         if "Renamed:1" not in window_names(s):
             raise HarnessError(f"START /B changed the selected window: {window_names(s)}")
+
+        s.type_line('start "Kept" /k echo kept-here')
+        s.wait_until(lambda: pane_of(s, "Kept") is not None and "kept-here" in pane_text(s, pane_of(s, "Kept"))
+                     and pane_text(s, pane_of(s, "Kept")).rstrip().endswith("]"),
+                     "kept-here and a prompt in the Kept window", detail=lambda: str(window_names(s)))
+        kept = pane_of(s, "Kept")
+        s._tmux("send-keys", "-t", kept, "-l", "echo typed-%_shell")
+        s._tmux("send-keys", "-t", kept, "Enter")
+        s.wait_until(lambda: "typed-" in pane_text(s, kept).split("echo typed-")[-1], "the kept shell runs a line",
+                     detail=lambda: pane_text(s, kept))
+        s._tmux("send-keys", "-t", kept, "-l", "exit")
+        s._tmux("send-keys", "-t", kept, "Enter")
+        s.wait_until(lambda: pane_of(s, "Kept") is None, "the Kept window closed by EXIT",
+                     detail=lambda: str(window_names(s)))
+
+        s.type_line('start "Closed" /c /wait dir nosuch.file & echo closed-result %?')
+        s.wait_until(lambda: pane_of(s, "Closed") is None and "closed-result 2" in pane_text(s),
+                     "closed-result 2 and the Closed window gone", detail=lambda: pane_text(s))
+        after = pane_text(s).split("closed-result %?")[-1]
+        if "SYS0" in after or "Unknown" in after:
+            raise HarnessError("DIR's error showed in the starting window, not in the Closed one:\n" + pane_text(s))
 
 
 if __name__ == "__main__":

@@ -173,6 +173,43 @@ class Session:
         """The screen with trailing blanks removed from every line."""
         return "\n".join(line.rstrip() for line in self.screen())
 
+    def line_colours(self):
+        """(bold, foreground, background) at the start of each line of the
+        screen, keyed by the line's text without surrounding blanks, from
+        tmux's capture with escape sequences; None is the terminal's default
+        colour."""
+        screen = self._tmux("capture-pane", "-p", "-e", "-t", "0")
+        bold, fg, bg, out = False, None, None, {}
+        for line in screen.split("\n"):
+            text, start_state, at_start = "", None, True
+            for part in re.split(r"(\x1b\[[0-9;]*m)", line):
+                if part.startswith("\x1b["):
+                    for code in (part[2:-1] or "0").split(";"):
+                        n = int(code or 0)
+                        if n == 0:
+                            bold, fg, bg = False, None, None
+                        elif n == 1:
+                            bold = True
+                        elif n == 22:
+                            bold = False
+                        elif 30 <= n <= 37:
+                            fg = n - 30
+                        elif n == 39:
+                            fg = None
+                        elif 40 <= n <= 47:
+                            bg = n - 40
+                        elif n == 49:
+                            bg = None
+                        elif 90 <= n <= 97:
+                            bold, fg = True, n - 90
+                    continue
+                if part and at_start:
+                    start_state, at_start = (bold, fg, bg), False
+                text += part
+            if text.strip():
+                out[text.strip()] = start_state
+        return out
+
     def cursor(self):
         out = self._tmux("display-message", "-p", "-t", "0", "#{cursor_y} #{cursor_x}")
         row, col = out.split()

@@ -1,4 +1,7 @@
 // The quote-aware scanner, the argument splitter and the switch parser.
+#include <random>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "config/options.h"
@@ -112,6 +115,29 @@ TEST(ArgumentAt, RulesComeFromTheCallerNotTheSession) {
   EXPECT_EQ(ArgumentAt("a/b,c", 1, ArgumentRules{})->text, "/b");
   EXPECT_EQ(ArgumentAt("a/b,c", 2, ArgumentRules{})->text, "c");
   EXPECT_FALSE(ArgumentAt("a b", 2, ArgumentRules{}));
+}
+
+// Plain words are split without the quote-aware scan; every split must still
+// end where that scan ends (PeekUnquoted: with no "%" nothing is rewritten),
+// also where the rules' switch character is not the shell's.
+TEST(NextArgument, EndsWhereTheQuoteAwareScanEnds) {
+  std::mt19937 random(5);
+  const std::string_view alphabet = "ab/ ,\t\"`[]()^&|'-";
+  for (const ArgumentRules rules : {ArgumentRules{}, ArgumentRules{'\xFF', false, true}, ArgumentRules{'-', true}}) {
+    std::string delimiters = std::string(" \t") + (rules.commaDelimits ? "," : "") + rules.switchChar;
+    for (int n = 0; n < 3000; ++n) {
+      std::string text(random() % 12, ' ');
+      for (char& c : text) c = alphabet[random() % alphabet.size()];
+      const std::string original = text;
+      std::size_t from = 0, start = 0, end = 0;
+      while (NextArgument(text, from, rules, start, end)) {
+        const std::size_t scan = original[start] == rules.switchChar ? start + 1 : start;
+        const long expected = PeekUnquoted(original, delimiters, rules.brackets ? "`\"[" : "`\"", scan);
+        ASSERT_EQ(static_cast<long>(end), expected) << '"' << original << "\" from " << start;
+        if (end == text.size()) break;
+      }
+    }
+  }
 }
 
 TEST(NthArg, LongArgumentIsCutAt511) { EXPECT_EQ(NthArg(std::string(600, 'x'), 0).size(), 511u); }

@@ -1,6 +1,7 @@
 // The evaluator's documented results, its errors and hostile input.
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,52 @@ TEST(Evaluator, ReportsErrorsWithTheExpression) {
   EXPECT_NE(err.find("\"5+abc\""), std::string::npos) << err;
   EXPECT_EQ(result, "5+abc");
   EXPECT_EQ(TheShell().lastResult, 2);
+}
+
+// Sums of whole numbers take a shorter way than the rest; in parentheses the
+// same sum goes through the full evaluator, and both must give the same
+// bytes or the same error, also at the 16-digit limit and with decimals shown.
+TEST(Evaluator, WholeNumberSumsAgreeWithTheFullEvaluator) {
+  std::vector<std::string> sums = {"5 + 1",
+                                   "-5",
+                                   "+5",
+                                   "-0",
+                                   "0 - 0",
+                                   "5 - -3",
+                                   "5 + -3",
+                                   "5 - +3",
+                                   " 7\t-  2 ",
+                                   "999999999999999 + 999999999999999",
+                                   "9999999999999999 + 1",
+                                   "9999999999999999 - 1",
+                                   "999999999999999 * 0",
+                                   "0000000000000000000005 + 1",
+                                   "1,000 + 1",
+                                   "1.5 + 1"};
+  std::string big = "999999999999999";
+  for (int k = 0; k < 11; ++k) big += " + 999999999999999";  // past 16 digits: an overflow
+  sums.push_back(big);
+  sums.push_back(big + " - 999999999999999 - 999999999999999");  // back below the limit, too late
+  std::mt19937_64 random(11);
+  for (int n = 0; n < 2000; ++n) {
+    std::string text = std::to_string(random() % 1000000000000000ULL);
+    for (int k = random() % 70; k > 0; --k)
+      text += std::string(random() % 2 ? " + " : " - ") + (random() % 3 ? "" : "-") +
+              std::to_string(random() % 1000000000000000ULL);
+    sums.push_back(text);
+  }
+  for (const std::string& sum : sums) {
+    for (const int minDecimals : {0, 2}) {
+      const EvaluationSettings settings{minDecimals, 8, '.', ','};
+      std::string quick, full;
+      const int quickError = ComputeExpression(sum, quick, settings);
+      const int fullError = ComputeExpression("(" + sum + ")", full, settings);
+      EXPECT_EQ(quickError, fullError) << sum;
+      if (!quickError) {
+        EXPECT_EQ(quick, full) << sum;
+      }
+    }
+  }
 }
 
 TEST(Evaluator, HostileInput) {

@@ -22,6 +22,11 @@ TEST_F(VariablesTest, References) {
   };
   const Case cases[] = {
       {"echo %%", "echo %"},
+      {"%", ""},
+      {"%%", "%"},
+      {"%%%", "%"},
+      {"echo x", "echo x"},  // no "%": nothing to do
+      {"", ""},
       {"echo 100%", "echo 100"},
       {"echo %KT_PATH", "echo C:\\bin;C:\\usr\\bin"},
       {"echo %KT_PATH%", "echo C:\\bin;C:\\usr\\bin"},
@@ -43,6 +48,15 @@ TEST_F(VariablesTest, References) {
     EXPECT_EQ(e.text, c.out) << c.in;
     EXPECT_EQ(e.errors, "") << c.in;
   }
+}
+
+// A text without "%" is left alone, but an unclosed back-quote in it is
+// still reported, as the scan for the command's end always did.
+TEST_F(VariablesTest, UnclosedBackQuoteWithoutPercentIsReported) {
+  const Expansion e = Variables("echo `abc");
+  EXPECT_EQ(e.result, 2);
+  EXPECT_EQ(e.text, "echo `abc");
+  EXPECT_EQ(e.errors, testing::MessageOf(kNoClosingQuote));
 }
 
 TEST_F(VariablesTest, GroupAtTheStartIsLeftForItsCommands) {

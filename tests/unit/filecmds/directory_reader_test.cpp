@@ -94,6 +94,52 @@ TEST(SortEntries, ExtensionsAndTwelveHourTimes) {
   EXPECT_EQ(Sorted({night, noon, morning}, "d"), (Names{"morning", "noon", "night"}));
 }
 
+// The sort works on precomputed keys; its order must be the comparison's own,
+// for names that exercise digit runs, leading zeros, case and bytes on either
+// side of the digits.
+TEST(SortEntries, PrecomputedKeysAgreeWithCompareEntries) {
+  const char* names[] = {"a7",
+                         "a007",
+                         "A07",
+                         "a!",
+                         "a:",
+                         "a",
+                         "a0",
+                         "a00",
+                         "a10b",
+                         "a9z",
+                         "a10",
+                         "x1.9",
+                         "x1.10",
+                         "X01.9",
+                         "b.TXT",
+                         "b.txt",
+                         "b.c10",
+                         "b.c9",
+                         "\xC3\xA9t\xC3\xA9",
+                         "0",
+                         "00",
+                         "1",
+                         "9.9",
+                         "10",
+                         "_x",
+                         "~x",
+                         "x~1",
+                         "x~10",
+                         "1a2b3",
+                         "1a2b03"};
+  std::vector<DirEntry> entries;
+  for (const char* n : names) entries.push_back(Entry(n));
+  for (const char* n : {"a7", "A07", "sub10", "sub9.d"}) entries.push_back(Entry(n, 0, 0, true));
+  for (std::string_view keys : {"", "n", "an", "e", "ae", "-n", "en", "na", "-e-n", "gr", "enr", "ager", "s"}) {
+    std::vector<DirEntry> sorted = entries;
+    SortEntries(sorted, keys, true);
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+      EXPECT_LE(CompareEntries(sorted[i - 1], sorted[i], keys, true), 0)
+          << "keys \"" << keys << "\": " << sorted[i - 1].name << " before " << sorted[i].name;
+  }
+}
+
 TEST(ParseSortKeys, StopsAtOtherLettersAndLowerCases) {
   EXPECT_EQ(ParseSortKeys(":-DnX"), 4u);
   EXPECT_EQ(SortKeys(), "-dn");

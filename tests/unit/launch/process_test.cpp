@@ -10,6 +10,7 @@
 
 #include "os/pipe.h"
 #include "os/process.h"
+#include "os/signals.h"
 
 namespace kesh::os {
 namespace {
@@ -101,10 +102,16 @@ TEST(Process, ChildGetsOnlyItsHandles) {
 }
 
 TEST(Process, ChildStartsWithDefaultSignalsAndEmptyMask) {
+  // Ignored three ways: through the layer (SIGPIPE), behind its back before
+  // (SIGUSR2) and after (SIGINT) the first program start read what is ignored.
+  IgnoreWriteSignals();
   struct sigaction ignore {
-  }, oldInt{};
+  }, oldInt{}, oldUsr2{};
   ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGUSR2, &ignore, &oldUsr2);
+  EXPECT_EQ(Capture(Shell("exit 0")), "");
   ::sigaction(SIGINT, &ignore, &oldInt);
+  ForgetSignalState();
   sigset_t block, oldMask;
   sigemptyset(&block);
   sigaddset(&block, SIGTERM);
@@ -119,6 +126,8 @@ TEST(Process, ChildStartsWithDefaultSignalsAndEmptyMask) {
   EXPECT_EQ(field("SigIgn:") & 0x7fffffffULL, 0ULL) << status;
   ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
   ::sigaction(SIGINT, &oldInt, nullptr);
+  ::sigaction(SIGUSR2, &oldUsr2, nullptr);
+  ForgetSignalState();
 }
 
 TEST(Process, KillProcessTreeEndsGrandchildren) {
