@@ -41,7 +41,7 @@ void StopEverything() {
   os::KillProcessTree(s.runningChild);
   FlushOutput();
   ReleasePipeSegments();
-  ReleaseLists();
+  ReleaseLists(true);  // the process ends next
 }
 
 [[noreturn]] void EndShell(int code) {

@@ -84,7 +84,7 @@ void ExitShell(int code) {
   }
   HoldBreak();
   FlushOutput();
-  ReleaseLists();
+  ReleaseLists(true);  // the process ends next
   os::RestoreTerminal();
   os::EndShellProcess(code & 0xFF);
 }

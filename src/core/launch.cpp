@@ -33,7 +33,7 @@ std::string ExtensionOf(std::string_view path) {
 
 int AppType(std::string_view path) {
   if (ExtensionOf(path) == ".BAT") return kAppDos;
-  switch (os::ReadExecutableFormat(os::HostPath(path))) {
+  switch (os::ReadExecutableFormat(FoundHostPath(path))) {
     case os::ExecutableFormat::Unreadable: return -os::kErrorFileNotFound;
     case os::ExecutableFormat::DosOrWindows: return kAppDos;
     default: return kAppWindowCompatible;

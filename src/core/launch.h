@@ -10,6 +10,9 @@ namespace kesh {
 // Searches name as a program (extensions, executable-extension variables,
 // PATH). Returns the full shell name or "" when nothing was found.
 std::string SearchProgram(std::string_view name);
+// The host path of a name SearchProgram returned: the one it found when
+// found is its latest answer, else looked up.
+std::string FoundHostPath(std::string_view found);
 // Runs the found file with its argument text by its kind (program, .CMD,
 // .BTM, executable-extension variable). Returns the result.
 int LaunchProgram(std::string_view found, std::string_view arguments, std::string_view commandText);

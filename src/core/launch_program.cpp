@@ -190,7 +190,7 @@ int RunProgram(std::string_view found, std::string_view arguments, std::string_v
 
   SaveShellSegment();
   ComspecSwap comspec(found);
-  const std::string host = os::HostPath(found);
+  const std::string host = FoundHostPath(found);
   // A Linux program gets its arguments as argv, with no block to cut them to:
   // all the line buffer held reaches it (a cut compile line loses its files).
   os::StartRequest request;

@@ -142,7 +142,8 @@ void AttachShellSegment();
 void InitEnvironment(char** environment);
 int AttachLists();
 void SaveShellSegment();
-void ReleaseLists();
+// processEnding: the shell ends right after, which unmaps the segments anyway.
+void ReleaseLists(bool processEnding = false);
 
 // The termination queue "\QUEUES\KESH\TQ%03d.%03d" created by AttachLists;
 // EXIT closes it.

@@ -16,6 +16,6 @@ std::string TerminationQueueName(std::int64_t session, std::int64_t process);
 std::string ThreeDigits(std::int64_t number);
 
 // Closes this shell's per-shell segment (at exit).
-void ReleaseShellSegment();
+void ReleaseShellSegment(bool processEnding = false);
 
 }  // namespace kesh

@@ -103,11 +103,11 @@ int Attach(SegmentList& target, const std::string& name, std::size_t size, std::
   return 0;
 }
 
-void Detach(SegmentList& target) {
+void Detach(SegmentList& target, bool processEnding = false) {
   target.deferredName.clear();
   if (!target.segment.IsOpen()) return;
   target.UsePrivate();
-  os::CloseSharedMemory(target.segment);
+  os::CloseSharedMemory(target.segment, processEnding);
 }
 
 // The history lists are attached on their first use: a shell that runs one
@@ -235,13 +235,13 @@ int AttachLists() {
   return 0;
 }
 
-void ReleaseLists() {
+void ReleaseLists(bool processEnding) {
   os::SharedObjectsLock lock;
-  Detach(Aliases());
-  Detach(History());
-  Detach(DirHistory());
+  Detach(Aliases(), processEnding);
+  Detach(History(), processEnding);
+  Detach(DirHistory(), processEnding);
   CloseTerminationQueue();
-  ReleaseShellSegment();
+  ReleaseShellSegment(processEnding);
 }
 
 }  // namespace kesh

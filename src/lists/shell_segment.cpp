@@ -101,6 +101,6 @@ void SaveShellSegment() {
   SaveDisabled(own.base);
 }
 
-void ReleaseShellSegment() { os::CloseSharedMemory(OwnSegment()); }
+void ReleaseShellSegment(bool processEnding) { os::CloseSharedMemory(OwnSegment(), processEnding); }
 
 }  // namespace kesh

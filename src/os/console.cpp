@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "os/console.h"
+#include "os/files.h"
 #include "os/keyboard.h"
 #include "os/signals.h"
 #include "os/terminal.h"
@@ -44,7 +45,7 @@ namespace {
 void QuerySize(Screen& s) {
   struct winsize ws {};
   int rows = 25, columns = 80;
-  if (::ioctl(ConsoleOutputFd(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+  if (ConsoleIsTerminal() && ::ioctl(ConsoleOutputFd(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     rows = ws.ws_row;
     columns = ws.ws_col;
   }
@@ -464,7 +465,7 @@ void SyncCursorFromTerminal() {
   Screen& s = Sized();
   // What the program wrote is unknown: count those cells as blank.
   for (auto& cell : s.cells) cell = Cell{};
-  if (!::isatty(ConsoleOutputFd()) || !::isatty(0)) return;
+  if (!ConsoleIsTerminal() || !StandardHandleIsConsole(0)) return;
   // Keys typed ahead stay where they are: the question would mix its answer in.
   if (KeyWaiting()) return;
   EnterRawMode();

@@ -122,7 +122,10 @@ int LockHandle(Handle h, bool exclusive) {
   return errno == EWOULDBLOCK ? kErrorSharingViolation : ErrorFromErrno(errno);
 }
 
-int CloseHandle(Handle h) { return ::close(h) == 0 ? 0 : ErrorFromErrno(errno); }
+int CloseHandle(Handle h) {
+  if (h >= 0 && h <= 2) NoteStandardHandlesChanged();
+  return ::close(h) == 0 ? 0 : ErrorFromErrno(errno);
+}
 
 int MoveToPrivateHandle(int fd) {
   if (fd < 0 || fd >= 10) return fd;
@@ -177,6 +180,7 @@ int DuplicateHandle(Handle h, Handle& out) {
 }
 
 int DuplicateHandleTo(Handle source, Handle target) {
+  if (target >= 0 && target <= 2) NoteStandardHandlesChanged();
   while (::dup2(source, target) < 0) {
     if (errno != EINTR) return ErrorFromErrno(errno);
   }
@@ -196,6 +200,27 @@ HandleKind KindOf(Handle h) {
 }
 
 bool IsConsole(Handle h) { return ::isatty(h) != 0; }
+
+namespace {
+
+struct StandardConsoles {
+  bool known[3] = {};
+  bool console[3] = {};
+};
+StandardConsoles gStandardConsoles;
+
+}  // namespace
+
+bool StandardHandleIsConsole(Handle h) {
+  if (h < 0 || h > 2) return IsConsole(h);
+  if (!gStandardConsoles.known[h]) {
+    gStandardConsoles.console[h] = IsConsole(h);
+    gStandardConsoles.known[h] = true;
+  }
+  return gStandardConsoles.console[h];
+}
+
+void NoteStandardHandlesChanged() { gStandardConsoles = StandardConsoles{}; }
 
 bool HandleIsOpen(Handle h) { return ::fcntl(h, F_GETFD) != -1; }
 

@@ -52,6 +52,11 @@ int LockHandle(Handle h, bool exclusive);
 enum class HandleKind { File, Console, CharDevice, Pipe, Closed };
 HandleKind KindOf(Handle h);
 bool IsConsole(Handle h);  // the controlling terminal
+// IsConsole for handles 0 to 2, asked of the system again only after one of
+// them was redirected, closed or given back (every such change in this layer
+// calls NoteStandardHandlesChanged): the shell asks after every program.
+bool StandardHandleIsConsole(Handle h);
+void NoteStandardHandlesChanged();
 bool HandleIsOpen(Handle h);
 bool IsCharDevice(Handle h);
 // Whether h is a terminal that has gone away (hung up): its reads then end as

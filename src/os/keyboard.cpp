@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "os/console.h"
+#include "os/files.h"
 #include "os/keyboard.h"
 #include "os/signals.h"
 #include "os/terminal.h"
@@ -225,7 +226,7 @@ int DecodeKey(const std::function<int(int timeoutMs)>& source) {
 
 int ReadKey() {
   bool interrupted = false;
-  if (!::isatty(0)) return ReadKeyboardByte(-1, interrupted);
+  if (!StandardHandleIsConsole(0)) return ReadKeyboardByte(-1, interrupted);
   EnterRawMode();
   for (;;) {
     const int code = DecodeKey([&](int timeoutMs) { return ReadKeyboardByte(timeoutMs, interrupted); });
@@ -300,7 +301,7 @@ bool KeyWaiting() {
     0, POLLIN, 0
   };
   if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return false;
-  if (::isatty(0)) return true;
+  if (StandardHandleIsConsole(0)) return true;
   // Off the terminal, poll also says "readable" at end of input (and always
   // for /dev/null or a file): a key waits only when a byte can be read.
   int available = 0;
@@ -309,7 +310,7 @@ bool KeyWaiting() {
 
 void FlushKeyboard() {
   Pushback().clear();
-  if (::isatty(0)) ::tcflush(0, TCIFLUSH);
+  if (StandardHandleIsConsole(0)) ::tcflush(0, TCIFLUSH);
 }
 
 }  // namespace kesh::os

@@ -1,5 +1,6 @@
 #include "os/path_env.h"
 
+#include "os/dir_cache.h"
 #include "os/paths.h"
 
 namespace kesh::os {
@@ -54,11 +55,27 @@ std::vector<std::string> PathDirectories(std::string_view value) {
 
 std::string PathListToShell(std::string_view hostValue) { return Join(PathDirectories(hostValue), ';'); }
 
+// Every program started gets PATH in the host's form. The last answer is
+// kept while PATH stays the same, when each of its directories is absolute
+// and exists as spelled: such a list converts to the same text every time
+// (a case variant counts only when the exact name is missing), so asking the
+// system about each directory before every program start is saved.
 std::string PathListToHost(std::string_view shellValue) {
+  static std::string lastValue, lastHost;
+  if (!lastValue.empty() && shellValue == lastValue) return lastHost;
   std::vector<std::string> dirs = PathDirectories(shellValue);
-  for (std::string& d : dirs)
-    if (d != ".") d = HostPath(d);
-  return Join(dirs, ':');
+  bool steady = true;
+  for (std::string& d : dirs) {
+    if (d == ".") continue;
+    const bool absolute = d.size() >= 3 && d[1] == ':' && (d[2] == '\\' || d[2] == '/');
+    std::string host = HostPath(d);
+    steady = steady && absolute && host == ExactHostPath(d) && LinkExists(host);
+    d = std::move(host);
+  }
+  std::string joined = Join(dirs, ':');
+  lastValue = steady ? std::string(shellValue) : std::string();
+  lastHost = steady ? joined : std::string();
+  return joined;
 }
 
 }  // namespace kesh::os

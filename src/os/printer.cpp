@@ -53,6 +53,7 @@ int OpenPrinter(OpenMode mode, Handle& out) {
   // for the start and taken back at once.
   const int savedInput = ::fcntl(0, F_DUPFD_CLOEXEC, 10);
   ::dup2(fds[0], 0);
+  NoteStandardHandlesChanged();
   StartRequest request;
   request.program = kSpooler;
   request.argv = {"lp", "-s"};
@@ -60,9 +61,11 @@ int OpenPrinter(OpenMode mode, Handle& out) {
   const int error = StartProcess(request, pid);
   if (savedInput >= 0) {
     ::dup2(savedInput, 0);
+    NoteStandardHandlesChanged();
     ::close(savedInput);
   } else {
     ::close(0);
+    NoteStandardHandlesChanged();
   }
   ::close(fds[0]);
   if (error) {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "os/errors.h"
+#include "os/files.h"
 #include "os/signals.h"
 #include "os/spawn.h"
 
@@ -289,7 +290,7 @@ bool IsBreakSignalNumber(int signal) { return signal == SIGINT || signal == SIGQ
 bool SharesTerminalInterrupts() {
   if (Jobs().enabled) return false;
   for (int fd = 0; fd <= 2; ++fd)
-    if (::isatty(fd)) return ::tcgetpgrp(fd) == ::getpgrp();
+    if (StandardHandleIsConsole(fd)) return ::tcgetpgrp(fd) == ::getpgrp();
   return false;
 }
 

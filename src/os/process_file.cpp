@@ -1,11 +1,47 @@
 // Inspecting program files before they are started.
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 #include "os/process.h"
 
 namespace kesh::os {
+
+namespace {
+
+// The status the last probe saw, taken by the format read that follows it
+// (the program search probes, then the start reads the head): one stat for
+// both. Used once, so an older probe never stands for the file.
+struct LastProbe {
+  std::string hostPath;
+  struct stat st {};
+};
+LastProbe gLastProbe;
+
+// The formats of program files read so far, each with the status it was read
+// under: a program started again costs no open and read of its head while
+// it is the same file, unchanged.
+struct KnownFormat {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  struct timespec modified, changed;
+  ExecutableFormat format;
+};
+std::unordered_map<std::string, KnownFormat>& KnownFormats() {
+  static std::unordered_map<std::string, KnownFormat> known;
+  return known;
+}
+
+bool Same(const KnownFormat& k, const struct stat& st) {
+  return k.device == st.st_dev && k.inode == st.st_ino && k.size == st.st_size &&
+         k.modified.tv_sec == st.st_mtim.tv_sec && k.modified.tv_nsec == st.st_mtim.tv_nsec &&
+         k.changed.tv_sec == st.st_ctim.tv_sec && k.changed.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+}  // namespace
 
 ProgramFileFacts ProbeProgramFile(const std::string& hostPath) {
   ProgramFileFacts facts;
@@ -13,6 +49,7 @@ ProgramFileFacts ProbeProgramFile(const std::string& hostPath) {
   if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return facts;
   facts.exists = true;
   facts.executable = ::access(hostPath.c_str(), X_OK) == 0;
+  gLastProbe = LastProbe{hostPath, st};
   return facts;
 }
 
@@ -34,7 +71,9 @@ long ReadHead(const std::string& hostPath, char* buffer, std::size_t size) {
 
 }  // namespace
 
-ExecutableFormat ReadExecutableFormat(const std::string& hostPath) {
+namespace {
+
+ExecutableFormat ReadFormat(const std::string& hostPath) {
   char head[4] = {};
   const long got = ReadHead(hostPath, head, sizeof head);
   if (got < 0) return ExecutableFormat::Unreadable;
@@ -42,6 +81,25 @@ ExecutableFormat ReadExecutableFormat(const std::string& hostPath) {
   if (got >= 2 && head[0] == '#' && head[1] == '!') return ExecutableFormat::Script;
   if (got >= 2 && head[0] == 'M' && head[1] == 'Z') return ExecutableFormat::DosOrWindows;
   return ExecutableFormat::Other;
+}
+
+}  // namespace
+
+ExecutableFormat ReadExecutableFormat(const std::string& hostPath) {
+  struct stat st {};
+  const bool probed = gLastProbe.hostPath == hostPath;
+  if (probed)
+    st = gLastProbe.st;
+  else if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return ReadFormat(hostPath);
+  gLastProbe = LastProbe{};
+  auto& known = KnownFormats();
+  if (const auto it = known.find(hostPath); it != known.end() && Same(it->second, st)) return it->second.format;
+  const ExecutableFormat format = ReadFormat(hostPath);
+  if (format == ExecutableFormat::Unreadable) return format;
+  if (known.size() >= 256) known.clear();
+  known.insert_or_assign(hostPath, KnownFormat{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, format});
+  return format;
 }
 
 bool ReadFirstLine(const std::string& hostPath, std::size_t max, std::string& line) {

@@ -51,7 +51,13 @@ void RemoveIfSame(int fd, const std::string& path) {
   if (SameObject(fd, path)) ::unlink(path.c_str());
 }
 
-int MapHeld(int fd, std::string_view name, SharedMemory& out) {
+// The object behind the name is still the one this segment holds.
+bool StillNamed(const SharedMemory& segment, const std::string& path) {
+  struct stat byName {};
+  return ::stat(path.c_str(), &byName) == 0 && byName.st_dev == segment.device && byName.st_ino == segment.inode;
+}
+
+int MapHeld(int fd, const struct stat& st, std::string_view name, SharedMemory& out) {
   void* map = ::mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (map == MAP_FAILED) {
     const int error = detail::ObjectError(errno);
@@ -63,6 +69,8 @@ int MapHeld(int fd, std::string_view name, SharedMemory& out) {
   out.fd = fd;
   out.name = std::string(name);
   out.holder = static_cast<pid_t>(OwnProcessId());
+  out.device = st.st_dev;
+  out.inode = st.st_ino;
   return 0;
 }
 
@@ -82,7 +90,7 @@ int OpenHeld(std::string_view name, const std::string& path, SharedMemory& out) 
     ::close(fd);
     return kErrorAccessDenied;
   }
-  if (int e = MapHeld(fd, name, out)) return e;
+  if (int e = MapHeld(fd, st, name, out)) return e;
   if (HeaderOf(out.base).mark != kSegmentMark) {
     CloseSharedMemory(out);
     return kErrorAccessDenied;
@@ -126,13 +134,16 @@ int CreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t siz
       return kErrorAlreadyExists;
     }
     if (fd < 0) return detail::ObjectError(errno);
-    if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, static_cast<off_t>(kFileSize)) != 0 || LockFile(fd, LOCK_SH) != 0) {
+    // The mode is 0600 unless the umask took bits away: then it is set.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0) ||
+        ::ftruncate(fd, static_cast<off_t>(kFileSize)) != 0 || LockFile(fd, LOCK_SH) != 0) {
       const int error = detail::ObjectError(errno);
       ::unlink(path.c_str());
       ::close(fd);
       return error;
     }
-    if (int e = MapHeld(fd, name, out)) {
+    if (int e = MapHeld(fd, st, name, out)) {
       ::unlink(path.c_str());
       return e;
     }
@@ -149,26 +160,30 @@ int CreateUnnamedSharedMemory(SharedMemory& out) {
   if (map == MAP_FAILED) return kErrorNotEnoughMemory;
   out = SharedMemory{};
   out.base = static_cast<std::byte*>(map);
-  out.holder = ::getpid();
+  out.holder = static_cast<pid_t>(OwnProcessId());
   HeaderOf(out.base).size = static_cast<std::uint32_t>(kSegmentMapSize);
   HeaderOf(out.base).mark = kSegmentMark;
   return 0;
 }
 
-void CloseSharedMemory(SharedMemory& segment) {
+void CloseSharedMemory(SharedMemory& segment, bool processEnding) {
   if (!segment.IsOpen()) return;
   if (segment.fd < 0) {  // unnamed: nothing but the mapping
-    ::munmap(segment.base, kFileSize);
+    if (!processEnding) ::munmap(segment.base, kFileSize);
     segment = SharedMemory{};
     return;
   }
-  detail::UnguardMapping(segment.base);
-  ::munmap(segment.base, kFileSize);
+  if (!processEnding) {
+    detail::UnguardMapping(segment.base);
+    ::munmap(segment.base, kFileSize);
+  }
   // A forked copy shares the holder's lock: closing its descriptor must not
   // count as the holder's last close.
   if (segment.holder == OwnProcessId()) {
     CreationLock lock;
-    if (::flock(segment.fd, LOCK_EX | LOCK_NB) == 0) RemoveIfSame(segment.fd, HostObjectPath(segment.name));
+    if (const std::string path = HostObjectPath(segment.name);
+        ::flock(segment.fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(segment, path))
+      ::unlink(path.c_str());
   }
   ::close(segment.fd);
   segment = SharedMemory{};

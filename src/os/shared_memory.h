@@ -35,6 +35,9 @@ struct SharedMemory {
   int fd = -1;
   std::string name;
   long holder = 0;  // the process that holds it (a forked copy does not)
+  // The file behind fd, so that the last close can tell it is still the one
+  // under the name with one look at the name.
+  std::uint64_t device = 0, inode = 0;
   bool IsOpen() const { return base != nullptr; }
 };
 
@@ -48,7 +51,8 @@ int CreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t siz
 // by fork from now on (no object to create, lock or remove). 0, or 8.
 int CreateUnnamedSharedMemory(SharedMemory& out);
 // Releases this process's hold; the last holder's close removes the segment.
-void CloseSharedMemory(SharedMemory& segment);
+// processEnding: the mapping is left to the end of the process.
+void CloseSharedMemory(SharedMemory& segment, bool processEnding = false);
 // Takes the name away from a segment whose holders all have it mapped (a
 // pipe's child once it attached, or a forked copy that inherited the
 // mapping): nobody can open it by name any more, and it vanishes when the

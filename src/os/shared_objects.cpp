@@ -59,6 +59,7 @@ std::string FindObjectDirectory() {
   const std::string base = "/dev/shm/kesh." + std::to_string(EffectiveUser());
   for (int attempt = 0; attempt < 10; ++attempt) {
     const std::string dir = attempt == 0 ? base : base + "." + std::to_string(attempt);
+    if (PrivateDirectory(dir)) return dir + "/";  // made by an earlier shell: the usual case
     ::mkdir(dir.c_str(), 0700);
     if (PrivateDirectory(dir)) return dir + "/";
   }

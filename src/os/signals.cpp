@@ -13,9 +13,11 @@
 #include <unistd.h>
 
 #include "os/console.h"
+#include "os/files.h"
 #include "os/process_info.h"
 #include "os/replace_file.h"
 #include "os/shared_objects.h"
+#include "os/terminal.h"
 
 namespace kesh::os {
 namespace {
@@ -160,11 +162,21 @@ void InstallFatal(int sig) {
 }  // namespace
 
 void InstallSignalHandlers() {
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH}) Route(sig, OnSignal);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) Route(sig, OnSignal);
   for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) Route(sig, SIG_IGN);
   IgnoreWriteSignals();
-  for (int sig : {SIGSEGV, SIGFPE, SIGILL, SIGABRT}) InstallFatal(sig);
   detail::InstallBusErrorGuard();  // passes any other bus error on as a crash
+  // Window sizes and terminal modes exist only with a terminal: a shell
+  // without one (a pipe's side, a script's) has nothing to resize or restore.
+  if ((ConsoleOpened() && ConsoleIsTerminal()) || StandardHandleIsConsole(0)) InstallTerminalSignalHandlers();
+}
+
+void InstallTerminalSignalHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  Route(SIGWINCH, OnSignal);
+  for (int sig : {SIGSEGV, SIGFPE, SIGILL, SIGABRT}) InstallFatal(sig);
 }
 
 void IgnoreWriteSignals() {
@@ -225,7 +237,11 @@ void UnblockBreakSignals() {
 }
 
 void IgnoreBreakSignals(bool ignore) {
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM}) Route(sig, ignore ? SIG_IGN : OnSignal);
+  // Asked before every command: nothing to do when all three are routed so.
+  const Handler wanted = ignore ? SIG_IGN : OnSignal;
+  const auto routed = [wanted](int sig) { return gRoutedKnown[sig] && gRouted[sig] == wanted; };
+  if (routed(SIGINT) && routed(SIGQUIT) && routed(SIGTERM)) return;
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM}) Route(sig, wanted);
 }
 
 void IgnoreInterruptSignals(bool ignore) {

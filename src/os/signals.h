@@ -12,6 +12,10 @@ enum class BreakSignal { None = 0, CtrlC = 1, Kill = 3, CtrlBreak = 4, Hangup = 
 // Installs the flag-setting handlers (without SA_RESTART, so blocking reads
 // return) and ignores SIGTTOU, SIGTTIN, SIGTSTP, SIGPIPE and SIGXFSZ.
 void InstallSignalHandlers();
+// The handlers that matter only with a terminal (window size, and putting the
+// terminal back before a crash ends the shell): set once the console or the
+// keyboard turns out to be one.
+void InstallTerminalSignalHandlers();
 // A write into a closed pipe or past the file-size limit fails with EPIPE or
 // EFBIG instead of killing the shell: SIGPIPE and SIGXFSZ ignored. The first
 // thing a shell does, since sizing its segments may pass the limit already.

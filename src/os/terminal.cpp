@@ -10,6 +10,7 @@
 
 #include "os/errors.h"
 #include "os/files.h"
+#include "os/signals.h"
 #include "os/keyboard.h"
 #include "os/clock.h"
 #include "os/console.h"
@@ -20,7 +21,9 @@ namespace {
 
 // Plain data only: read by the fatal signal handler.
 struct TerminalState {
-  int outputFd = -2;   // -2 = not chosen yet
+  int outputFd = -2;          // -2 = not chosen yet
+  int outputIsTerminal = -1;  // -1 = not asked yet (for outputIsTerminalFd)
+  int outputIsTerminalFd = -1;
   bool saved = false;  // original holds the modes found at start
   struct termios original {};
   bool raw = false;
@@ -73,7 +76,8 @@ void RestoreAtExit() {
 
 void SaveModes() {
   RestoreAtExit();
-  if (gTerminal.saved || !::isatty(0)) return;
+  if (gTerminal.saved || !StandardHandleIsConsole(0)) return;
+  InstallTerminalSignalHandlers();  // a crash puts the modes back
   if (::tcgetattr(0, &gTerminal.original) == 0) gTerminal.saved = true;
 }
 
@@ -84,14 +88,28 @@ int ConsoleOutputFd() {
     gTerminal.outputFd = 1;
     // A copy of its own: handle 1 may be redirected later (into a file or a
     // pipe) while console text must still reach the screen.
-    int fd = ::isatty(1) ? -1 : MoveToPrivateHandle(::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    // What it is follows from how it was found: handle 1 a terminal, or the
+    // controlling terminal opened, or neither.
+    const bool standardIsTerminal = ::isatty(1);
+    int fd = standardIsTerminal ? -1 : MoveToPrivateHandle(::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    const bool terminal = standardIsTerminal || fd >= 0;
     if (fd < 0) fd = ::fcntl(1, F_DUPFD_CLOEXEC, 10);
-    if (fd >= 0) gTerminal.outputFd = fd;
+    if (fd >= 0) {
+      gTerminal.outputFd = fd;
+      gTerminal.outputIsTerminal = terminal ? 1 : 0;
+      gTerminal.outputIsTerminalFd = fd;
+    }
+    if (ConsoleIsTerminal()) InstallTerminalSignalHandlers();
   }
   return gTerminal.outputFd;
 }
 
-void SetConsoleOutputFd(int fd) { gTerminal.outputFd = fd; }
+bool ConsoleOpened() { return gTerminal.outputFd != -2; }
+
+void SetConsoleOutputFd(int fd) {
+  gTerminal.outputFd = fd;
+  gTerminal.outputIsTerminal = -1;
+}
 
 void ForgetTerminalOfParent() {
   const bool registered = gTerminal.atExitRegistered;
@@ -115,7 +133,7 @@ void EnterRawMode() {
   raw.c_cc[VTIME] = 0;
   if (::tcsetattr(0, TCSADRAIN, &raw) == 0) {
     gTerminal.raw = true;
-    if (::isatty(ConsoleOutputFd())) {
+    if (ConsoleIsTerminal()) {
       WriteLiteral(ConsoleOutputFd(), kKeysOn);
       gTerminal.keysReporting = true;
     }
@@ -159,11 +177,12 @@ void RestoreTerminal() {
 
 int KeyboardFromTerminal(Handle& saved) {
   saved = -1;
-  if (::isatty(0)) return 0;
+  if (StandardHandleIsConsole(0)) return 0;
   const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return ErrorFromErrno(errno);
   saved = MoveToPrivateHandle(::fcntl(0, F_DUPFD_CLOEXEC, 10));
   ::dup2(tty, 0);
+  NoteStandardHandlesChanged();
   ::close(tty);
   SaveModes();
   return 0;
@@ -174,27 +193,30 @@ void KeyboardBack(Handle saved) {
   RestoreTerminal();
   gTerminal.saved = false;
   ::dup2(saved, 0);
+  NoteStandardHandlesChanged();
   ::close(saved);
 }
 
 int OutputToScreen(Handle& saved) {
   saved = -1;
-  if (IsScreenHandle(1) || !::isatty(ConsoleOutputFd())) return 0;
+  if (IsScreenHandle(1) || !ConsoleIsTerminal()) return 0;
   const int copy = ::fcntl(1, F_DUPFD_CLOEXEC, 10);
   if (copy < 0) return ErrorFromErrno(errno);
   saved = MoveToPrivateHandle(copy);
   ::dup2(ConsoleOutputFd(), 1);
+  NoteStandardHandlesChanged();
   return 0;
 }
 
 void OutputBack(Handle saved) {
   if (saved < 0) return;
   ::dup2(saved, 1);
+  NoteStandardHandlesChanged();
   ::close(saved);
 }
 
 void EnterAlternateScreen() {
-  if (gTerminal.alternateScreen || !::isatty(ConsoleOutputFd())) return;
+  if (gTerminal.alternateScreen || !ConsoleIsTerminal()) return;
   SaveModes();
   WriteLiteral(ConsoleOutputFd(), kAlternateOn);
   gTerminal.alternateScreen = true;
@@ -233,7 +255,16 @@ bool TerminalEchoesInterrupt() {
   return (modes.c_lflag & ISIG) && (modes.c_lflag & ECHO) && (modes.c_lflag & ECHOCTL);
 }
 
-bool ConsoleIsTerminal() { return ::isatty(ConsoleOutputFd()) != 0; }
+// The console's descriptor is the shell's own copy, never redirected: what it
+// is never changes while it is the console.
+bool ConsoleIsTerminal() {
+  const int fd = ConsoleOutputFd();
+  if (gTerminal.outputIsTerminal < 0 || gTerminal.outputIsTerminalFd != fd) {
+    gTerminal.outputIsTerminal = ::isatty(fd) ? 1 : 0;
+    gTerminal.outputIsTerminalFd = fd;
+  }
+  return gTerminal.outputIsTerminal == 1;
+}
 
 bool IsScreenHandle(int handle) {
   if (handle == ConsoleOutputFd()) return true;

@@ -9,6 +9,8 @@ namespace kesh::os {
 int ConsoleOutputFd();
 // Sends console output to fd instead (tests capture it through a pipe).
 void SetConsoleOutputFd(int fd);
+// Whether the console's descriptor has been chosen (ConsoleOutputFd asked).
+bool ConsoleOpened();
 // In a copy made by fork: the modes, the output descriptor and the screen
 // shadow were the parent's (the copy chooses and saves its own).
 void ForgetTerminalOfParent();

@@ -1,8 +1,8 @@
 // SELECT: a directory full screen, entries marked with the keyboard, then a
 // command run once per marked name ("( )") or once with all of them ("[ ]").
 // Every name put on a command line is double-quoted (a "%" doubled) so that it
-// stays one argument and can never start another command or a redirection;
-// a name holding a double quote cannot be quoted and is refused.
+// stays one argument and can never start another command or a redirection; a
+// name that quotes cannot hold is refused (see Quotable).
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -97,8 +97,9 @@ int ReadEntries(const std::string& word, const Switches& sw, const RangeFilter& 
   s.directory = PathPart(request.spec);
   const bool longNames = UsesLongNames(request.spec);
   s.shortLayout = !longNames || sw.fatLayout;
-  request.flags = kFindApplyRanges | kFindDirectories;
-  if (sw.attributes) request.flags |= kFindHidden | kFindSystem | kFindApplyAttributes;
+  // Directories, hidden and system entries come with /A only.
+  request.flags = kFindApplyRanges;
+  if (sw.attributes) request.flags |= kFindDirectories | kFindHidden | kFindSystem | kFindApplyAttributes;
   request.ranges = ranges;
   request.longNames = longNames;
   request.shortNames = longNames && sw.fatLayout;
@@ -112,13 +113,23 @@ int ReadEntries(const std::string& word, const Switches& sw, const RangeFilter& 
   return 0;
 }
 
+// Whether path and name keep their meaning inside double quotes: no double
+// quote, no "%=" (it stands for the escape character, once the doubled "%"
+// is expanded), and no escape character at the end, where it would hide the
+// closing quote and open the rest of the line.
+bool Quotable(std::string_view path, std::string_view name) {
+  const std::string text = std::string(path) + std::string(name);
+  return text.find('"') == std::string::npos && text.find("%=") == std::string::npos &&
+         (text.empty() || text.back() != Options().EscapeChar);
+}
+
 int RunMarked(Selection& s) {
   std::vector<const DirEntry*> marked;
   for (const DirEntry& e : s.entries)
     if (e.selection) marked.push_back(&e);
   std::sort(marked.begin(), marked.end(), [](auto a, auto b) { return a->selection < b->selection; });
   for (const DirEntry* e : marked)
-    if (e->name.find('"') != std::string::npos) return ReportError(os::kErrorInvalidName, e->name);
+    if (!Quotable(s.path, e->name)) return ReportError(os::kErrorInvalidName, e->name);
   if (CommandChars(s) > kMaxCommand) return ReportError(kCommandLineTooLong);
   if (s.open == '[') {
     std::string names;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/commands.h"
 #include "core/launch.h"
 #include "filecmds/files.h"
 #include "lists/lists.h"
@@ -108,6 +109,9 @@ bool IsPageSource(std::string_view name) {
 
 int OpenHelpBook(std::string_view book, std::string_view topic) {
   if (book.empty() || EqualNoCase(book, kOwnBook)) {
+    // The own book has a heading for every command and for nothing else
+    // that could be asked for: anything else opens it at its start.
+    if (FindCommandByName(topic) < 0) topic = {};
     if (const std::string page = BesideProgram({"kesh.1", "../share/man/man1/kesh.1"}); !page.empty())
       if (const int rc = ShowManual(page, true, topic); rc >= 0) return rc;
     const std::string text = BesideProgram({"kesh.txt", "../share/kesh/kesh.txt"});

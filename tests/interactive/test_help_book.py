@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The help book on a real terminal: HELP DIR opens the manual page at DIR
-through man; without man (or with a plain-text HelpBook) LIST opens the text
-book at DIR; "DIR /?" and F1 show the short help text below the line and
+through man; without man LIST opens the build's text book at DIR, and a
+HelpBook that names a text file opens that file at the topic's line; "DIR /?" and F1 show the short help text below the line and
 editing goes on.
 python3 test_help_book.py <path-to-kesh>"""
 import os
@@ -44,6 +44,20 @@ def through_list(kesh):
         s.wait_for(re.compile(r"\[c:\\\]\s*$"))
 
 
+def own_text_book(kesh):
+    # HelpBook names a plain-text file: LIST opens it at the topic's line.
+    with Session(kesh, args=["//HelpBook=C:\\notes\\book.txt"]) as s:
+        os.makedirs(s.path("notes"))
+        with open(s.path("notes/book.txt"), "w") as f:
+            f.write("My book\n\n" + "".join(f"filler {i}\n" for i in range(60)) + "Dir\nmy own words on DIR\n")
+        s.wait_for("[c:\\]")
+        s.type_line("help dir")
+        s.wait_until(lambda: [line.rstrip() for line in first_lines(s, 3)[1:]] == ["Dir", "my own words on DIR"], "LIST at Dir of book.txt",
+                     detail=s.text)
+        s.keys("Escape")
+        s.wait_for(re.compile(r"\[c:\\\]\s*$"))
+
+
 def short_help(kesh):
     with Session(kesh) as s:
         s.wait_for("[c:\\]")
@@ -61,6 +75,7 @@ def short_help(kesh):
 def main(kesh):
     through_man(kesh)
     through_list(kesh)
+    own_text_book(kesh)
     short_help(kesh)
 
 

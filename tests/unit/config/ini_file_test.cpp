@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "os/files.h"
 #include "config/ini.h"
 #include "config/options.h"
 #include "core/shell.h"
@@ -28,10 +29,12 @@ class KeysOnStdin {
     ::close(fds[1]);
     saved_ = ::dup(0);
     ::dup2(fds[0], 0);
+    os::NoteStandardHandlesChanged();  // handles swapped behind the layer
     ::close(fds[0]);
   }
   ~KeysOnStdin() {
     ::dup2(saved_, 0);
+    os::NoteStandardHandlesChanged();  // handles swapped behind the layer
     ::close(saved_);
   }
 

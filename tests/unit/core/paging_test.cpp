@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "os/files.h"
 #include "core/breaks.h"
 #include "core/format.h"
 #include "core/messages.h"
@@ -35,6 +36,7 @@ class Terminal {
     savedOut_ = ::dup(1);
     ::dup2(keys[0], 0);
     ::dup2(slave, 1);
+    os::NoteStandardHandlesChanged();  // handles swapped behind the layer
     ::close(keys[0]);
     ::close(slave);
     keys_ = keys[1];
@@ -43,6 +45,7 @@ class Terminal {
     FlushOutput();
     ::dup2(savedIn_, 0);
     ::dup2(savedOut_, 1);
+    os::NoteStandardHandlesChanged();  // handles swapped behind the layer
     ::close(savedIn_);
     ::close(savedOut_);
     ::close(keys_);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "os/files.h"
 #include "core/format.h"
 
 namespace kesh::testing_support {
@@ -36,6 +37,7 @@ class CapturedHandle {
     const int use = readOnly ? ::open(path_.c_str(), O_RDONLY) : fd;
     saved_ = ::dup(target);
     ::dup2(use, target);
+    os::NoteStandardHandlesChanged();  // handles swapped behind the layer
     if (use != fd) ::close(use);
     ::close(fd);
   }
@@ -71,11 +73,13 @@ class CapturedHandle {
     sharedSaved_ = ::dup(other);
     shared_ = other;
     ::dup2(target_, other);
+    os::NoteStandardHandlesChanged();  // handles swapped behind the layer
   }
   void Unshare() {
     if (shared_ < 0) return;
     FlushOutput();
     ::dup2(sharedSaved_, shared_);
+    os::NoteStandardHandlesChanged();  // handles swapped behind the layer
     ::close(sharedSaved_);
     shared_ = -1;
   }
@@ -85,6 +89,7 @@ class CapturedHandle {
     if (saved_ < 0) return;
     Unshare();
     ::dup2(saved_, target_);
+    os::NoteStandardHandlesChanged();  // handles swapped behind the layer
     ::close(saved_);
     saved_ = -1;
     ::unlink(path_.c_str());
