@@ -54,28 +54,55 @@ struct Candidate {
   std::string host;   // its host path, case as on disk
 };
 
-std::optional<Candidate> ExistingFile(std::string shell) {
-  auto host = os::ExistingHostPath(shell);
-  if (!host || !os::ProbeProgramFile(*host).exists) return std::nullopt;
-  return Candidate{std::move(shell), std::move(*host)};
-}
+// One place the search looks in. Its directory is taken as spelled; only when
+// that does not exist is it looked up without regard to case (once), or found
+// missing, which ends the look there. Each candidate is then one entry of it.
+class Place {
+ public:
+  explicit Place(const std::string& base) : base_(base) {
+    const auto cut = base.find_last_of("\\/:");
+    directoryName_ = cut == std::string::npos ? std::string(".") : base.substr(0, cut + 1);
+    file_ = cut == std::string::npos ? base : base.substr(cut + 1);
+    if (std::string exact = os::ExactHostPath(directoryName_); !exact.empty()) directory_ = std::move(exact);
+  }
+
+  // The candidate with this ending ("" for the name itself) when it is a file.
+  std::optional<Candidate> Existing(std::string_view ending, bool mustExecute = false) {
+    if (!directory_ || file_.empty()) return std::nullopt;
+    const std::string name = file_ + std::string(ending);
+    os::EntryLookup entry = os::LookUpEntry(*directory_, name);
+    if (!entry.directoryExists && !resolved_) {
+      resolved_ = true;
+      directory_ = os::ExistingHostPath(directoryName_);
+      if (!directory_) return std::nullopt;
+      entry = os::LookUpEntry(*directory_, name);
+    }
+    resolved_ = true;
+    if (!entry.path) return std::nullopt;
+    const auto facts = os::ProbeProgramFile(*entry.path);
+    if (!facts.exists || (mustExecute && !facts.executable)) return std::nullopt;
+    return Candidate{base_ + std::string(ending), std::move(*entry.path)};
+  }
+
+ private:
+  std::string base_, directoryName_, file_;
+  std::optional<std::string> directory_;
+  bool resolved_ = false;  // the directory's spelling is settled
+};
 
 // Steps 3 and 4 for one place.
 std::optional<Candidate> TryCandidate(const std::string& base, bool hasExtension, bool tryExtensions) {
+  Place place(base);
   if (hasExtension)
-    if (auto c = ExistingFile(base)) return c;
+    if (auto c = place.Existing("")) return c;
   if (!hasExtension || tryExtensions) {
     for (std::string_view ext : kExecutableExtensions)
-      if (auto c = ExistingFile(base + std::string(ext))) return c;
+      if (auto c = place.Existing(ext)) return c;
     for (const std::string& ext : ExtensionVariables())
-      if (auto c = ExistingFile(base + ext)) return c;
+      if (auto c = place.Existing(ext)) return c;
   }
-  if (!hasExtension) {
-    if (auto host = os::ExistingHostPath(base)) {
-      const auto facts = os::ProbeProgramFile(*host);
-      if (facts.exists && facts.executable) return Candidate{base, std::move(*host)};
-    }
-  }
+  if (!hasExtension)
+    if (auto c = place.Existing("", true)) return c;
   return std::nullopt;
 }
 

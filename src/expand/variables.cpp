@@ -2,6 +2,7 @@
 // value, and values are scanned again unless nested expansion is off.
 
 #include <array>
+#include <cstdint>
 
 #include "batch/batch.h"
 #include "config/options.h"
@@ -35,7 +36,9 @@ bool IsNameChar(char c) {
 // What the command splitter looks at. "[" and "]" are left out: the
 // splitter's scan of a command never treats them as brackets, so a
 // "%@f[...]" alone needs no scan for the end.
-using SplitCharacters = std::array<bool, 256>;
+// A "%" counts only in "%+" and "%=" (unless it is the separator or escape).
+enum : std::uint8_t { kNotSplit, kSplit, kPercent };
+using SplitCharacters = std::array<std::uint8_t, 256>;
 
 // The table for the current separator and escape character, one with single
 // quotes and one without (a nested expansion uses the other while the outer
@@ -46,11 +49,12 @@ const SplitCharacters& SplitCharactersFor(char separator, char escape, bool sing
   SplitCharacters& table = tables[singleQuotes ? 1 : 0];
   const int wanted = static_cast<unsigned char>(separator) | static_cast<unsigned char>(escape) << 8;
   if (keys[singleQuotes ? 1 : 0] != wanted) {
-    table.fill(false);
-    for (const char c : std::string_view("`\"()|&<>")) table[static_cast<unsigned char>(c)] = true;
-    table[static_cast<unsigned char>(separator)] = true;
-    table[static_cast<unsigned char>(escape)] = true;
-    if (singleQuotes) table[static_cast<unsigned char>('\'')] = true;
+    table.fill(kNotSplit);
+    table[static_cast<unsigned char>('%')] = kPercent;
+    for (const char c : std::string_view("`\"()|&<>")) table[static_cast<unsigned char>(c)] = kSplit;
+    table[static_cast<unsigned char>(separator)] = kSplit;
+    table[static_cast<unsigned char>(escape)] = kSplit;
+    if (singleQuotes) table[static_cast<unsigned char>('\'')] = kSplit;
     keys[singleQuotes ? 1 : 0] = wanted;
   }
   return table;
@@ -149,9 +153,9 @@ int VariableExpander::Run() {
 // "%+" or "%=" that the splitter rewrites.
 bool VariableExpander::HoldsSplitCharacters(std::size_t first, std::size_t last) const {
   for (std::size_t i = first; i < last; ++i) {
-    const char c = text_[i];
-    if (splitCharacter_[static_cast<unsigned char>(c)]) return true;
-    if (c == '%' && i + 1 < last && (text_[i + 1] == '+' || text_[i + 1] == '=')) return true;
+    const std::uint8_t kind = splitCharacter_[static_cast<unsigned char>(text_[i])];
+    if (kind == kNotSplit) continue;
+    if (kind == kSplit || (i + 1 < last && (text_[i + 1] == '+' || text_[i + 1] == '='))) return true;
   }
   return false;
 }

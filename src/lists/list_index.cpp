@@ -53,6 +53,7 @@ void ListIndex::Rebuild(const StringList& list) {
   std::size_t capacity = 16;
   while (capacity < 2 * count + 2) capacity *= 2;
   slots_.assign(capacity, Slot{});
+  firstCharacters_ = ByteSet("");
   used_ = 0;
   duplicates_ = false;
   entry = 0;
@@ -83,6 +84,7 @@ bool ListIndex::Insert(const char* data, std::size_t limit, std::uint32_t hash, 
     if (slot.entry == kEmpty) {
       slot = Slot{hash, static_cast<std::uint32_t>(entry)};
       ++used_;
+      if (nameLength > 0) firstCharacters_.Add(ListUpper(name[0]));
       return true;
     }
     if (slot.hash == hash && NamedAt(data, limit, slot.entry, name)) return false;
@@ -90,7 +92,7 @@ bool ListIndex::Insert(const char* data, std::size_t limit, std::uint32_t hash, 
 }
 
 std::size_t ListIndex::Find(const StringList& list, std::string_view name) const {
-  if (slots_.empty()) return kNone;
+  if (slots_.empty() || (!name.empty() && !firstCharacters_.Has(ListUpper(name[0])))) return kNone;
   const char* data = list.Data();
   const std::size_t limit = list.Size();
   const std::uint32_t hash = NameHash(name.data(), name.size());
@@ -150,6 +152,7 @@ void ListIndex::Added(std::string_view name, std::size_t entry, std::size_t leng
   while (slots_[i].entry != kEmpty) i = (i + 1) & mask;
   slots_[i] = Slot{hash, static_cast<std::uint32_t>(entry)};
   ++used_;
+  if (!name.empty()) firstCharacters_.Add(ListUpper(name[0]));
   end_ = entry + length;
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/byte_set.h"
+
 namespace kesh {
 
 struct StringList;
@@ -51,6 +53,10 @@ class ListIndex {
   void Shift(std::size_t entry, long long delta);
   bool Plausible(const StringList& list) const;
 
+  // The upper-cased first character of every name put in since the last
+  // rebuild (removals leave theirs): a name starting otherwise is not there.
+  // Most lookups that find nothing (FOR variables outside FOR) end here.
+  ByteSet firstCharacters_{""};
   std::vector<Slot> slots_;  // a power of two in size, at most half full
   std::size_t used_ = 0;
   std::size_t end_ = 0;

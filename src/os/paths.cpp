@@ -196,10 +196,10 @@ void RememberDirectory(const std::string& asTyped, ResolvedDirectory resolved) {
 // The last name looked up in a directory resolved before.
 HostLookup LookUpIn(const ResolvedDirectory& dir, const std::string& name) {
   if (!dir.exists) return {Child(dir.path, name), false};
-  if (const auto known = LookUpInScope(dir.path, name)) {
-    if (!known->name) return {Child(dir.path, name), false};
-    return {Child(dir.path, *known->name), true};
-  }
+  std::optional<ScopedAnswer> known = LookUpInScope(dir.path, name);
+  if (!known) known = LookUpInCachedListing(dir.path, name);
+  if (known)
+    return known->name ? HostLookup{Child(dir.path, *known->name), true} : HostLookup{Child(dir.path, name), false};
   if (auto found = FindNameIgnoringCase(dir.path, name)) return {Child(dir.path, *found), true};
   return {Child(dir.path, name), false};
 }
@@ -376,6 +376,15 @@ std::string ExactHostPath(std::string_view name) {
   if (root.empty()) return root;
   const std::vector<std::string> parts = FullComponents(split.drive, split.rest);
   return JoinHost(root, parts, parts.size());
+}
+
+EntryLookup LookUpEntry(const std::string& hostDirectory, const std::string& name) {
+  std::optional<ScopedAnswer> known = LookUpInScope(hostDirectory, name);
+  if (!known) known = LookUpInCachedListing(hostDirectory, name);
+  if (known) return {known->name ? std::optional(Child(hostDirectory, *known->name)) : std::nullopt, true};
+  if (std::string exact = Child(hostDirectory, name); LinkExists(exact)) return {std::move(exact), true};
+  const CaseVariant variant = FindCaseVariant(hostDirectory, name);
+  return {variant.name ? std::optional(Child(hostDirectory, *variant.name)) : std::nullopt, variant.directoryExists};
 }
 
 std::optional<std::string> CaseVariantHostPath(std::string_view name) {

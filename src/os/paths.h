@@ -41,6 +41,15 @@ std::string ExactHostPath(std::string_view name);
 // ExistingHostPath for a name whose exact spelling the system has just
 // reported missing: only the case-insensitive lookup is left to do.
 std::optional<std::string> CaseVariantHostPath(std::string_view name);
+// The entry name (one component) of a host directory: its host path spelled
+// as on disk, or nothing, and whether the directory exists at all. What
+// ExistingHostPath gives for a name in that directory, without working out
+// the directory again for each name.
+struct EntryLookup {
+  std::optional<std::string> path;
+  bool directoryExists = false;
+};
+EntryLookup LookUpEntry(const std::string& hostDirectory, const std::string& name);
 // The shell name of a host path (the drive with the longest matching root).
 std::string ShellName(std::string_view hostPath);
 

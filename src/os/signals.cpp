@@ -225,7 +225,11 @@ void UnblockBreakSignals() {
 }
 
 void IgnoreBreakSignals(bool ignore) {
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM}) Route(sig, ignore ? SIG_IGN : OnSignal);
+  // Asked before every command: nothing to do when all three are routed so.
+  const Handler wanted = ignore ? SIG_IGN : OnSignal;
+  const auto routed = [wanted](int sig) { return gRoutedKnown[sig] && gRouted[sig] == wanted; };
+  if (routed(SIGINT) && routed(SIGQUIT) && routed(SIGTERM)) return;
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM}) Route(sig, wanted);
 }
 
 void IgnoreInterruptSignals(bool ignore) {

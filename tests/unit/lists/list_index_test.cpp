@@ -47,16 +47,17 @@ struct Twin {
   }
 };
 
-const std::vector<std::string> kProbes = {"A",  "a",   "B", "PATH", "path=x", "LONG", "X1",
-                                          "X2", "X39", "Y", "",     "\x81",   "\x9a", "ZZ"};
+const std::vector<std::string> kProbes = {"A",   "a", "B", "PATH", "path=x", "LONG", "X1",   "X2",
+                                          "X39", "Y", "",  "\x81", "\x9a",   "ZZ",   "\x01i"};
 
 TEST(ListIndex, AnswersAsTheWalkThroughEveryChange) {
   Twin t;
   const char* steps[] = {
-      "a=1",      "b=22", "path=c:\\bin", "a=9",  // same length in place
-      "b=333333", "b=4",                          // longer, shorter: later entries move
-      "a=",       "y=",   "a=back",               // delete first, delete missing, add again
-      "path=",    "b=",                           // delete middle and last
+      "a=1",      "b=22",   "path=c:\\bin", "a=9",  // same length in place
+      "b=333333", "b=4",                            // longer, shorter: later entries move
+      "a=",       "y=",     "a=back",               // delete first, delete missing, add again
+      "path=",    "b=",                             // delete middle and last
+      "\x01i=5",  "\x01i=",                         // a FOR variable comes and goes
   };
   for (const char* step : steps) {
     t.Set(step);
