@@ -1,11 +1,9 @@
 // Variable functions on numbered file handles: @fileopen, @fileclose,
-// @fileread, @filewrite, @filewriteb, @fileseek and @fileseekl, and the lines
-// of a file: @line and @lines.
+// @fileread, @filewrite, @filewriteb, @fileseek and @fileseekl.
 //
 // Handles are the process's descriptors, opened close-on-exec, so programs
 // the shell starts do not get them. The deny-read-write sharing of an open
-// handle is an exclusive advisory lock; @line and @lines take a shared one
-// (deny write). Only plain files and devices are opened: a FIFO or a
+// handle is an exclusive advisory lock. Only plain files and devices are opened: a FIFO or a
 // directory gives -1 at once instead of waiting for a writer.
 //
 // "\PIPE\name" opens a named pipe (os/named_pipe.h) whatever the mode: the
@@ -16,6 +14,7 @@
 #include <set>
 
 #include "core/commands.h"
+#include "core/file_lines.h"
 #include "expand/functions.h"
 #include "filecmds/files.h"
 #include "os/errors.h"
@@ -26,9 +25,7 @@
 namespace kesh::functions {
 namespace {
 
-constexpr std::size_t kLineMax = 511;
 constexpr char kCtrlZ = 26;
-constexpr std::string_view kEndOfFile = "**EOF**";
 
 // The handles @fileopen gave out: the others (the shell's own descriptors)
 // are not the functions' to read, write or close.
@@ -90,22 +87,6 @@ int WriteAll(os::Handle handle, std::string_view text, std::string& result) {
   std::size_t written = 0;
   if (const int error = os::WriteHandle(handle, text.data(), text.size(), written)) return error;
   result = std::to_string(written);
-  return 0;
-}
-
-// Opens the file of @line and @lines by its full path, or standard input for "CON".
-int OpenLines(std::string_view argument, os::OwnedHandle& owned, os::Handle& handle) {
-  const std::string name = NameArgument(argument);
-  if (EqualNoCase(name, "CON")) {
-    handle = os::kStdIn;
-    return 0;
-  }
-  const auto full = MakeFullPath(name, false);
-  if (!full) return -1;
-  if (os::KindOfName(*full) == os::NameKind::Pipe) return os::kErrorAccessDenied;
-  if (const int error = os::OpenFile(*full, os::OpenMode::Read, handle)) return error;
-  owned = os::OwnedHandle(handle);
-  if (os::KindOf(handle) == os::HandleKind::File) return os::LockHandle(handle, false);
   return 0;
 }
 
@@ -207,40 +188,19 @@ int FileSeekL(Call& call) {
   if (const int error = ReadyHandle(handle)) return error;
   const auto h = static_cast<os::Handle>(*handle);
   std::string line;
-  for (std::int64_t i = 0; i < *lines && ReadLine(h, line, kLineMax, false) > 0; ++i) {
+  if (os::KindOf(h) == os::HandleKind::File) {
+    std::int64_t start = 0;
+    os::SeekHandle(h, 0, 1, start);
+    FileLines reader(h, start, kLineMax);
+    for (std::int64_t i = 0; i < *lines && reader.Next(line); ++i) {
+    }
+    os::SeekHandle(h, reader.Position(), 0, start);
+  } else {
+    for (std::int64_t i = 0; i < *lines && ReadLine(h, line, kLineMax, false) > 0; ++i) {
+    }
   }
   std::int64_t position = 0;
   call.result = os::SeekHandle(h, 0, 1, position) == 0 ? std::to_string(position) : "-1";
-  return 0;
-}
-
-int Line(Call& call) {
-  const std::size_t comma = FindArgumentComma(call.argument);
-  const auto n = comma == std::string_view::npos ? std::nullopt : ScanNumber(call.argument.substr(comma + 1), "%ld");
-  if (!n || *n < 0) return kInvalidParameter;
-  os::OwnedHandle owned;
-  os::Handle handle = -1;
-  if (const int error = OpenLines(call.argument, owned, handle)) return error;
-  std::string line;
-  for (std::int64_t i = 0;; ++i) {
-    if (ReadLine(handle, line, kLineMax, false) == 0) {
-      call.result = kEndOfFile;
-      return 0;
-    }
-    if (i == *n) break;
-  }
-  call.result = std::move(line);
-  return 0;
-}
-
-int Lines(Call& call) {
-  os::OwnedHandle owned;
-  os::Handle handle = -1;
-  if (const int error = OpenLines(call.argument, owned, handle)) return error;
-  std::string line;
-  long count = 0;
-  while (ReadLine(handle, line, kLineMax, false) > 0) ++count;
-  call.result = std::to_string(count - 1);
   return 0;
 }
 

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::size_t kExecMax = 255;
 constexpr int kReadScreenMax = 509;
-constexpr std::size_t kLineMax = 511;
 constexpr std::size_t kSelectTextMax = 65265;
 constexpr std::size_t kTitleMax = 79;
 

@@ -23,6 +23,8 @@ inline constexpr int kInvalidParameter = 87;  // the system's invalid-parameter 
 inline constexpr int kInvalidFunction = 1;    // the system's invalid-function error
 inline constexpr int kInvalidHandle = 6;      // the system's invalid-handle error
 inline constexpr int kNotEnoughMemory = 8;    // the system's not-enough-memory error
+inline constexpr std::size_t kLineMax = 511;  // the longest line the file functions read
+inline constexpr std::string_view kEndOfFile = "**EOF**";
 
 // One call: the argument text and the result the function leaves.
 struct Call {

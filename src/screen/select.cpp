@@ -97,8 +97,9 @@ int ReadEntries(const std::string& word, const Switches& sw, const RangeFilter& 
   s.directory = PathPart(request.spec);
   const bool longNames = UsesLongNames(request.spec);
   s.shortLayout = !longNames || sw.fatLayout;
-  request.flags = kFindApplyRanges | kFindDirectories;
-  if (sw.attributes) request.flags |= kFindHidden | kFindSystem | kFindApplyAttributes;
+  // Directories, hidden and system entries come with /A only.
+  request.flags = kFindApplyRanges;
+  if (sw.attributes) request.flags |= kFindDirectories | kFindHidden | kFindSystem | kFindApplyAttributes;
   request.ranges = ranges;
   request.longNames = longNames;
   request.shortNames = longNames && sw.fatLayout;

@@ -5,8 +5,9 @@ takes the highlighted entry, "*" leaves directories alone, remarking gives a
 later number, a long selection is refused, and a hostile file name stays one
 argument. The screen: the long-name and FAT layouts with size, date and time,
 descriptions moved with Left/Right, ColorDir colours, SelectColors and
-SelectStatBarColors, "." and ".." unless /H; L views the highlighted file, F1
-shows the help, Ctrl+C ends with result 3 and runs nothing."""
+SelectStatBarColors; directories (with "." and ".." unless /H) and hidden
+entries only with /A; L views the highlighted file, F1 shows the help, Ctrl+C
+ends with result 3 and runs nothing, also between the commands it runs."""
 import os
 import re
 import sys
@@ -51,7 +52,7 @@ def marking_order_and_forms(kesh):
         os.mkdir(s.path("d/sub"))
         for n in "abc":
             open(s.path(f"d/{n}.txt"), "w").close()
-        s.type_line("select echo [d\\*] > out2.log")
+        s.type_line("select /a:-h echo [d\\*] > out2.log")
         s.wait_for("ENTER to run")
         s.keys("*")
         s.wait_for("Marked:    3 files")  # sub is left alone
@@ -139,21 +140,28 @@ def long_layout_colours_and_dots(kesh):
         # The long-name layout: the name in (80 - 35) columns, size, date, time.
         expect(entry_line(s, "prog.exe") == "prog.exe".ljust(45) + "     1500   1-02-25  3:04p".ljust(34),
                "long-name layout", s)
-        expect(entry_line(s, "sub").startswith("sub".ljust(45) + " <DIR>   "), "a directory", s)
-        entry_line(s, ".")  # "." and ".." are listed without /H
-        expect(".secret" not in s.text(), "hidden entries only with /A", s)
+        expect(not any(n in s.text() for n in (" sub ", " . ", ".secret")), "without /A files only", s)
         colours = s.line_colours()
-        expect(colour_of(colours, ".") == (False, 0, 7), "the highlight is the normal colour swapped", s)
-        expect(colour_of(colours, "..")[:2] == (False, 4), "directories in blue: %r" % colours, s)
+        expect(colour_of(colours, "notes.txt") == (False, 0, 7), "the highlight is the normal colour swapped", s)
         expect(colour_of(colours, "prog.exe")[:2] == (True, 1), "programs in bright red: %r" % colours, s)
-        expect(colour_of(colours, "notes.txt") == (False, 7, 0), "other files in the normal colour", s)
         # A wider window: the name column grows with it.
         s._tmux("resize-window", "-t", "0", "-x", "100")
         s.wait_for(re.compile(r"^ prog\.exe {57}     1500 ", re.M))
         s._tmux("resize-window", "-t", "0", "-x", "80")
         s.keys("Escape")
         s.wait_for("[c:\\]")
-        s.type_line("select /h /d echo>>out.log (d)")
+        # /A brings the directories in, "." and ".." too unless /H.
+        s.type_line("select /a:-h echo>>out.log (d)")
+        s.wait_for("ENTER to run")
+        expect(entry_line(s, "sub").startswith("sub".ljust(45) + " <DIR>   "), "a directory", s)
+        expect(".secret" not in s.text(), "/A:-H leaves hidden entries out", s)
+        colours = s.line_colours()
+        expect(colour_of(colours, ".") == (False, 0, 7), "the first entry is highlighted", s)
+        expect(colour_of(colours, "..")[:2] == (False, 4), "directories in blue: %r" % colours, s)
+        expect(colour_of(colours, "notes.txt") == (False, 7, 0), "other files in the normal colour", s)
+        s.keys("Escape")
+        s.wait_for("[c:\\]")
+        s.type_line("select /a:-h /h /d echo>>out.log (d)")
         s.wait_for("ENTER to run")
         expect(not any(l[1:].startswith(". ") or l[1:].startswith(".. ") for l in s.screen()[2:]),
                "/H hides . and ..", s)
@@ -220,9 +228,9 @@ def view_help_and_ctrl_c(kesh):
         make_files(s, {"a.txt": 0, "b.txt": 0, "sub/": 0})
         with open(s.path("b.txt"), "w") as f:
             f.write("first line of b\n")
-        s.type_line("select echo>>out.log (*)")
+        s.type_line("select /a:-h echo>>out.log (*)")
         s.wait_for("ENTER to run")
-        s.send_and_wait_for_bell(lambda: s.keys("l"))  # sub, a directory, comes first
+        s.send_and_wait_for_bell(lambda: s.keys("l"))  # ".", a directory, comes first
         s.keys("End", "l")
         s.wait_for("first line of b")
         s.wait_for("Commands: BFGHINPWX")
