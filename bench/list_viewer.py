@@ -2,12 +2,14 @@
 """Times the LIST viewer against a pager and grep, side by side in one run, on
 a real terminal (tmux on a private socket):
 - open a 10 GB sparse file and go to its end (LIST, End) against `less +G`;
-- search 200 MB of text for a word on its last line (LIST, F) against grep -c.
+- search 200 MB of text for a word on its last line (LIST, F) against grep -c;
+- page down 1000 screens (LIST, PgDn) against less: terminal bytes per screen.
 The time is until the screen shows the expected text; best of the runs.
 
     python3 bench/list_viewer.py <path-to-kesh> [megabytes]
 """
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -46,6 +48,33 @@ class Pane:
     def close(self):
         self.tmux("kill-server")
 
+    def capture_to(self, path):
+        """What the program writes to the terminal from now on goes to path too."""
+        self.tmux("pipe-pane", "-o", "-t", "0", "cat >> " + path)
+
+    def stop_capture(self):
+        self.tmux("pipe-pane", "-t", "0")
+
+
+SCREENS = 1000
+
+
+def bytes_per_screen(pane, capture, expected):
+    """Sends SCREENS page-down keys and waits for the screen that shows the
+    line expected; the bytes written meanwhile, per screen."""
+    pane.capture_to(capture)
+    for _ in range(SCREENS // 50):
+        pane.keys(*(["PageDown"] * 50))
+    if not pane.wait(expected, LIMIT):
+        return None
+    pane.stop_capture()
+    # pipe-pane's cat may still be writing what it read last.
+    size, deadline = -1, time.perf_counter() + 5
+    while size != os.path.getsize(capture) and time.perf_counter() < deadline:
+        size = os.path.getsize(capture)
+        time.sleep(0.2)
+    return size / SCREENS
+
 
 LIMIT = 30.0  # a peer slower than this is reported as at least this
 
@@ -71,7 +100,8 @@ def main():
     megabytes = int(sys.argv[2]) if len(sys.argv) > 2 else 200
     tmp = tempfile.mkdtemp(prefix="kesh-list-bench-")
     env = {"HOME": tmp, "KESH_NAMESPACE": "bench" + uuid.uuid4().hex[:8], "KESH_DRIVES": f"C={tmp}",
-           "TERM": "xterm-256color", "LC_ALL": "C"}
+           "TERM": "xterm-256color", "LC_ALL": "C",
+           "KESH_COUNTRY": "country=1;order=mdy;date=-;time=:;decimal=.;thousands=,;clock=12"}
     try:
         sparse = os.path.join(tmp, "sparse.bin")
         with open(sparse, "wb") as f:
@@ -118,6 +148,39 @@ def main():
             elapsed = time.perf_counter() - start
             best_grep = elapsed if best_grep is None else min(best_grep, elapsed)
         print(f"search {megabytes} MB: LIST {t_find:.3f}s  grep {best_grep:.3f}s  ratio {t_find / best_grep:.2f}")
+
+        # Paging: lines that start with their number, so the screen after the
+        # last key is known; once a repeated sentence (what a log looks like),
+        # once words of varied length drawn at random (a fixed seed). LIST moves
+        # 23 lines a screen on 25 rows (a status line, 24 text rows, one kept),
+        # less 24 (24 text rows and its prompt line). Lines stay below 80
+        # characters: less would wrap longer ones.
+        words = "alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima mike".split()
+        rng = random.Random(7)
+        samples = {
+            "repeated": lambda n: f"{n:06d} the quick brown fox jumps over the lazy dog {n % 97}",
+            "varied": lambda n: f"{n:06d} " + " ".join(rng.choice(words) for _ in range(rng.randrange(0, 10))),
+        }
+        for kind, make in samples.items():
+            pages = os.path.join(tmp, f"pages-{kind}.txt")
+            with open(pages, "w") as f:
+                for n in range(SCREENS * 30):
+                    f.write(make(n) + "\n")
+            def paged(pane, command, ready, expected):
+                try:
+                    pane.keys(command, "Enter")
+                    pane.wait(ready)
+                    return bytes_per_screen(pane, os.path.join(tmp, f"{command.split()[0]}-{kind}.out"), expected)
+                finally:
+                    pane.close()
+
+            kesh_bytes = paged(kesh_pane(), f"list pages-{kind}.txt", "Commands:", f"Line {SCREENS * 23:,} ")
+            less_bytes = paged(Pane("sh", tmp, env), f"less pages-{kind}.txt", "000001 ", f"{SCREENS * 24:06d}")
+            if kesh_bytes is None or less_bytes is None:
+                print(f"paging {SCREENS} screens ({kind} lines): did not reach the last screen")
+            else:
+                print(f"paging {SCREENS} screens ({kind} lines): LIST {kesh_bytes:.0f} bytes/screen  "
+                      f"less {less_bytes:.0f} bytes/screen  ratio {kesh_bytes / less_bytes:.2f}")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 

@@ -395,6 +395,77 @@ void PutCells(int row, int column, const std::vector<Cell>& cells) {
   TerminalWrite(out);
 }
 
+namespace {
+
+bool SameCell(const Cell& a, const Cell& b) { return a.attribute == b.attribute && a.ch == b.ch; }
+
+// Equal cells between two changes that are cheaper to send again than to
+// jump over with a cursor move.
+constexpr int kShortGap = 6;
+
+// Appends the changed cells of one row; current is the attribute last set.
+void AppendRowChanges(Screen& s, int r, const std::vector<Cell>& want, bool whole, int& current, std::string& out) {
+  const Cell blank{" ", want.empty() ? std::uint8_t{7} : want.back().attribute};
+  auto wanted = [&](int c) -> const Cell& {
+    return c < static_cast<int>(want.size()) ? want[static_cast<std::size_t>(c)] : blank;
+  };
+  auto shown = [&](int c) { return !whole && SameCell(At(s, r, c), wanted(c)); };
+  // From tail on the row is blanks, which a line erase gives when their
+  // background is black (what terminals erase with).
+  int tail = s.columns;
+  while (tail > 0 && SameCell(wanted(tail - 1), blank)) --tail;
+  const bool erasable = (blank.attribute & 0x70) == 0;
+  for (int c = 0; c < s.columns;) {
+    if (shown(c)) {
+      ++c;
+      continue;
+    }
+    // A run of changes starts on a whole character, old or new.
+    if (c > 0 && (wanted(c).ch.empty() || At(s, r, c).ch.empty())) --c;
+    out += CursorTo(r, c);
+    while (c < s.columns) {
+      if (c >= tail && erasable) {
+        if (current != blank.attribute) out += SgrFor(blank.attribute);
+        current = blank.attribute;
+        out += "\x1b[K";
+        for (; c < s.columns; ++c) At(s, r, c) = blank;
+        break;
+      }
+      if (shown(c)) {  // go on over a few equal cells only when a change follows them
+        int k = c;
+        while (k < s.columns && k - c < kShortGap && shown(k)) ++k;
+        if (k == s.columns || k - c >= kShortGap) break;
+      }
+      const Cell& cell = wanted(c);
+      if (current != cell.attribute) out += SgrFor(cell.attribute);
+      current = cell.attribute;
+      out += cell.ch;  // a right half adds nothing: the terminal moved past it
+      At(s, r, c) = cell;
+      ++c;
+    }
+  }
+}
+
+}  // namespace
+
+void UpdateRows(int first, const std::vector<std::vector<Cell>>& rows, bool whole) {
+  Screen& s = Sized();
+  std::string out;
+  int current = -1;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int r = first + static_cast<int>(i);
+    if (r < 0 || r >= s.rows) continue;
+    AppendRowChanges(s, r, rows[i], whole, current, out);
+  }
+  if (out.empty()) return;
+  TerminalWrite(
+      "\x1b"
+      "7" +
+      out + SgrFor(s.attribute) +
+      "\x1b"
+      "8");
+}
+
 Cell ReadCell(int row, int column) {
   Screen& s = Sized();
   if (row < 0 || row >= s.rows || column < 0 || column >= s.columns) return Cell{};

@@ -33,6 +33,13 @@ void NoteConsoleEcho(std::string_view text);
 // 437 character (boxes, shades, arrows, marks) and drawn as its glyph.
 void WriteCells(int row, int column, std::string_view text, std::uint8_t attribute, bool translate = false);
 Cell ReadCell(int row, int column);
+// Shows rows of cells from row first on, each from column 0 to the screen's
+// edge (cells beyond the ones given are blanks with the last one's attribute),
+// in one write. Only the cells the screen does not already show are sent,
+// unless whole is set (after something the shadow may not know about). A
+// wide character is its cell followed by one whose ch is empty. The cursor
+// stays where it is.
+void UpdateRows(int first, const std::vector<std::vector<Cell>>& rows, bool whole);
 // Puts cells back as they were read (each with its own attribute), from
 // (row, column) to the right, clipped to the screen; the cursor stays.
 void PutCells(int row, int column, const std::vector<Cell>& cells);

@@ -14,6 +14,7 @@
 #include "os/console.h"
 #include "os/keyboard.h"
 #include "text/display_text.h"
+#include "text/utf8.h"
 
 namespace kesh {
 namespace {
@@ -44,73 +45,102 @@ void ListView::ApplyMode() {
 
 int ListView::TextRows() const { return std::max(os::ScreenRows() - 1, 1); }
 
-void ListView::DrawStatus(std::string_view middle) {
+namespace {
+
+// text into row from column on: one cell per character, two for a wide one;
+// with translate, bytes outside printable ASCII are code page 437 characters.
+void PutText(ListView::Row& row, int column, std::string_view text, std::uint8_t attribute, bool translate = false) {
+  for (std::size_t i = 0; i < text.size() && column < static_cast<int>(row.size());) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    std::string glyph;
+    int cells = 1;
+    if (translate && (byte < 0x20 || byte >= 0x7F)) {
+      glyph = std::string(os::Cp437Glyph(byte));
+      ++i;
+    } else {
+      std::size_t length = 1;
+      cells = std::max(CharacterCells(DecodeUtf8(text, i, length)), 1);
+      glyph = std::string(text.substr(i, length));
+      i += length;
+    }
+    if (column + cells > static_cast<int>(row.size())) break;
+    row[static_cast<std::size_t>(column++)] = {glyph, attribute};
+    if (cells == 2) row[static_cast<std::size_t>(column++)] = {"", attribute};
+  }
+}
+
+}  // namespace
+
+ListView::Row ListView::StatusRow(std::string_view middle) const {
   const int columns = os::ScreenColumns();
-  os::WriteCells(0, 0, std::string(static_cast<std::size_t>(columns), ' '), statusColour_);
+  Row row(static_cast<std::size_t>(columns), os::Cell{" ", statusColour_});
   std::string shown = TerminalSafe(name_);
   const std::size_t slash = shown.find_last_of("\\/");
   if (slash != std::string::npos && !isPipe_) shown.erase(0, slash + 1);
   shown = PadRight(FirstCharacters(shown, 12), 12);
   const std::string bar = "\xb3";
-  os::WriteCells(0, 0, " " + shown + " ", statusColour_);
-  os::WriteCells(0, 14, bar + " F1 Help " + bar + " Commands: BFGHINPWX " + bar, statusColour_, true);
+  PutText(row, 0, " " + shown + " ", statusColour_);
+  PutText(row, 14, bar + " F1 Help " + bar + " Commands: BFGHINPWX " + bar, statusColour_, true);
   const std::int64_t size = std::max<std::int64_t>(buffer_.Size(), 1);
   const auto percent = static_cast<int>(std::min<std::int64_t>((std::min(top_, size - 1) + 1) * 100 / size, 100));
   const std::string line = lineKnown_ ? Format("%Lu", static_cast<unsigned long>(topLine_)) : std::string("?");
   std::string right = Format("Col %-3d  Line %-9s%3d%%", left_, line, percent);
   if (!middle.empty()) right = std::string(middle);
-  const int at = std::max(0, columns - 1 - static_cast<int>(right.size()));
-  os::WriteCells(0, at, right, statusColour_);
-  if (buffer_.Error() != 0) os::WriteCells(0, 0, Format("I/O error %d ", buffer_.Error()), statusColour_);
+  PutText(row, std::max(0, columns - 1 - static_cast<int>(right.size())), right, statusColour_);
+  if (buffer_.Error() != 0) PutText(row, 0, Format("I/O error %d ", buffer_.Error()), statusColour_);
+  return row;
+}
+
+void ListView::Show(const std::vector<Row>& rows) {
+  os::UpdateRows(0, rows, whole_);
+  whole_ = false;
   os::SetCursor(0, 0);
 }
+
+void ListView::DrawStatus(std::string_view middle) { Show({StatusRow(middle)}); }
 
 // "WAIT" blinking in the middle of the status line while a long operation runs.
 void ListView::ShowWait() {
-  DrawStatus();
-  os::WriteCells(0, std::max(0, (os::ScreenColumns() - 4) / 2), "WAIT", statusColour_ | 0x80);
-  os::SetCursor(0, 0);
+  Row row = StatusRow();
+  PutText(row, std::max(0, (os::ScreenColumns() - 4) / 2), "WAIT", static_cast<std::uint8_t>(statusColour_ | 0x80));
+  Show({row});
 }
 
-void ListView::DrawText() {
+// The display line at at, from leftColumn on; at moves to the next line.
+ListView::Row ListView::TextRow(std::int64_t& at) {
   const int columns = os::ScreenColumns();
-  std::int64_t at = top_;
-  for (int row = 1; row <= TextRows() && row < os::ScreenRows(); ++row) {
-    std::string out;
-    int used = 0;
-    if (at < buffer_.Size()) {
-      if (rules_.hex) {
-        const std::string hex = lines_.HexLine(at);
-        out = hex.substr(0, static_cast<std::size_t>(columns));
-        used = static_cast<int>(out.size());
-        at = lines_.Next(at);
-      } else {
-        CellText cells;
-        const std::int64_t next = lines_.Next(at, &cells);
-        for (std::size_t i = static_cast<std::size_t>(left_); i < cells.size() && used < columns; ++i) {
-          if (cells[i].empty()) {  // the right half of a wide character
-            if (used == 0) out += ' ', ++used;
-            continue;
-          }
-          const bool wide = i + 1 < cells.size() && cells[i + 1].empty();
-          if (wide && used + 2 > columns) break;
-          out += cells[i];
-          used += wide ? 2 : 1;
-        }
-        at = next > at ? next : buffer_.Size();
-      }
-    }
-    if (used < columns) out.append(static_cast<std::size_t>(columns - used), ' ');
-    os::WriteCells(row, 0, out, textColour_);
+  Row row(static_cast<std::size_t>(columns), os::Cell{" ", textColour_});
+  if (at >= buffer_.Size()) return row;
+  if (rules_.hex) {
+    PutText(row, 0, lines_.HexLine(at), textColour_);
+    at = lines_.Next(at);
+    return row;
   }
+  CellText cells;
+  const std::int64_t next = lines_.Next(at, &cells);
+  at = next > at ? next : buffer_.Size();
+  int used = 0;
+  for (std::size_t i = static_cast<std::size_t>(left_); i < cells.size() && used < columns; ++i) {
+    if (cells[i].empty() && used == 0) {
+      ++used;  // the right half of a wide character cut at the left: a blank
+      continue;
+    }
+    const bool wide = i + 1 < cells.size() && cells[i + 1].empty();
+    if (wide && used + 2 > columns) break;
+    row[static_cast<std::size_t>(used++)] = {cells[i], textColour_};
+  }
+  return row;
 }
 
 void ListView::Redraw() {
   buffer_.Refresh();
   if (top_ > buffer_.Size()) Home();
   ApplyMode();
-  DrawText();
-  DrawStatus();
+  std::vector<Row> rows(1);
+  std::int64_t at = top_;
+  for (int r = 1; r <= TextRows() && r < os::ScreenRows(); ++r) rows.push_back(TextRow(at));
+  rows[0] = StatusRow();  // after the text: reading it may have met an error
+  Show(rows);
 }
 
 void ListView::Home() {
@@ -210,6 +240,7 @@ int ListView::ReadViewerKey() {
       continue;
     }
     if (key == os::kKeyResizedEvent) {
+      whole_ = true;
       Redraw();
       continue;
     }
@@ -265,13 +296,28 @@ ViewEnd ListView::Run() {
           break;
         }
         return ViewEnd::PreviousFile;
-      case 'F': ok = Find(true); break;
+      case 'F':
+        ok = Find(true);
+        whole_ = true;  // a popup covered the text
+        break;
       case 'N': ok = Find(false); break;
-      case 'G': GoTo(); break;
+      case 'G':
+        GoTo();
+        whole_ = true;  // a popup covered the text
+        break;
       case 'H': SwitchMode(kListStrip); break;
-      case 'I': ok = Information(); break;
-      case keys::kF1: ok = Help(); break;
-      case 'P': ok = PrintFile(); break;
+      case 'I':
+        ok = Information();
+        whole_ = true;  // a popup covered the text
+        break;
+      case keys::kF1:
+        ok = Help();
+        whole_ = true;  // the help text covered the screen
+        break;
+      case 'P':
+        ok = PrintFile();
+        whole_ = true;  // a popup covered the text
+        break;
       case 'W': SwitchMode(kListWrap); break;
       case 'X': SwitchMode(kListHex); break;
       default: ok = false;

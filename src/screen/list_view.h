@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "filecmds/text_search.h"
+#include "os/console.h"
 #include "screen/list_buffer.h"
 #include "screen/list_lines.h"
 
@@ -35,15 +37,20 @@ struct ListSession {
 
 class ListView {
  public:
+  using Row = std::vector<os::Cell>;
+
   ListView(ListSession& session, os::Handle file, const std::string& name, bool isPipe);
   ViewEnd Run();
 
  private:
   void ApplyMode();
   int TextRows() const;
+  Row StatusRow(std::string_view middle = {}) const;
+  Row TextRow(std::int64_t& at);
+  // Sends what of rows (from row 0) the screen does not show yet.
+  void Show(const std::vector<Row>& rows);
   void DrawStatus(std::string_view middle = {});
   void ShowWait();
-  void DrawText();
   void Redraw();
   void Home();
   void End();
@@ -72,6 +79,7 @@ class ListView {
   bool lineKnown_ = true;
   int left_ = 0;
   std::uint8_t textColour_ = 7, statusColour_ = 0x70;
+  bool whole_ = true;  // the next redraw sends every cell (the shadow may be wrong)
 };
 
 // A key from the keyboard (raw mode), for the viewer's prompts and boxes.

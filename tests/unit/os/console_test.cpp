@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "os/console.h"
 #include "os/terminal.h"
 
@@ -78,4 +81,64 @@ TEST_F(ConsoleTest, ScrollUpMovesARegion) {
 }
 
 }  // namespace
+// UpdateRows sends only what the screen does not show yet.
+class UpdateRowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK), 0);
+    SetConsoleOutputFd(pipe_[1]);
+    ConsoleWrite("\x1b[0m\x1b[2J\x1b[H");
+    Sent();
+  }
+  void TearDown() override {
+    ::close(pipe_[0]);
+    ::close(pipe_[1]);
+  }
+  std::string Sent() {
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe_[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    return out;
+  }
+  static std::vector<Cell> Cells(std::initializer_list<const char*> glyphs, std::uint8_t attribute = 7) {
+    std::vector<Cell> cells;
+    for (const char* g : glyphs) cells.push_back({g, attribute});
+    return cells;
+  }
+  int pipe_[2] = {-1, -1};
+};
+
+TEST_F(UpdateRowsTest, SendsOnlyTheChangedCells) {
+  const std::vector<Cell> row = Cells({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n"});
+  UpdateRows(1, {row}, false);
+  EXPECT_NE(Sent().find("abcdefghijklmn"), std::string::npos);
+  EXPECT_EQ(ReadCell(1, 13).ch, "n");
+  UpdateRows(1, {row}, false);
+  EXPECT_EQ(Sent(), "");  // nothing changed, nothing sent
+  std::vector<Cell> changed = row;
+  changed[2].ch = "X";
+  changed[12].ch = "Y";
+  UpdateRows(1, {changed}, false);
+  const std::string sent = Sent();
+  EXPECT_NE(sent.find("\x1b[2;3H" + AttributeSequence(7) + "X"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("X\x1b[2;13HY"), std::string::npos) << sent;  // the equal cells between are jumped over
+  EXPECT_EQ(sent.find("def"), std::string::npos) << sent;
+  UpdateRows(1, {row}, true);
+  EXPECT_NE(Sent().find("abcdefghijklmn"), std::string::npos);  // whole: everything again
+}
+
+TEST_F(UpdateRowsTest, ErasesAShorterRowAndKeepsWideCharactersWhole) {
+  UpdateRows(0, {Cells({"l", "o", "n", "g", "e", "r"})}, false);
+  Sent();
+  UpdateRows(0, {Cells({"l", "o"})}, false);
+  EXPECT_NE(Sent().find("\x1b[K"), std::string::npos);
+  EXPECT_EQ(ReadCell(0, 2).ch, " ");
+  UpdateRows(0, {Cells({"\xe6\xbc\xa2", "", "z"})}, false);
+  EXPECT_EQ(ReadCell(0, 1).ch, "");
+  Sent();
+  // A narrow character over the right half rewrites from the left half.
+  UpdateRows(0, {Cells({"\xe6\xbc\xa2", "q", "z"})}, false);
+  EXPECT_NE(Sent().find("\x1b[1;1H" + AttributeSequence(7) + "\xe6\xbc\xa2q"), std::string::npos);
+}
+
 }  // namespace kesh::os
