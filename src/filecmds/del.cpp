@@ -12,6 +12,7 @@
 #include "os/dir_cache.h"
 #include "os/errors.h"
 #include "os/file_ops.h"
+#include "os/paths.h"
 #include "text/command_text.h"
 
 namespace kesh {
@@ -52,7 +53,9 @@ int DeleteEngine(DelCommand& c, const std::string& spec, int depth) {
   if (c.switches & (kDelAttributes | kDelForce)) flags |= kFindHidden | kFindSystem;
   FindContext context;
   context.ranges = CopyRanges();
-  std::string search = spec, found;
+  // The status the deletion needs comes with the listing; the EA size is never shown.
+  context.fields = os::kFieldStatus | os::kFieldAttributes;
+  std::string search = spec, found, shellDirectory, hostDirectory;
   int result = 0;
   bool deletedHere = false;
   for (bool first = true; FindFile(first, search, flags, context, &found); first = false) {
@@ -67,7 +70,12 @@ int DeleteEngine(DelCommand& c, const std::string& spec, int depth) {
     }
     if (c.switches & kDelDryRun) continue;
     std::uint64_t space = 0;
-    int error = os::DeleteFile(found, &space);
+    // The directory's host name once per directory; the entry's name as on disk.
+    if (const std::string directory = PathPart(found); directory != shellDirectory || hostDirectory.empty()) {
+      shellDirectory = directory;
+      hostDirectory = os::HostPath(directory.empty() ? std::string_view(".") : std::string_view(directory));
+    }
+    int error = os::DeleteListedFile(hostDirectory, FoundEntry(context), &space);
     if (error && (c.switches & kDelForce)) {
       os::WriteAttributes(found, 0);
       error = os::DeleteFile(found, &space);
@@ -84,6 +92,7 @@ int DeleteEngine(DelCommand& c, const std::string& spec, int depth) {
   if (c.switches & kDelSubdirs) {
     std::string dirs = PathPart(spec) + "*";
     FindContext sub;
+    sub.fields = os::kFieldAttributes | os::kFieldDirectoriesOnly;  // every subdirectory, no call per file
     const std::uint16_t dirFlags = kFindOnlyDirectories | kFindPrivate | kFindQuiet | kFindHidden | kFindSystem;
     for (bool first = true; FindFile(first, dirs, dirFlags, sub, &found); first = false) {
       if (sub.entry.link) continue;  // a link to a directory is not followed

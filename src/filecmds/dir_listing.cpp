@@ -24,17 +24,10 @@ Totals Difference(const Totals& now, const Totals& before) {
   return {now.bytes - before.bytes, now.allocated - before.allocated, now.files - before.files, now.dirs - before.dirs};
 }
 
-bool DefaultRanges(const RangeFilter& r) {
-  const RangeFilter none;
-  return r.dateLowDate == none.dateLowDate && r.dateHighDate == none.dateHighDate &&
-         r.dateLowTime == none.dateLowTime && r.dateHighTime == none.dateHighTime && r.timeLow == none.timeLow &&
-         r.timeHigh == none.timeHigh && r.sizeLow == none.sizeLow && r.sizeHigh == none.sizeHigh;
-}
-
 // Whether the listing needs each entry's status, or names and kinds do.
 bool NeedsStatus(const State& st) {
   if (!(st.flags & (kBare | kFullNames)) || (st.flags & kSummaryOnly)) return true;
-  if (!DefaultRanges(st.ranges)) return true;
+  if (HasRanges(st.ranges)) return true;
   if (SortKeys().find_first_of("dtsz") != std::string::npos) return true;
   const AttributeSelection& sel = FileAttributes();
   return ((sel.required | sel.excluded) & os::kAttrReadOnly) != 0;
@@ -101,7 +94,7 @@ void Allocate(const State& st, const DirEntry& e, Totals& t) {
 // directory is read once: every name, every directory, nothing filtered out.
 bool ListingHasSubdirectories(const State& st, const std::string& spec) {
   const std::string name = NamePart(spec);
-  return (name == "*.*" || name == "*") && !(st.searchFlags & kFindApplyAttributes) && DefaultRanges(st.ranges) &&
+  return (name == "*.*" || name == "*") && !(st.searchFlags & kFindApplyAttributes) && !HasRanges(st.ranges) &&
          DescriptionFilter().empty();
 }
 

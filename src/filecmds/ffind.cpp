@@ -125,13 +125,6 @@ int ParseSwitchGroups(std::string_view args, State& st, std::string& rest) {
   return 0;
 }
 
-bool HasRanges(const RangeFilter& r) {
-  const RangeFilter all;
-  return r.dateLowTime != all.dateLowTime || r.dateLowDate != all.dateLowDate || r.dateHighTime != all.dateHighTime ||
-         r.dateHighDate != all.dateHighDate || r.timeLow != all.timeLow || r.timeHigh != all.timeHigh ||
-         r.sizeLow != all.sizeLow || r.sizeHigh != all.sizeHigh;
-}
-
 DirectoryRequest MakeRequest(const State& st, const std::string& spec, std::uint16_t flags) {
   DirectoryRequest r;
   r.flags = flags;

@@ -245,6 +245,13 @@ std::uint16_t PackedTime(std::int64_t seconds) {
   return static_cast<std::uint16_t>(t.hour << 11 | t.minute << 5 | t.second / 2);
 }
 
+bool HasRanges(const RangeFilter& r) {
+  const RangeFilter all;
+  return r.dateLowTime != all.dateLowTime || r.dateLowDate != all.dateLowDate || r.dateHighTime != all.dateHighTime ||
+         r.dateHighDate != all.dateHighDate || r.timeLow != all.timeLow || r.timeHigh != all.timeHigh ||
+         r.sizeLow != all.sizeLow || r.sizeHigh != all.sizeHigh;
+}
+
 bool PassesRanges(const os::DirectoryEntry& e, const RangeFilter& f) {
   const std::uint32_t low = static_cast<std::uint32_t>(f.dateLowDate) << 16 | f.dateLowTime;
   const std::uint32_t high = static_cast<std::uint32_t>(f.dateHighDate) << 16 | f.dateHighTime;

@@ -50,6 +50,8 @@ struct RangeFilter {
 // Finds, parses and removes the range arguments of text. 0, or 2 after a report.
 int ParseRanges(std::string& text, RangeFilter& filter, bool leadingOnly);
 bool PassesRanges(const os::DirectoryEntry& entry, const RangeFilter& filter);
+// Whether a filter holds any range (else every entry passes, status unread).
+bool HasRanges(const RangeFilter& filter);
 // Packed date and time of a time stamp (years before 1980 or after 2107 clamp).
 std::uint16_t PackedDate(std::int64_t seconds);
 std::uint16_t PackedTime(std::int64_t seconds);

@@ -105,6 +105,7 @@ int MoveEngine(MoveCommand& m, const std::string& source, std::string target, in
 int MoveSubdirectories(MoveCommand& m, const std::string& source, const std::string& targetDirectory, int depth) {
   std::string dirs = PathPart(source) + "*", found;
   FindContext sub;
+  sub.fields = os::kFieldAttributes | os::kFieldDirectoriesOnly;  // every subdirectory, no call per file
   const std::uint16_t flags = kFindOnlyDirectories | kFindPrivate | kFindQuiet | kFindHidden | kFindSystem;
   std::vector<std::string> names;
   for (bool first = true; FindFile(first, dirs, flags, sub, &found); first = false)
@@ -149,6 +150,12 @@ int MoveEngine(MoveCommand& m, const std::string& source, std::string target, in
   bool movedHere = false;
   int files = 0;
   const bool sameFileSystem = os::SameFileSystem(PathPart(source), PathPart(target));
+  // A rename needs of each file only whether it is hidden or system; the
+  // status is read for ranges, the time switches, a read-only mask, and the
+  // copies across file systems.
+  const bool needStatus = !sameFileSystem || HasRanges(context.ranges) ||
+                          (m.switches & (kMoveAttributes | kMoveUpdate | kMoveChanged | kMoveReplaceAsk));
+  context.fields = os::kFieldAttributes | (needStatus ? os::kFieldStatus : 0u);
   for (bool first = true; FindFile(first, spec, flags, context, &found); first = false) {
     if (fixedTarget && ++files > 1) return ReportError(kCantCreate, target);
     const os::DirectoryEntry entry = context.entry;

@@ -123,8 +123,8 @@ ExtendedInfo ReadExtended(const XattrTarget& t, bool wantEaSize) {
   return out;
 }
 
-constexpr unsigned kStatxMask =
-    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_ATIME | STATX_CTIME | STATX_BTIME;
+constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_ATIME | STATX_CTIME |
+                                STATX_BTIME | STATX_BLOCKS | STATX_NLINK;
 
 // The status of a name in an open directory: the target of a link, or the link
 // itself when the target is missing (dangling is then set).
@@ -145,6 +145,8 @@ void FillStatus(const struct statx& st, DirectoryEntry& e) {
   e.createTime = (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : st.stx_ctime.tv_sec;
   e.attributes = dir ? kAttrDirectory : 0;
   if ((st.stx_mode & S_IWUSR) == 0) e.attributes |= kAttrReadOnly;
+  e.allocated = st.stx_blocks * 512;
+  e.links = st.stx_nlink;
 }
 
 bool DotName(std::string_view name) { return !name.empty() && name[0] == '.' && name != "." && name != ".."; }

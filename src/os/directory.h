@@ -30,6 +30,10 @@ struct DirectoryEntry {
   bool link = false;         // a symbolic link (size, times and kind are its target's)
   bool dangling = false;     // a link whose target is missing (then its own status)
   std::uint64_t eaSize = 0;  // size of the other user.* extended attributes
+  // From the status (0 without it): the space allocated and the number of
+  // names the file has.
+  std::uint64_t allocated = 0;
+  std::uint32_t links = 0;
 };
 
 // What a directory read fills in beyond the name and the directory bit: the

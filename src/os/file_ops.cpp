@@ -3,11 +3,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "os/directory.h"
 #include "os/errors.h"
 #include "os/paths.h"
 
@@ -30,9 +33,10 @@ std::string ExistingAncestor(std::string host) {
 
 }  // namespace
 
-int DeleteFile(std::string_view name, std::uint64_t* freed) {
+namespace {
+
+int DeleteHostFile(const std::string& host, std::uint64_t* freed) {
   if (freed) *freed = 0;
-  const std::string host = HostPath(name);
   struct stat st;
   if (host.empty() || ::lstat(host.c_str(), &st) != 0) return kErrorFileNotFound;
   if (S_ISDIR(st.st_mode)) return kErrorAccessDenied;
@@ -42,10 +46,27 @@ int DeleteFile(std::string_view name, std::uint64_t* freed) {
   return 0;
 }
 
+}  // namespace
+
+int DeleteFile(std::string_view name, std::uint64_t* freed) { return DeleteHostFile(HostPath(name), freed); }
+
+int DeleteListedFile(const std::string& hostDirectory, const DirectoryEntry& listed, std::uint64_t* freed) {
+  std::string host = hostDirectory;
+  if (host.empty() || host.back() != '/') host += '/';
+  host += listed.name;
+  // Without the status, or for a link (whose status was its target's), the
+  // file is looked at first.
+  if (listed.links == 0 || listed.link) return DeleteHostFile(host, freed);
+  if (freed) *freed = 0;
+  if (listed.attributes & (kAttrDirectory | kAttrReadOnly)) return kErrorAccessDenied;
+  if (::unlink(host.c_str()) != 0) return FromErrno(errno);
+  if (freed && listed.links == 1) *freed = listed.allocated;
+  return 0;
+}
+
 int RenameEntry(std::string_view from, std::string_view to, bool replace) {
   const std::string source = HostPath(from);
-  struct stat st;
-  if (source.empty() || ::lstat(source.c_str(), &st) != 0) return kErrorFileNotFound;
+  if (source.empty()) return kErrorFileNotFound;
   // The new name as typed, in its directory as it is on disk.
   const std::size_t cut = to.find_last_of("\\/:");
   const std::string_view last = cut == std::string_view::npos ? to : to.substr(cut + 1);
@@ -53,15 +74,26 @@ int RenameEntry(std::string_view from, std::string_view to, bool replace) {
   if (target.empty()) return kErrorPathNotFound;
   if (target.back() != '/') target += '/';
   target += last;
-  const std::string existingName = HostPath(to);
+  const std::optional<std::string> existingName = ExistingHostPath(to);
+  // Nothing of the new name in any case: a rename that refuses to replace
+  // needs no look at either name first. Whatever it refuses (a name that
+  // appeared meanwhile, a missing source, a file system without the flag)
+  // goes the careful way below.
+  if (!existingName) {
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno == EXDEV) return kErrorNotSameDevice;
+  }
+  struct stat st;
+  if (::lstat(source.c_str(), &st) != 0) return kErrorFileNotFound;
   struct stat existing;
-  if (!existingName.empty() && ::lstat(existingName.c_str(), &existing) == 0) {
+  const std::string existingPath = existingName ? *existingName : HostPath(to);
+  if (!existingPath.empty() && ::lstat(existingPath.c_str(), &existing) == 0) {
     // A change of case only ("a.txt" to "A.TXT") renames the one entry.
     const bool sameEntry = existing.st_ino == st.st_ino && existing.st_dev == st.st_dev;
     if (!sameEntry) {
       if (!replace || S_ISDIR(existing.st_mode)) return kErrorAccessDenied;
       if (!S_ISLNK(existing.st_mode) && !(existing.st_mode & S_IWUSR)) return kErrorAccessDenied;
-      target = existingName;
+      target = existingPath;
     } else if (source == target) {
       return 0;
     }

@@ -7,11 +7,17 @@
 
 namespace kesh::os {
 
+struct DirectoryEntry;
+
 // Deletes a file; a symbolic link is deleted itself, never what it points to.
 // A read-only file is refused with access denied (5), as root ignores the bits.
 // freed (when given) gets the space the deletion gave back: the file's
 // allocated size when that was its last name, else 0.
 int DeleteFile(std::string_view name, std::uint64_t* freed = nullptr);
+// The same for an entry as a directory read with its status gave it (its name
+// as on disk, in the host directory given): a plain file, no link, is
+// deleted without another look at it.
+int DeleteListedFile(const std::string& hostDirectory, const DirectoryEntry& listed, std::uint64_t* freed);
 // Renames (moves within one file system) a file or directory. A target that
 // exists is replaced only when replace is set and it is no directory; a
 // read-only target is refused. Different file systems give 17.

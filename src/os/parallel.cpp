@@ -14,7 +14,7 @@ namespace kesh::os {
 namespace {
 
 // Below this many items per thread, starting one costs more than it saves.
-constexpr std::size_t kItemsPerThread = 384;
+constexpr std::size_t kItemsPerThread = 64;
 constexpr std::size_t kMaxThreads = 4;
 
 std::size_t UsableProcessors() {
