@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -25,6 +26,7 @@ struct Listing {
   StoredListing stored;              // or from the store
   bool indexed = false;              // read.index matches read.names
   bool scanned = false;              // one lookup has scanned read.names
+  struct timespec readAt {};         // when the names were read (or loaded)
 
   std::string_view Names() const { return stored.Mapped() ? stored.names : std::string_view(read.names); }
   std::span<const ListingIndexEntry> Index() const {
@@ -72,6 +74,7 @@ bool ReadListing(const std::string& dir, const struct stat& st, Listing& out) {
   }
   ::closedir(d);
   out.modified = st.st_mtim;
+  ::clock_gettime(CLOCK_REALTIME, &out.readAt);
   out.read.index.clear();
   out.indexed = false;
   out.scanned = false;
@@ -86,6 +89,7 @@ bool ReadListing(const std::string& dir, const struct stat& st, Listing& out) {
 bool LoadListing(const std::string& dir, const struct stat& st, Listing& out) {
   if (IsLargeDirectory(st) && LoadStoredListing(dir, st, out.stored)) {
     out.modified = st.st_mtim;
+    ::clock_gettime(CLOCK_REALTIME, &out.readAt);  // the store keeps only settled listings
     return true;
   }
   return ReadListing(dir, st, out);
@@ -157,11 +161,22 @@ std::optional<ScopedAnswer> LookUpInScope(const std::string& dir, std::string_vi
   return ScopedAnswer{Search(it->second, name, true)};
 }
 
+// A change within the same tick of the file-system clock as the one before
+// it leaves the directory's time as it was: a listing read that soon after
+// the directory last changed may lack a name and only ever counts for case
+// variants, never as the proof that a name is missing.
+bool Settled(const Listing& listing) {
+  constexpr long long kMarginNs = 50'000'000;  // a few ticks of the coarse clock
+  const long long read = listing.readAt.tv_sec * 1'000'000'000LL + listing.readAt.tv_nsec;
+  const long long changed = listing.modified.tv_sec * 1'000'000'000LL + listing.modified.tv_nsec;
+  return read - changed >= kMarginNs;
+}
+
 std::optional<ScopedAnswer> LookUpInCachedListing(const std::string& dir, std::string_view name) {
   if (gScopeDepth == 0) return std::nullopt;
   const std::string base = dir.empty() ? "/" : dir;
   const auto it = Cache().find(base);
-  if (it == Cache().end()) return std::nullopt;
+  if (it == Cache().end() || !Settled(it->second)) return std::nullopt;
   Listing& listing = it->second;
   if (listing.checkedInScope != gScopeSerial) {
     struct stat st;

@@ -108,5 +108,22 @@ TEST_F(SearchTest, NameWithDirectorySearchesOnlyThere) {
   EXPECT_EQ(Found((root_ / "cwd/only").string()), "");
 }
 
+TEST_F(SearchTest, PlaceInAnotherCaseAndFilesThatComeAndGo) {
+  // PATH names the directory in another case; the search holds its listing
+  // from one look to the next, which must still see every change.
+  SetEnvVar("PATH", (root_ / "BIN").string());
+  Make("bin/Tool", true);
+  EXPECT_EQ(Found("tool"), Bin() + "/Tool");  // only in another case
+  Make("bin/tool", true);
+  EXPECT_EQ(Found("tool"), Bin() + "/tool");  // the exact name wins
+  Make("bin/tool.btm");
+  EXPECT_EQ(Found("tool"), Bin() + "/tool.btm");  // an extension comes first
+  fs::remove(root_ / "bin/tool.btm");
+  fs::remove(root_ / "bin/tool");
+  EXPECT_EQ(Found("tool"), Bin() + "/Tool");
+  fs::remove(root_ / "bin/Tool");
+  EXPECT_EQ(Found("tool"), "");
+}
+
 }  // namespace
 }  // namespace kesh
