@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "os/file_ops.h"
+
 namespace kesh {
 
 inline constexpr int kMaxBatchLevels = 10;
@@ -35,10 +37,12 @@ struct BatchFrame {
   // SETLOCAL: the environment and alias entries, each ended by a NUL.
   std::optional<std::string> savedEnvironment, savedAliases;
   std::optional<std::string> image;  // the text, followed by a Ctrl+Z
-  // Where each label searched in the image was found (the position after its
-  // line, and its line number): an image does not change while it is held.
-  std::unordered_map<std::string, std::pair<std::int32_t, std::uint16_t>> imageLabels;
-  std::uint8_t flags = 0;  // bit 0 REXX running, bit 1 compressed image
+  // Where each label searched was found (the position after its line, and its
+  // line number). An image does not change while it is held; for a file read
+  // from disk the answers hold for the version of the file they were found in.
+  std::unordered_map<std::string, std::pair<std::int32_t, std::uint16_t>> labels;
+  std::optional<os::FileVersion> labelsVersion;  // disk files: the version labels belong to
+  std::uint8_t flags = 0;                        // bit 0 REXX running, bit 1 compressed image
   int exitCode = 0;
 };
 inline constexpr std::uint8_t kFrameRexx = 0x01;

@@ -177,7 +177,8 @@ int LoadBatchImage() {
     frame.image = std::move(raw);
   }
   frame.image->push_back(0x1A);
-  frame.imageLabels.clear();
+  frame.labels.clear();
+  frame.labelsVersion.reset();
   frame.handle = kMemoryImageHandle;
   return 0;
 }

@@ -31,6 +31,22 @@ bool LabelMatches(std::string_view label, std::string_view rest) {
   return rest.size() == label.size() || rest[label.size()] == ' ' || rest[label.size()] == '\t';
 }
 
+// Whether the labels found before still hold for the frame's text: always
+// for a memory image, which does not change while it is held; for a file on
+// disk while it is the same file with the same size and modification time
+// (else they are dropped and gathered again).
+bool LabelsStillHold(BatchFrame& frame) {
+  if (frame.handle == kMemoryImageHandle) return frame.image.has_value();
+  if (frame.handle < 0) return false;
+  const std::optional<os::FileVersion> version = os::VersionOfHandle(frame.handle);
+  if (!version) return false;
+  if (frame.labelsVersion != version) {
+    frame.labels.clear();
+    frame.labelsVersion = version;
+  }
+  return true;
+}
+
 }  // namespace
 
 int FindLabel(std::string_view labelText, bool report) {
@@ -45,13 +61,13 @@ int FindLabel(std::string_view labelText, bool report) {
   frame.line = 0;
   if (label.front() == ':') label.erase(0, 1);
   while (!label.empty() && std::string_view("+=:[/").find(label.back()) != std::string_view::npos) label.pop_back();
-  // In a memory image a label is searched once; a GOTO in a loop then costs
-  // one lookup instead of a read of every line above the label.
-  const bool image = frame.handle == kMemoryImageHandle && frame.image;
+  // A label is searched once; a GOTO in a loop then costs one lookup instead
+  // of a read of every line above the label.
+  const bool indexed = LabelsStillHold(frame);
   std::string key;
-  if (image) {
+  if (indexed) {
     key = UpperCopy(label);
-    if (const auto found = frame.imageLabels.find(key); found != frame.imageLabels.end()) {
+    if (const auto found = frame.labels.find(key); found != frame.labels.end()) {
       frame.position = found->second.first;
       frame.line = found->second.second;
       return 0;
@@ -61,7 +77,7 @@ int FindLabel(std::string_view labelText, bool report) {
   while (ReadBatchLine(line) != 0) {
     ++frame.line;
     if (std::optional<std::string_view> rest = LabelOfLine(line); rest && LabelMatches(label, *rest)) {
-      if (image) frame.imageLabels.emplace(std::move(key), std::pair{frame.position, frame.line});
+      if (indexed) frame.labels.emplace(std::move(key), std::pair{frame.position, frame.line});
       return 0;
     }
   }

@@ -23,7 +23,8 @@ int CmdLoadBtm(int argc, char** argv) {
   if (EqualNoCase(word, "OFF")) {
     if (frame.handle == kMemoryImageHandle && !(frame.flags & kFrameCompressed)) {
       frame.image.reset();
-      frame.imageLabels.clear();
+      frame.labels.clear();
+      frame.labelsVersion.reset();
       frame.handle = -1;
     }
     return 0;

@@ -149,6 +149,14 @@ bool NameReplaced(int handle, std::string_view name) {
          (open.st_dev != named.st_dev || open.st_ino != named.st_ino);
 }
 
+std::optional<FileVersion> VersionOfHandle(int handle) {
+  struct stat st;
+  if (::fstat(handle, &st) != 0) return std::nullopt;
+  return FileVersion{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                     static_cast<std::int64_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
 TargetState InspectTarget(std::string_view source, std::string_view target) {
   TargetState state;
   state.inspected = true;

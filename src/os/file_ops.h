@@ -3,6 +3,7 @@
 // or a system error number.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace kesh::os {
@@ -35,6 +36,15 @@ bool SameFile(std::string_view a, std::string_view b);
 // as editors save by renaming a new file over the old); false while no file
 // has the name.
 bool NameReplaced(int handle, std::string_view name);
+// What tells one state of an open file from another: the file (device and
+// inode), its size and its modification time in nanoseconds.
+struct FileVersion {
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t size = 0, modified = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+// Nothing when the handle cannot be asked.
+std::optional<FileVersion> VersionOfHandle(int handle);
 // What a copy needs to know of its target before it starts.
 struct TargetState {
   bool exists = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,42 @@ TEST(FindLabel, MatchesLabelLinesOnly) {
   EXPECT_EQ(FindLabel("spaced", false), 0);
   EXPECT_EQ(FindLabel("missing", false), 2);
   EXPECT_EQ(FindLabel("", false), 1);
+}
+
+// A file read from disk keeps the labels it found while it stays the same
+// version (file, size, modification time); any change makes GOTO search again.
+TEST(FindLabel, DiskFileLabelsFollowEveryNewVersion) {
+  namespace fs = std::filesystem;
+  const auto dir = testing::TempDir("label-index");
+  const fs::path file = dir / "loop.cmd";
+  testing::WriteFile(file, "rem one\r\n:top\r\necho a\r\n");
+  FrameFixture frame(file, false);
+  const auto lineOf = [](const char* label) {
+    EXPECT_EQ(FindLabel(label, false), 0) << label;
+    return CurrentFrame().line;
+  };
+  EXPECT_EQ(lineOf("top"), 2);
+  const fs::file_time_type stamp = fs::last_write_time(file);
+
+  // Same size and time: the answer comes from what was found (the file is not read).
+  testing::WriteFile(file, "rem one\r\necho a\r\n:top\r\n");
+  fs::last_write_time(file, stamp);
+  EXPECT_EQ(lineOf("top"), 2);
+  // Same size, a new time: searched again.
+  fs::last_write_time(file, stamp + std::chrono::seconds(2));
+  EXPECT_EQ(lineOf("top"), 3);
+  // Another size.
+  testing::WriteFile(file, "rem\r\nrem\r\nrem\r\n:top\r\n");
+  EXPECT_EQ(lineOf("top"), 4);
+  // Another file put in its place under the name (same size and time).
+  const fs::path other = dir / "new.cmd";
+  testing::WriteFile(other, "rem\r\n:top\r\nrem\r\nrem\r\n");
+  fs::last_write_time(other, fs::last_write_time(file));
+  fs::rename(other, file);
+  EXPECT_EQ(lineOf("top"), 2);
+  // A label that went is reported, not found where it was.
+  testing::WriteFile(file, "rem nothing here\r\n");
+  EXPECT_EQ(FindLabel("top", false), 2);
 }
 
 }  // namespace
