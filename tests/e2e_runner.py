@@ -36,7 +36,8 @@ and the root of drive C: (KESH_DRIVES="C=<tmp>;D=/"), with its own HOME,
 XDG_CONFIG_HOME and KESH_NAMESPACE, the private clock, the recording reboot
 double, LC_ALL=C, TERM=dumb, PATH=/usr/bin:/bin and (unless ::LINEENDS: LF)
 KESH_LINEENDS=CRLF. Nothing else of the
-caller's environment reaches the shell (sanitizer settings excepted).
+caller's environment reaches the shell (sanitizer settings and KESH_PIPES,
+which chooses how pipe children start, excepted).
 """
 import ast
 import atexit
@@ -50,7 +51,7 @@ import uuid
 
 DEFAULT_COUNTRY = "country=1;order=mdy;date=-;time=:;decimal=.;thousands=,;clock=12"
 TIMEOUT_SECONDS = 60
-PASSED_THROUGH = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "MSAN_OPTIONS")
+PASSED_THROUGH = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "MSAN_OPTIONS", "KESH_PIPES")
 
 
 class CaseError(Exception):

@@ -1,6 +1,7 @@
 // Ctrl+C, Ctrl+Break, the kill signal and the terminal going away. The os
 // layer's handlers only record the signal; BreakCheck acts on it at a safe
 // point and unwinds to the innermost RestartPoint (a catch of BreakUnwind).
+#include "core/forked_state.h"
 #include "core/breaks.h"
 
 #include "batch/batch.h"
@@ -58,6 +59,8 @@ void StopEverything() {
 }
 
 }  // namespace
+
+void ForgetBreakState() { State() = BreakState{}; }
 
 void EndAfterHangUp() { EndShell(129); }
 

@@ -1,5 +1,6 @@
 // Standard output into a pipe whose reader has gone: what writes there ends as
 // a program killed by SIGPIPE would, instead of writing into nothing for ever.
+#include "core/forked_state.h"
 #include <algorithm>
 #include <vector>
 
@@ -26,6 +27,8 @@ ClosedPipeState& State() {
 }
 
 }  // namespace
+
+void ForgetClosedPipeNotes() { State() = ClosedPipeState{}; }
 
 void NoteOutputRedirected(const RedirectSave& save, bool redirected) {
   auto& list = State().redirections;

@@ -15,6 +15,7 @@
 #include "core/startup.h"
 #include "lists/lists.h"
 #include "os/console.h"
+#include "os/shell_fork.h"
 #include "os/signals.h"
 
 namespace kesh {
@@ -85,7 +86,7 @@ void ExitShell(int code) {
   FlushOutput();
   ReleaseLists(true);  // the process ends next
   os::RestoreTerminal();
-  std::exit(code & 0xFF);
+  os::EndShellProcess(code & 0xFF);
 }
 
 int CmdExit(int argc, char** argv) {

@@ -1,6 +1,7 @@
 // The InheritSegment: the batch state a pipe's child shell takes over, and
 // the rest of the line it hands back.
 #include "core/inherit.h"
+#include "core/forked_state.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -123,16 +124,28 @@ void ReadInheritance(const std::byte* base) {
   frame.args.assign(names.begin() + 1, names.end());
 }
 
+void ForgetInheritedPipe() {
+  os::CloseSharedMemory(Child().segment);  // a forked copy leaves the parent's hold alone
+  Child() = ChildState{};
+}
+
+void AdoptPipeSegment(os::SharedMemory segment) { Child().segment = std::move(segment); }
+
+bool PipeSegmentAdopted() { return Child().segment.IsOpen(); }
+
 void InheritPipeState() {
-  std::string name = FindEnvVar("KESH16INHERIT").value_or("");
-  if (name.empty()) name = os::TakeStartupVariable("KESH16INHERIT");
-  SetEnvVar("KESH16INHERIT", "");
-  if (name.empty()) return;
   ChildState& child = Child();
-  if (os::OpenSharedMemory(name, child.segment) != 0) return;
-  // Both shells have it mapped now: without its name it goes with the last
-  // of them, whatever signal ends either.
-  os::DropSharedMemoryName(child.segment);
+  // A copy made by fork has the segment mapped already; a new program image
+  // finds it by the name in KESH16INHERIT.
+  std::string name = FindEnvVar("KESH16INHERIT").value_or("");
+  if (name.empty() && !child.segment.IsOpen()) name = os::TakeStartupVariable("KESH16INHERIT");
+  SetEnvVar("KESH16INHERIT", "");
+  if (!child.segment.IsOpen()) {
+    if (name.empty() || os::OpenSharedMemory(name, child.segment) != 0) return;
+    // Both shells have it mapped now: without its name it goes with the last
+    // of them, whatever signal ends either.
+    os::DropSharedMemoryName(child.segment);
+  }
   ReadInheritance(child.segment.base);
   // The name area is also the hand-back area: a child that ends without
   // handing anything back (a REM, an error, a break) must not leave the

@@ -1,6 +1,7 @@
 // The console is handed to the programs of a line when the first one starts
 // and taken back when the last one (pipe children included) has ended, so
 // the shell never reads or sets terminal modes while a program owns them.
+#include "core/forked_state.h"
 #include "core/launch.h"
 #include "core/shell.h"
 #include "os/console.h"
@@ -16,6 +17,8 @@ int& Outstanding() {
 }
 
 }  // namespace
+
+void ForgetConsoleHandOver() { Outstanding() = 0; }
 
 void HandOverConsole() {
   // A pipe's child shell shares the terminal with the line; it leaves the

@@ -1,5 +1,6 @@
 // Writing text to handles: text-mode line ends, output collection inside
 // BufferedOutput scopes, and the write-failure path of a running batch file.
+#include "core/forked_state.h"
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -149,6 +150,13 @@ void Emit(os::Handle handle, std::string_view text, bool textMode) {
 }
 
 }  // namespace
+
+void ForgetOutputState() {
+  // Written out before the fork; the atexit hook stays registered.
+  const bool hooked = State().exitHookInstalled;
+  State() = OutputState{};
+  State().exitHookInstalled = hooked;
+}
 
 void SetTextMode(os::Handle handle, bool text) {
   if (!Tracked(handle)) return;

@@ -1,6 +1,7 @@
 // Pipes: the receiving side runs in a second copy of this shell, started with
 // "/c" and the rest of the line, its standard input on the pipe; it hands the
 // text after the pipeline back through the InheritSegment.
+#include "core/forked_state.h"
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "batch/batch.h"
 #include "core/breaks.h"
 #include "core/format.h"
+#include "core/forked_state.h"
 #include "core/inherit.h"
 #include "core/launch.h"
 #include "core/messages.h"
@@ -22,6 +24,8 @@
 #include "os/shared_memory.h"
 #include "os/signals.h"
 #include "os/process_info.h"
+#include "os/platform_settings.h"
+#include "os/shell_fork.h"
 
 namespace kesh {
 
@@ -96,9 +100,73 @@ class PipeWait {
 
 bool PipeChildrenRunning() { return !PipeChildren().empty(); }
 
+void ForgetPipeChildren() {
+  ReleasePipeSegments();  // a forked copy's close leaves the parent's hold alone
+  PipeChildren().clear();
+}
+
 void ReleasePipeSegments() {
   for (PipeChild& child : PipeChildren()) os::CloseSharedMemory(child.segment);
 }
+
+namespace {
+
+// Pipe children are copies of this shell made by fork, unless KESH_PIPES=exec
+// asks for a new program image of the shell's file (for a debugger that
+// follows exec, or to compare the two).
+bool PipesByFork() {
+  static const bool fork = os::PlatformSetting("KESH_PIPES").value_or("") != "exec";
+  return fork;
+}
+
+// The child by execve of this shell's program: it finds the segment by the
+// name in KESH16INHERIT and runs "/c rest".
+int StartExecChild(std::string_view rest, PipeChild& child) {
+  std::string name;
+  if (const int err = CreateSegment(child.segment, name)) return ReportError(err, name);
+  WriteInheritance(child.segment.base);
+  // The child shell drops the segment's name once it has attached it: from
+  // then on it goes with the last of the two, however they end.
+  SetEnvVar("KESH16INHERIT", name);
+  os::StartRequest request;
+  request.program = "/proc/self/exe";
+  request.argv = OwnCopyArguments(ShellHostPath(), "/c " + std::string(rest));
+  request.environment = ChildEnvironment();
+  request.keepHandles = RedirectedHandles();
+  request.jobControl = true;
+  HandOverConsole();
+  const int err = os::StartProcess(request, child.pid);
+  // Only the child reads the name; commands of this shell must not see it.
+  SetEnvVar("KESH16INHERIT", "");
+  if (err) {
+    TakeBackConsole();
+    os::CloseSharedMemory(child.segment);
+    return ReportError(err, ShellHostPath());
+  }
+  return 0;
+}
+
+// The child by fork: the copy has the unnamed segment mapped already.
+int StartForkedChild(std::string_view rest, PipeChild& child) {
+  if (const int err = os::CreateUnnamedSharedMemory(child.segment)) return ReportError(err);
+  WriteInheritance(child.segment.base);
+  os::ForkRequest request;
+  request.keepHandles = RedirectedHandles();
+  request.jobControl = true;
+  HandOverConsole();
+  const int err = os::ForkShell(request, child.pid);
+  if (err == 0 && child.pid == 0)
+    RunForkedPipeChild(OwnCopyArguments(ShellHostPath(), "/c " + std::string(rest)), request.keepHandles,
+                       std::move(child.segment));
+  if (err) {
+    TakeBackConsole();
+    os::CloseSharedMemory(child.segment);
+    return ReportError(err, ShellHostPath());
+  }
+  return 0;
+}
+
+}  // namespace
 
 int StartPipe(std::string_view rest, bool withErrors, RedirectSave& save) {
   os::Handle readEnd = -1, writeEnd = -1;
@@ -112,37 +180,13 @@ int StartPipe(std::string_view rest, bool withErrors, RedirectSave& save) {
   SaveShellSegment();
 
   PipeChild child;
-  std::string name;
-  if (const int err = CreateSegment(child.segment, name)) {
-    RestoreHandles(save);
-    os::CloseHandle(writeEnd);
-    TheShell().errorLevel = 2;
-    return ReportError(err, name);
-  }
-  WriteInheritance(child.segment.base);
-  // The child shell drops the segment's name once it has attached it (a child
-  // that is a fork of this shell has the mapping already and can drop it at
-  // once): from then on it goes with the last of the two, however they end.
-  SetEnvVar("KESH16INHERIT", name);
-
-  os::StartRequest request;
-  request.program = "/proc/self/exe";
-  request.argv = OwnCopyArguments(ShellHostPath(), "/c " + std::string(rest));
-  request.environment = ChildEnvironment();
-  request.keepHandles = RedirectedHandles();
-  request.jobControl = true;
-  HandOverConsole();
-  const int err = os::StartProcess(request, child.pid);
-  // Only the child reads the name; commands of this shell must not see it.
-  SetEnvVar("KESH16INHERIT", "");
+  const int err = PipesByFork() ? StartForkedChild(rest, child) : StartExecChild(rest, child);
   // Handle 0 is this shell's own again; the read end lives on in the child.
   RestoreHandles(save);
   if (err) {
-    TakeBackConsole();
-    os::CloseSharedMemory(child.segment);
     os::CloseHandle(writeEnd);
     TheShell().errorLevel = 2;
-    return ReportError(err, ShellHostPath());
+    return err;
   }
   save.childProcess = child.pid;
   PipeChildren().push_back(std::move(child));
@@ -192,6 +236,9 @@ void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
   if (!breakHandled && passOn && os::PassOnBreak(childSignal)) BreakCheck();
   os::ReapProcess(pid);
   guard.Reaped();
+  // A child shell killed outright (not by a break it answers itself) could
+  // not let go of its objects: its "SHELLsss.nnn" would stay behind.
+  if (r.outcome == os::WaitOutcome::Signalled && !os::IsBreakSignalNumber(r.signal)) os::RemoveUnheldObjects();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // ProcessLine: one command line split at separators, "&&", "||" and pipes;
 // each command expanded, parsed, redirected and run in turn.
 #include <algorithm>
+#include "core/forked_state.h"
 #include <cstring>
 
 #include "batch/batch.h"
@@ -348,6 +349,8 @@ int LineRun::Run() {
 }
 
 }  // namespace
+
+void ForgetLineNesting() { gNesting = 0; }
 
 int ProcessLine(std::string_view line, bool interactive) {
   if (line.empty() || line[0] == ':') return 0;

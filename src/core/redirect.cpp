@@ -1,4 +1,5 @@
 // Redirection of the standard handles 0 to 9 for one command.
+#include "core/forked_state.h"
 #include "core/redirect.h"
 
 #include <array>
@@ -217,6 +218,11 @@ void SaveHandle(RedirectSave& save, int handle) {
 bool gRestoring = false;
 
 }  // namespace
+
+void ForgetRedirectionCounts() {
+  RedirectCounts().fill(0);
+  gRestoring = false;
+}
 
 void RedirectHandle(RedirectSave& save, int handle, os::Handle source) {
   SaveHandle(save, handle);

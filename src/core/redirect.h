@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "os/shared_memory.h"
+
 namespace kesh {
 
 struct RedirectSave {
@@ -46,8 +48,12 @@ void HandBack(std::string_view rest);
 // shell is no pipe child, the state is hidden, or a pipe of its own is still
 // running (its text is handed on when that pipe ends).
 bool HandBackRest(std::string_view rest);
-// Start-up of a pipe child: attach the inherited state named by KESH16INHERIT.
+// Start-up of a pipe child: take over the inherited state, from the segment
+// adopted before (a copy made by fork) or the one named by KESH16INHERIT.
 void InheritPipeState();
+// In a pipe child made by fork: the segment its parent filled.
+void AdoptPipeSegment(os::SharedMemory segment);
+bool PipeSegmentAdopted();
 // Hides the pipe inheritance state while a nested command runs.
 bool HidePipeState();
 void RestorePipeState(bool hidden);

@@ -269,7 +269,7 @@ void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches
   Options().BootDrive = sh.process.bootDrive;
   InitEnvironment(environment);
   ConvertInheritedPath();
-  if (FindEnvVar("KESH16INHERIT")) {
+  if (PipeSegmentAdopted() || FindEnvVar("KESH16INHERIT")) {
     InheritPipeState();
     sh.inheritedBatch = BatchRunning();
     SetEnvVar("KESH16INHERIT", "");

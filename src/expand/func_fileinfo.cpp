@@ -1,6 +1,7 @@
 // Variable functions on file information: @attrib, @descript, @device,
 // @fileage, @filedate, @filetime, @filesize, @files and the search of
 // @findfirst, @findnext and @findclose.
+#include "core/forked_state.h"
 #include "core/commands.h"
 #include "core/format.h"
 #include "expand/dates.h"
@@ -202,5 +203,7 @@ int FindClose(Call& call) {
   call.result = wasOpen ? "0" : std::to_string(kInvalidHandle);
   return 0;
 }
+
+void ForgetFileSearch() { TheSearch() = SearchState{}; }
 
 }  // namespace kesh::functions

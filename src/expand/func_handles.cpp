@@ -11,6 +11,7 @@
 // next one is connected to it, and both ends read and write. Reading waits
 // for data (or the other end's close, "**EOF**"); the maker's first read or
 // write waits until the other end has connected. Ctrl+C ends either wait.
+#include "core/forked_state.h"
 #include <set>
 
 #include "core/commands.h"
@@ -203,5 +204,7 @@ int FileSeekL(Call& call) {
   call.result = os::SeekHandle(h, 0, 1, position) == 0 ? std::to_string(position) : "-1";
   return 0;
 }
+
+void ForgetOpenHandles() { OpenHandles().clear(); }
 
 }  // namespace kesh::functions

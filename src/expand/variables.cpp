@@ -1,5 +1,6 @@
 // Variable expansion: every "%" reference of a command is replaced by its
 // value, and values are scanned again unless nested expansion is off.
+#include "core/forked_state.h"
 
 #include <array>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "core/messages.h"
 #include "core/scanner.h"
 #include "core/shell.h"
+#include "expand/dates.h"
 #include "expand/expand.h"
 #include "expand/expand_words.h"
 #include "expand/functions.h"
@@ -28,6 +30,17 @@ constexpr std::size_t kArgumentMax = 1022;
 
 // One counter for all levels of argument expansion.
 int nestingDepth = 0;
+
+}  // namespace
+
+void ForgetExpansionState() {
+  nestingDepth = 0;
+  Stopwatches().fill(Stopwatch{});
+  functions::ForgetOpenHandles();
+  functions::ForgetFileSearch();
+}
+
+namespace {
 
 bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$';

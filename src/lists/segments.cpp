@@ -2,6 +2,7 @@
 // global to all sessions or local to one, and the other resources AttachLists
 // sets up. Until they are attached (and after they are released) each list
 // lives in a private block of its own.
+#include "core/forked_state.h"
 #include <algorithm>
 #include <array>
 #include <string>
@@ -187,6 +188,16 @@ os::NamedQueue& TerminationQueue() {
 void CloseTerminationQueue() {
   os::CloseQueue(Queue().queue);
   Queue().name.clear();
+}
+
+void ForgetParentLists() {
+  // The queue's name is the parent's: only its descriptor goes, with the rest.
+  Queue() = TerminationQueueState{};
+  for (SegmentList* target : {&Aliases(), &History(), &DirHistory()}) Detach(*target);
+  ReleaseShellSegment();
+  RecallPosition() = kNoEntry;
+  StringList& pushd = PushdStack();
+  std::fill(pushd.bytes.begin(), pushd.bytes.end(), '\0');
 }
 
 int AttachLists() {

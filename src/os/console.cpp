@@ -36,6 +36,12 @@ Screen& TheScreen() {
   return screen;
 }
 
+}  // namespace
+
+void ForgetScreenOfParent() { TheScreen() = Screen{}; }
+
+namespace {
+
 void QuerySize(Screen& s) {
   struct winsize ws {};
   int rows = 25, columns = 80;

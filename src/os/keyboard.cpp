@@ -27,6 +27,12 @@ std::deque<int>& Pushback() {
   return bytes;
 }
 
+}  // namespace
+
+void ForgetKeyboardOfParent() { Pushback().clear(); }
+
+namespace {
+
 enum Mod { kShift = 1, kAlt = 2, kCtrl = 4 };
 
 // Navigation keys: plain, Ctrl, Alt scan codes.

@@ -161,4 +161,6 @@ void ReleasePipeName(Handle h) {
   Listeners().erase(waiting);
 }
 
+void ForgetNamedPipesOfParent() { Listeners().clear(); }
+
 }  // namespace kesh::os

@@ -23,5 +23,7 @@ int OpenNamedPipe(std::string_view name, Handle& out);
 int AwaitPipePeer(Handle h);
 // Before a handle is closed: a pipe nobody connected to gives up its name.
 void ReleasePipeName(Handle h);
+// In a copy made by fork: the pipes waiting for their other end are the parent's.
+void ForgetNamedPipesOfParent();
 
 }  // namespace kesh::os

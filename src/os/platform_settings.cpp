@@ -8,9 +8,9 @@
 namespace kesh::os {
 namespace {
 
-constexpr std::array<std::string_view, 8> kNames = {"KESH_NAMESPACE", "KESH_DRIVES",      "KESH_COUNTRY",
-                                                    "KESH_CLOCK",     "KESH_REBOOT",      "KESH_LINEENDS",
-                                                    "KESH_VOLUMES",   "KESH_REXX_LIBRARY"};
+constexpr std::array<std::string_view, 9> kNames = {"KESH_NAMESPACE", "KESH_DRIVES",       "KESH_COUNTRY",
+                                                    "KESH_CLOCK",     "KESH_REBOOT",       "KESH_LINEENDS",
+                                                    "KESH_VOLUMES",   "KESH_REXX_LIBRARY", "KESH_PIPES"};
 
 struct Captured {
   std::array<std::optional<std::string>, kNames.size()> values;

@@ -295,3 +295,45 @@ bool SharesTerminalInterrupts() {
 }
 
 }  // namespace kesh::os
+
+namespace kesh::os {
+
+LineGroupJoin PrepareLineGroup(bool jobControl) {
+  JobState& jobs = Jobs();
+  LineGroupJoin join;
+  join.control = jobControl && jobs.enabled && jobs.tty >= 0;
+  if (!join.control) return join;
+  if (GroupAlive(jobs.lineGroup)) join.group = static_cast<ProcessId>(jobs.lineGroup);
+  if (!jobs.terminalGiven) ::tcgetattr(jobs.tty, &jobs.shellModes);
+  join.tty = jobs.tty;
+  return join;
+}
+
+void JoinLineGroup(ProcessId child, const LineGroupJoin& join) {
+  if (!join.control) return;
+  const auto pid = static_cast<pid_t>(child);
+  auto group = static_cast<pid_t>(join.group);
+  // Both sides take the same steps, so neither depends on who runs first; a
+  // line group that ended meanwhile gives way to a new one.
+  if (child == 0) {
+    if (::setpgid(0, group) != 0 && group != 0) {
+      group = 0;
+      ::setpgid(0, 0);
+    }
+    if (group == 0) ::tcsetpgrp(join.tty, ::getpid());
+    return;
+  }
+  if (::setpgid(pid, group ? group : pid) != 0 && group != 0) {
+    group = 0;
+    ::setpgid(pid, pid);
+  }
+  if (group != 0) return;
+  JobState& jobs = Jobs();
+  jobs.lineGroup = pid;
+  ::tcsetpgrp(jobs.tty, pid);
+  jobs.terminalGiven = true;
+}
+
+void ForgetJobControl() { Jobs() = JobState{}; }
+
+}  // namespace kesh::os

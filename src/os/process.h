@@ -101,3 +101,20 @@ namespace kesh::os {
 std::string TakeStartupVariable(const char* name);
 
 }  // namespace kesh::os
+
+namespace kesh::os {
+
+// The line's process group for a copy of this shell made by fork (see
+// shell_fork.h), as StartProcess joins a program to it: prepared by the
+// parent before the fork, then joined by both sides (child is 0 in the copy).
+struct LineGroupJoin {
+  bool control = false;  // job control is on and the child takes part
+  ProcessId group = 0;   // the group to join, 0 for a new one the child leads
+  int tty = -1;
+};
+LineGroupJoin PrepareLineGroup(bool jobControl);
+void JoinLineGroup(ProcessId child, const LineGroupJoin& join);
+// In a forked copy: the job control state was the parent's.
+void ForgetJobControl();
+
+}  // namespace kesh::os

@@ -167,6 +167,8 @@ void RemovePendingTemporaries() {
   Pending().clear();
 }
 
+void ForgetPendingTemporaries() { Pending().clear(); }
+
 void RemoveStaleTemporaries(std::string_view target) {
   const std::string host = HostPath(target);
   if (host.empty()) return;

@@ -55,6 +55,9 @@ void RemoveStaleTemporaries(std::string_view target);
 // Removes this process's uncommitted temporaries (the ways of ending at once call it).
 void RemovePendingTemporaries();
 
+// In a copy made by fork: the temporaries are the parent's to commit or remove.
+void ForgetPendingTemporaries();
+
 // An exclusive lock on a directory, held while the object lives; every shell
 // that rewrites a file of the directory takes it first. A holder that dies
 // releases it.

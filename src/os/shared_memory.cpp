@@ -155,8 +155,24 @@ int CreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t siz
   return kErrorAlreadyExists;
 }
 
+int CreateUnnamedSharedMemory(SharedMemory& out) {
+  void* map = ::mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) return kErrorNotEnoughMemory;
+  out = SharedMemory{};
+  out.base = static_cast<std::byte*>(map);
+  out.holder = static_cast<pid_t>(OwnProcessId());
+  HeaderOf(out.base).size = static_cast<std::uint32_t>(kSegmentMapSize);
+  HeaderOf(out.base).mark = kSegmentMark;
+  return 0;
+}
+
 void CloseSharedMemory(SharedMemory& segment, bool processEnding) {
   if (!segment.IsOpen()) return;
+  if (segment.fd < 0) {  // unnamed: nothing but the mapping
+    if (!processEnding) ::munmap(segment.base, kFileSize);
+    segment = SharedMemory{};
+    return;
+  }
   if (!processEnding) {
     detail::UnguardMapping(segment.base);
     ::munmap(segment.base, kFileSize);

@@ -47,6 +47,9 @@ int OpenSharedMemory(std::string_view name, SharedMemory& out);
 // Creates a new segment (zero-filled) whose logical size is size: 0, 183 when
 // it exists already, 5 as above, 8 when size is above kSegmentMapSize.
 int CreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t size = kSegmentMapSize);
+// A segment without a name, shared only with the copies this process makes
+// by fork from now on (no object to create, lock or remove). 0, or 8.
+int CreateUnnamedSharedMemory(SharedMemory& out);
 // Releases this process's hold; the last holder's close removes the segment.
 // processEnding: the mapping is left to the end of the process.
 void CloseSharedMemory(SharedMemory& segment, bool processEnding = false);

@@ -189,6 +189,18 @@ void ForgetSignalState() {
   gKernelBlocked = 1;
 }
 
+void ForgetSignalsOfParent() {
+  for (volatile std::sig_atomic_t* flag : {&gCtrlC, &gCtrlBreak, &gKill, &gHangup, &gResized, &gResizeWake}) *flag = 0;
+  gHeld = 0;
+  // The dispositions are this shell's own handlers (or, after an embedded
+  // interpreter, unknown ones the next routing replaces); the mask a program
+  // starts with is empty.
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  gKernelBlocked = 0;
+}
+
 void SignalsIgnoredNow(sigset_t& out) {
   sigemptyset(&out);
   const std::optional<std::uint64_t> inherited = InheritedIgnored();

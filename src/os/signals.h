@@ -25,6 +25,8 @@ void IgnoreWriteSignals();
 // interpreter's handlers): the next calls below then act in full, and what is
 // ignored is read again before the next program starts.
 void ForgetSignalState();
+// In a copy made by fork: no signal of the parent's is pending or held.
+void ForgetSignalsOfParent();
 void BlockBreakSignals();
 void UnblockBreakSignals();
 // Ignore, or route to the flag handler, the three break signals.

@@ -111,6 +111,12 @@ void SetConsoleOutputFd(int fd) {
   gTerminal.outputIsTerminal = -1;
 }
 
+void ForgetTerminalOfParent() {
+  const bool registered = gTerminal.atExitRegistered;
+  gTerminal = TerminalState{};
+  gTerminal.atExitRegistered = registered;
+}
+
 void TerminalWrite(std::string_view bytes) { WriteAll(ConsoleOutputFd(), bytes.data(), bytes.size()); }
 
 void NoteCursorShapeChanged() { gTerminal.shapeChanged = true; }

@@ -11,6 +11,11 @@ int ConsoleOutputFd();
 void SetConsoleOutputFd(int fd);
 // Whether the console's descriptor has been chosen (ConsoleOutputFd asked).
 bool ConsoleOpened();
+// In a copy made by fork: the modes, the output descriptor and the screen
+// shadow were the parent's (the copy chooses and saves its own).
+void ForgetTerminalOfParent();
+void ForgetScreenOfParent();
+void ForgetKeyboardOfParent();
 // Writes bytes to the console output unchanged (no shadow update).
 void TerminalWrite(std::string_view bytes);
 // Notes that the shell changed a terminal setting RestoreTerminal must undo.

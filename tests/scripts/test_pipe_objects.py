@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Pipes of two and three stages ended by Ctrl+C, Ctrl+Break, the kill signal
 and the terminal going away leave no shared object behind: every segment goes
-with its last holder, whichever shell the signal reaches first.
+with its last holder, whichever shell the signal reaches first. A thousand
+pipes, and pipe children killed outright, leave the shell neither an object
+nor a descriptor more than one pipe did.
 python3 test_pipe_objects.py <kesh> <build-dir>"""
 import glob
 import os
@@ -24,6 +26,17 @@ def objects(namespace):
     if runtime:
         found += glob.glob(os.path.join(runtime, "**", "*.%s.*" % namespace), recursive=True)
     return sorted(os.path.basename(p) for p in found if not p.endswith(".lock"))
+
+
+def clean_up(proc, programs, namespace):
+    """Ends the shell and the programs of its line that are left, and the namespace."""
+    if proc.poll() is None:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+    for p in programs:
+        for pid in live(p):
+            os.kill(pid, signal.SIGKILL)
+    sl.remove_namespace(namespace)
 
 
 def interrupt(kesh, tmp, stages, sig, whole_group):
@@ -50,18 +63,54 @@ def interrupt(kesh, tmp, stages, sig, whole_group):
             sl.wait_until(lambda: not live(p))
         sl.check(what + ": objects left", objects(namespace), [])
     finally:
-        if proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
-        for p in programs:
-            for pid in live(p):
+        clean_up(proc, programs, namespace)
+
+
+def descriptors(pid):
+    return sorted(os.listdir("/proc/%d/fd" % pid), key=int)
+
+
+def many_pipes(kesh, tmp, start):
+    """What the shell holds after one pipe and after a thousand more (and
+    twenty whose child shell is killed outright), read while a marker program
+    of the line runs; pipe children made by fork, or (start "exec") started
+    as a new program image."""
+    namespace = sl.fresh_namespace("pmany")
+    env = sl.environment(namespace, tmp)
+    env["KESH_PIPES"] = start
+    markers = ["sleep 81.%d%d" % (n, os.getpid()) for n in (1, 2)]
+    script = os.path.join(tmp, "many.btm")
+    with open(script, "w") as f:
+        f.write("\r\n".join(["@echo off", "(echo x | rem)", markers[0], "do i = 1 to 1000", "  echo x | rem",
+                              "enddo", "do i = 1 to 20", '  echo x | sh -c "kill -9 $PPID"', "enddo", markers[1],
+                              "echo done", ""]))
+    proc = subprocess.Popen([kesh, "/c", "many.btm"], cwd=tmp, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+    seen = []
+    try:
+        for marker in markers:
+            if not sl.wait_until(lambda: live(marker), 120):
+                raise AssertionError("%s 1000 pipes: %r never ran" % (start, marker))
+            seen.append((descriptors(proc.pid), objects(namespace)))
+            for pid in live(marker):
                 os.kill(pid, signal.SIGKILL)
-        sl.remove_namespace(namespace)
+        out, _ = proc.communicate(timeout=120)
+        sl.check(start + " 1000 pipes: the line ran to its end", out.endswith(b"done\r\n"), True)
+        sl.check(start + " 1000 pipes: descriptors", seen[1][0], seen[0][0])
+        sl.check(start + " 1000 pipes: objects", seen[1][1], seen[0][1])
+        sl.check(start + " 1000 pipes: objects after the shell", objects(namespace), [])
+    finally:
+        clean_up(proc, markers, namespace)
 
 
 def main():
     kesh = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory(prefix="kesh-pobj-") as tmp:
+        for start in ("fork", "exec"):
+            try:
+                many_pipes(kesh, tmp, start)
+            except Exception as e:
+                sl.failures.append("%s: %r" % (start, e))
         for stages in (2, 3):
             for sig in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP):
                 for whole_group in (True, False):
