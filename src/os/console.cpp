@@ -507,6 +507,30 @@ void ScrollUp(int top, int left, int bottom, int right, int lines, std::uint8_t 
   TerminalWrite(out);
 }
 
+void ScrollRows(int top, int bottom, int lines, std::uint8_t attribute) {
+  Screen& s = Sized();
+  top = std::clamp(top, 0, s.rows - 1);
+  bottom = std::clamp(bottom, 0, s.rows - 1);
+  const int height = bottom - top + 1;
+  if (top > bottom || lines == 0) return;
+  lines = std::clamp(lines, -height, height);
+  if (lines > 0) {
+    ScrollShadow(s, top, 0, bottom, s.columns - 1, lines, attribute);
+  } else {
+    for (int r = bottom; r >= top; --r)
+      for (int c = 0; c < s.columns; ++c) At(s, r, c) = r + lines >= top ? At(s, r + lines, c) : Cell{" ", attribute};
+  }
+  // The region, the blank rows' colour, the scroll, the whole screen as the
+  // region again; the cursor (which setting the region moves) put back.
+  TerminalWrite(
+      "\x1b"
+      "7\x1b[" +
+      std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r" + SgrFor(attribute) + "\x1b[" +
+      std::to_string(std::abs(lines)) + (lines > 0 ? "S" : "T") + "\x1b[r" + SgrFor(s.attribute) +
+      "\x1b"
+      "8");
+}
+
 std::uint8_t CurrentAttribute() { return Sized().attribute; }
 
 void SetCodePage437(bool on) { TheScreen().cp437 = on; }
