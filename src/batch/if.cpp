@@ -38,12 +38,11 @@ int CmdIf(int argc, char** argv) {
   const auto usage = [iff] { return ShowUsage(UsageText(iff ? "IFF" : "IF")); };
   if (argc < 3) return usage();
   std::string text = ArgumentText(argc, argv);
-  const std::string original = text;
-  const int condition = EvaluateCondition(text, 1);
+  const int condition = EvaluateCondition(text, 1);  // text is left as it was when it fails
   if (condition < 0) {
     // A block whose condition cannot be read runs none of its branches: it opens
     // as if a branch had run, so everything up to its ENDIFF is skipped.
-    if (iff && HasThenWord(original)) {
+    if (iff && HasThenWord(text)) {
       flow::Increase(flow::kIffDepth);
       flow::SetIffSkip(128);
     }

@@ -9,6 +9,7 @@
 
 #include "config/options.h"
 #include "core/shell.h"
+#include "text/byte_set.h"
 
 namespace kesh {
 
@@ -22,10 +23,9 @@ inline std::optional<std::pair<std::size_t, std::size_t>> PlainFirstWord(std::st
   const bool commas = TheShell().commaDelimits;
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || (text[i] == ',' && commas))) ++i;
+  static constexpr ByteSet kPlain("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789@._-:\\");
   const auto plain = [&](char c) {
-    if (c == o.EscapeChar || c == o.CommandSep || c == o.SwitchChar) return false;
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '@' || c == '.' ||
-           c == '_' || c == '-' || c == ':' || c == '\\';
+    return kPlain.Has(c) && c != o.EscapeChar && c != o.CommandSep && c != o.SwitchChar;
   };
   std::size_t j = i;
   while (j < text.size() && plain(text[j])) ++j;

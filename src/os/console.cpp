@@ -29,6 +29,9 @@ struct Screen {
   bool sized = false;
   bool cp437 = false;
   std::string pending;  // an incomplete escape sequence or UTF-8 character
+  // Every cell is Cell{} and nothing has been reached for since (each At
+  // counts as a change): the clear after a program then has nothing to do.
+  bool allBlank = false;
 };
 
 Screen& TheScreen() {
@@ -56,6 +59,7 @@ void QuerySize(Screen& s) {
     for (int c = 0; c < std::min(columns, s.columns); ++c)
       cells[static_cast<std::size_t>(r * columns + c)] = s.cells[static_cast<std::size_t>(r * s.columns + c)];
   s.cells = std::move(cells);
+  s.allBlank = false;
   s.rows = rows;
   s.columns = columns;
   s.row = std::min(s.row, rows - 1);
@@ -69,7 +73,10 @@ Screen& Sized() {
   return s;
 }
 
-Cell& At(Screen& s, int r, int c) { return s.cells[static_cast<std::size_t>(r * s.columns + c)]; }
+Cell& At(Screen& s, int r, int c) {
+  s.allBlank = false;
+  return s.cells[static_cast<std::size_t>(r * s.columns + c)];
+}
 
 void ScrollShadow(Screen& s, int top, int left, int bottom, int right, int lines, std::uint8_t attribute) {
   for (int r = top; r <= bottom; ++r)
@@ -157,6 +164,7 @@ void ApplyCsi(Screen& s, std::string_view params, char final) {
       const int mode = CsiParameter(params, 0, 0);
       const int from = mode == 0 ? s.row * s.columns + s.column : 0;
       const int to = mode == 1 ? s.row * s.columns + s.column + 1 : s.rows * s.columns;
+      s.allBlank = false;
       for (int i = from; i < to; ++i) s.cells[static_cast<std::size_t>(i)] = Cell{" ", s.attribute};
       break;
     }
@@ -507,6 +515,30 @@ void ScrollUp(int top, int left, int bottom, int right, int lines, std::uint8_t 
   TerminalWrite(out);
 }
 
+void ScrollRows(int top, int bottom, int lines, std::uint8_t attribute) {
+  Screen& s = Sized();
+  top = std::clamp(top, 0, s.rows - 1);
+  bottom = std::clamp(bottom, 0, s.rows - 1);
+  const int height = bottom - top + 1;
+  if (top > bottom || lines == 0) return;
+  lines = std::clamp(lines, -height, height);
+  if (lines > 0) {
+    ScrollShadow(s, top, 0, bottom, s.columns - 1, lines, attribute);
+  } else {
+    for (int r = bottom; r >= top; --r)
+      for (int c = 0; c < s.columns; ++c) At(s, r, c) = r + lines >= top ? At(s, r + lines, c) : Cell{" ", attribute};
+  }
+  // The region, the blank rows' colour, the scroll, the whole screen as the
+  // region again; the cursor (which setting the region moves) put back.
+  TerminalWrite(
+      "\x1b"
+      "7\x1b[" +
+      std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r" + SgrFor(attribute) + "\x1b[" +
+      std::to_string(std::abs(lines)) + (lines > 0 ? "S" : "T") + "\x1b[r" + SgrFor(s.attribute) +
+      "\x1b"
+      "8");
+}
+
 std::uint8_t CurrentAttribute() { return Sized().attribute; }
 
 void SetCodePage437(bool on) { TheScreen().cp437 = on; }
@@ -535,7 +567,10 @@ std::pair<std::size_t, std::size_t> FindPositionReport(const std::string& bytes)
 void SyncCursorFromTerminal() {
   Screen& s = Sized();
   // What the program wrote is unknown: count those cells as blank.
-  for (auto& cell : s.cells) cell = Cell{};
+  if (!s.allBlank) {
+    for (auto& cell : s.cells) cell = Cell{};
+    s.allBlank = true;
+  }
   if (!ConsoleIsTerminal() || !StandardHandleIsConsole(0)) return;
   // Keys typed ahead stay where they are: the question would mix its answer in.
   if (KeyWaiting()) return;

@@ -44,6 +44,10 @@ void UpdateRows(int first, const std::vector<std::vector<Cell>>& rows, bool whol
 // (row, column) to the right, clipped to the screen; the cursor stays.
 void PutCells(int row, int column, const std::vector<Cell>& cells);
 void ScrollUp(int top, int left, int bottom, int right, int lines, std::uint8_t attribute);
+// Rows top to bottom (the whole width) move up by lines, or down when lines
+// is negative, through the terminal's own scrolling; the rows that come in are
+// blanks with attribute (a terminal fills them with its background colour).
+void ScrollRows(int top, int bottom, int lines, std::uint8_t attribute);
 std::uint8_t CurrentAttribute();  // attribute the next written text gets
 
 // Keys: a character 0..255 or 256 + scan code for extended keys.

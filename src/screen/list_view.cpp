@@ -132,6 +132,13 @@ ListView::Row ListView::TextRow(std::int64_t& at) {
   return row;
 }
 
+// One line up or down: the terminal scrolls the text rows, so the redraw that
+// follows sends only the row that came in (and the status line).
+void ListView::ScrollText(int lines) {
+  if (!whole_ && (textColour_ & 0x70) == 0 && os::ScreenRows() > 2)
+    os::ScrollRows(1, os::ScreenRows() - 1, lines, textColour_);
+}
+
 void ListView::Redraw() {
   buffer_.Refresh();
   if (top_ > buffer_.Size()) Home();
@@ -273,8 +280,14 @@ ViewEnd ListView::Run() {
       case ' ':
       case keys::kPgDn: ok = Forward(page); break;
       case keys::kPgUp: ok = Back(page); break;
-      case keys::kDown: ok = Forward(1); break;
-      case keys::kUp: ok = Back(1); break;
+      case keys::kDown:
+        ok = Forward(1);
+        if (ok) ScrollText(1);
+        break;
+      case keys::kUp:
+        ok = Back(1);
+        if (ok) ScrollText(-1);
+        break;
       case keys::kHome: Home(); break;
       case keys::kEnd:
         ShowWait();

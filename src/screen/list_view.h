@@ -51,6 +51,7 @@ class ListView {
   void Show(const std::vector<Row>& rows);
   void DrawStatus(std::string_view middle = {});
   void ShowWait();
+  void ScrollText(int lines);
   void Redraw();
   void Home();
   void End();

@@ -43,6 +43,15 @@ def empty_file_and_paging(kesh):
         s.wait_for("line 39")
         s.keys("Home")
         s.wait_for("Line 0 ")
+        # Down and Up scroll the terminal: every text row must still be right.
+        s.keys("Down", "Down", "Up", "Down", "Down")
+        s.wait_for("Line 3 ")
+        s.wait_until(lambda: s.stripped_text().split("\n")[1:] == [f"line {i}" for i in range(3, 27)],
+                     "the rows after scrolling")
+        s.keys("Up")
+        s.wait_for("Line 2 ")
+        s.wait_until(lambda: s.stripped_text().split("\n")[1:] == [f"line {i}" for i in range(2, 26)],
+                     "the rows after scrolling back")
         s.keys("Escape")
         s.wait_for("[c:\\]list lines.txt")
 

@@ -81,8 +81,9 @@ TEST_F(ConsoleTest, ScrollUpMovesARegion) {
 }
 
 }  // namespace
-// UpdateRows sends only what the screen does not show yet.
-class UpdateRowsTest : public ::testing::Test {
+// UpdateRows sends only what the screen does not show yet; ScrollRows lets the
+// terminal move rows.
+class ScreenUpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK), 0);
@@ -108,7 +109,7 @@ class UpdateRowsTest : public ::testing::Test {
   int pipe_[2] = {-1, -1};
 };
 
-TEST_F(UpdateRowsTest, SendsOnlyTheChangedCells) {
+TEST_F(ScreenUpdateTest, SendsOnlyTheChangedCells) {
   const std::vector<Cell> row = Cells({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n"});
   UpdateRows(1, {row}, false);
   EXPECT_NE(Sent().find("abcdefghijklmn"), std::string::npos);
@@ -127,7 +128,7 @@ TEST_F(UpdateRowsTest, SendsOnlyTheChangedCells) {
   EXPECT_NE(Sent().find("abcdefghijklmn"), std::string::npos);  // whole: everything again
 }
 
-TEST_F(UpdateRowsTest, ErasesAShorterRowAndKeepsWideCharactersWhole) {
+TEST_F(ScreenUpdateTest, ErasesAShorterRowAndKeepsWideCharactersWhole) {
   UpdateRows(0, {Cells({"l", "o", "n", "g", "e", "r"})}, false);
   Sent();
   UpdateRows(0, {Cells({"l", "o"})}, false);
@@ -139,6 +140,22 @@ TEST_F(UpdateRowsTest, ErasesAShorterRowAndKeepsWideCharactersWhole) {
   // A narrow character over the right half rewrites from the left half.
   UpdateRows(0, {Cells({"\xe6\xbc\xa2", "q", "z"})}, false);
   EXPECT_NE(Sent().find("\x1b[1;1H" + AttributeSequence(7) + "\xe6\xbc\xa2q"), std::string::npos);
+}
+
+TEST_F(ScreenUpdateTest, ScrollRowsMovesTheShadowWithTheTerminal) {
+  UpdateRows(0, {Cells({"s"}), Cells({"a"}), Cells({"b"}), Cells({"c"})}, false);
+  Sent();
+  ScrollRows(1, 3, 1, 7);
+  const std::string sent = Sent();
+  EXPECT_NE(sent.find("\x1b[2;4r"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("\x1b[1S\x1b[r"), std::string::npos) << sent;
+  EXPECT_EQ(ReadCell(0, 0).ch, "s");  // outside the region
+  EXPECT_EQ(ReadCell(1, 0).ch, "b");
+  EXPECT_EQ(ReadCell(3, 0).ch, " ");
+  ScrollRows(1, 3, -2, 7);
+  EXPECT_NE(Sent().find("\x1b[2T"), std::string::npos);
+  EXPECT_EQ(ReadCell(1, 0).ch, " ");
+  EXPECT_EQ(ReadCell(3, 0).ch, "b");
 }
 
 }  // namespace kesh::os
