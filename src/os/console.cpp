@@ -457,9 +457,13 @@ void AppendRowChanges(Screen& s, int r, const std::vector<Cell>& want, bool whol
     MovePen(pen, r, c, out);
     while (c < s.columns) {
       if (c >= tail && erasable) {
-        SetPen(pen, blank.attribute, out);
-        out += "\x1b[K";
-        for (; c < s.columns; ++c) At(s, r, c) = blank;
+        bool stale = whole;  // the erase only when something is left to erase
+        for (int k = c; k < s.columns && !stale; ++k) stale = !SameCell(At(s, r, k), blank);
+        if (stale) {
+          SetPen(pen, blank.attribute, out);
+          out += "\x1b[K";
+          for (; c < s.columns; ++c) At(s, r, c) = blank;
+        }
         break;
       }
       if (shown(c)) {  // go on over a few equal cells only when a change follows them
