@@ -96,8 +96,7 @@ class CellWriter {
     else
       line = PadRight(name, 12);
     if (columns == 1 || columns == 2) {
-      line += e.IsDirectory() ? std::string(" <DIR>   ") : Format("%9lu", e.size);
-      line += FatStamp(e);
+      line += FatSizeAndStamp(e);
     }
     if (columns == 4) line += QuarterSize(e);
     if (columns == 1 && st_.screenWidth > 40) {
@@ -242,7 +241,10 @@ void WriteEntries(State& st, const std::string& directory, std::vector<DirEntry>
   }
 }
 
-std::string FatStamp(const DirEntry& e) { return "  " + DateText(e) + " " + FatTime(e); }
+std::string FatSizeAndStamp(const DirEntry& e) {
+  const std::string size = e.IsDirectory() ? std::string(" <DIR>   ") : Format("%9lu", e.size);
+  return size + "  " + DateText(e) + " " + FatTime(e);
+}
 
 std::string Shown(const State& state, std::string_view text) {
   return state.toScreen ? TerminalSafe(text) : std::string(text);

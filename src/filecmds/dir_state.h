@@ -69,8 +69,9 @@ int EntryColour(const State& state, const DirEntry& entry);
 // Writes the cells of one directory's entries in the layout the state asks for.
 void WriteEntries(State& state, const std::string& directory, std::vector<DirEntry>& entries, std::size_t longestName);
 
-// The date and time of the FAT layout: "  " date " " time, blanks for no date.
-std::string FatStamp(const DirEntry& entry);
+// The size, date and time fields of the FAT layout: "%9lu" or " <DIR>   ",
+// then "  " date " " time (blanks for no date).
+std::string FatSizeAndStamp(const DirEntry& entry);
 
 // Text of a name or description for the output: made terminal-safe on the screen.
 std::string Shown(const State& state, std::string_view text);

@@ -29,6 +29,9 @@ struct Screen {
   bool sized = false;
   bool cp437 = false;
   std::string pending;  // an incomplete escape sequence or UTF-8 character
+  // Every cell is Cell{} and nothing has been reached for since (each At
+  // counts as a change): the clear after a program then has nothing to do.
+  bool allBlank = false;
 };
 
 Screen& TheScreen() {
@@ -56,6 +59,7 @@ void QuerySize(Screen& s) {
     for (int c = 0; c < std::min(columns, s.columns); ++c)
       cells[static_cast<std::size_t>(r * columns + c)] = s.cells[static_cast<std::size_t>(r * s.columns + c)];
   s.cells = std::move(cells);
+  s.allBlank = false;
   s.rows = rows;
   s.columns = columns;
   s.row = std::min(s.row, rows - 1);
@@ -69,7 +73,10 @@ Screen& Sized() {
   return s;
 }
 
-Cell& At(Screen& s, int r, int c) { return s.cells[static_cast<std::size_t>(r * s.columns + c)]; }
+Cell& At(Screen& s, int r, int c) {
+  s.allBlank = false;
+  return s.cells[static_cast<std::size_t>(r * s.columns + c)];
+}
 
 void ScrollShadow(Screen& s, int top, int left, int bottom, int right, int lines, std::uint8_t attribute) {
   for (int r = top; r <= bottom; ++r)
@@ -157,6 +164,7 @@ void ApplyCsi(Screen& s, std::string_view params, char final) {
       const int mode = CsiParameter(params, 0, 0);
       const int from = mode == 0 ? s.row * s.columns + s.column : 0;
       const int to = mode == 1 ? s.row * s.columns + s.column + 1 : s.rows * s.columns;
+      s.allBlank = false;
       for (int i = from; i < to; ++i) s.cells[static_cast<std::size_t>(i)] = Cell{" ", s.attribute};
       break;
     }
@@ -559,7 +567,10 @@ std::pair<std::size_t, std::size_t> FindPositionReport(const std::string& bytes)
 void SyncCursorFromTerminal() {
   Screen& s = Sized();
   // What the program wrote is unknown: count those cells as blank.
-  for (auto& cell : s.cells) cell = Cell{};
+  if (!s.allBlank) {
+    for (auto& cell : s.cells) cell = Cell{};
+    s.allBlank = true;
+  }
   if (!ConsoleIsTerminal() || !StandardHandleIsConsole(0)) return;
   // Keys typed ahead stay where they are: the question would mix its answer in.
   if (KeyWaiting()) return;

@@ -38,7 +38,9 @@ void CloseUnkeptHandles(std::span<const int> keep) {
 }
 
 // Only calls that touch nothing but the kernel: the memory is the shell's.
-[[noreturn]] void Fail(ChildContext& context) {
+// Uninstrumented like ChildMain: the sanitizer's no-return hook would look
+// at the child's own small stack and warn.
+[[noreturn]] __attribute__((no_sanitize("address", "undefined"))) void Fail(ChildContext& context) {
   context.error = errno != 0 ? errno : EINVAL;
   ::_exit(127);
 }

@@ -45,8 +45,7 @@ std::string EntryLine(const Selection& s, const DirEntry& e, std::size_t columns
     const std::size_t width = columns > 36 ? columns - 35 : 1;
     line += PadRight(FirstCharacters(TerminalSafe(e.name), width), width);
   }
-  line += e.IsDirectory() ? std::string(" <DIR>   ") : Format("%9lu", static_cast<unsigned long>(e.size));
-  line += dir::FatStamp(e);
+  line += dir::FatSizeAndStamp(e);
   if (s.shortLayout) line += Description(s, e, columns);
   return PadRight(FirstCharacters(line, columns), columns);
 }

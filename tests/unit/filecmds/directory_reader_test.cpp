@@ -147,6 +147,26 @@ TEST(ParseSortKeys, StopsAtOtherLettersAndLowerCases) {
   SortKeys().clear();
 }
 
+TEST(ParseDescriptionFilter, QuotedTextOrTheWholeRestCutToTheLimit) {
+  struct Case {
+    const char* text;
+    std::size_t limit, used;
+    const char* filter;
+  };
+  const Case cases[] = {
+      {"*one*", 127, 5, "*one*"},
+      {"\"two words\"/s", 127, 11, "two words"},
+      {"\"never closed", 127, 13, "never closed"},
+      {"\"\"", 127, 2, ""},
+      {"abcdef", 4, 6, "abcd"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseDescriptionFilter(c.text, c.limit), c.used) << c.text;
+    EXPECT_EQ(DescriptionFilter(), c.filter) << c.text;
+  }
+  DescriptionFilter().clear();
+}
+
 class ReadDirectoryTest : public os::DriveFixture {
  protected:
   std::vector<std::string> Read(DirectoryRequest r) {
