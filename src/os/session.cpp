@@ -90,7 +90,8 @@ int StartSession(const SessionRequest& request, int& exitCode) {
   }
   StartRequest start;
   const std::vector<std::string> command = WrappedCommand(request, fifo);
-  if (std::getenv("TMUX") && !Which("tmux").empty()) {
+  const bool inTmux = std::getenv("TMUX") && !Which("tmux").empty();
+  if (inTmux) {
     start.program = Which("tmux");
     start.argv = {"tmux", "new-window"};
     if (request.background) start.argv.push_back("-d");
@@ -109,7 +110,9 @@ int StartSession(const SessionRequest& request, int& exitCode) {
     for (char** e = environ; *e; ++e) start.environment.emplace_back(*e);
     ProcessId pid = 0;
     err = StartProcess(start, pid);
-    if (!err) ReapProcess(pid);  // tmux and most terminals return once the window is open
+    // tmux and most terminals return once the window is open. tmux failing
+    // (its server gone) opened none: nothing would ever end the wait.
+    if (!err && ReapProcess(pid) != 0 && inTmux) err = kErrorNoSessionManager;
   }
   if (!err && request.wait) err = WaitForExitCode(reader, exitCode);
   if (!fifo.empty()) {
