@@ -151,10 +151,14 @@ void Window::Close() {
 }
 
 void Window::DrawAll() {
-  DrawPopupFrame(top_, left_, bottom_, right_, title_, colour_);
-  DrawRows();
-  thumb_ = 0;
-  DrawScrollBar();
+  {
+    // Frame, rows and scroll bar overlap: each cell goes out once.
+    const os::ScreenBatch batch;
+    DrawPopupFrame(top_, left_, bottom_, right_, title_, colour_);
+    DrawRows();
+    thumb_ = 0;
+    DrawScrollBar();
+  }
   ShowSelection();
 }
 
