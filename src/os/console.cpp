@@ -482,10 +482,36 @@ bool SameCell(const Cell& a, const Cell& b) { return a.attribute == b.attribute 
 
 // Equal cells between two changes that are cheaper to send again than to
 // jump over with a cursor move.
-constexpr int kShortGap = 6;
+constexpr int kShortGap = 4;
 
-// Appends the changed cells of one row; current is the attribute last set.
-void AppendRowChanges(Screen& s, int r, const std::vector<Cell>& want, bool whole, int& current, std::string& out) {
+// What the terminal was last told: the attribute and where the cursor is
+// (-1: not known).
+struct Pen {
+  int attribute = -1;
+  int row = -1, column = -1;
+};
+
+// The shortest move to (r, c): none, to the start of the next row, forward
+// on the same row, or to the position.
+void MovePen(Pen& pen, int r, int c, std::string& out) {
+  if (pen.row == r && pen.column == c) return;
+  if (c == 0 && pen.row >= 0 && pen.row == r - 1)
+    out += "\r\n";
+  else if (pen.row == r && pen.column >= 0 && c > pen.column)
+    out += "\x1b[" + std::to_string(c - pen.column) + "C";
+  else
+    out += CursorTo(r, c);
+  pen.row = r;
+  pen.column = c;
+}
+
+void SetPen(Pen& pen, std::uint8_t attribute, std::string& out) {
+  if (pen.attribute != attribute) out += SgrFor(attribute);
+  pen.attribute = attribute;
+}
+
+// Appends the changed cells of one row.
+void AppendRowChanges(Screen& s, int r, const std::vector<Cell>& want, bool whole, Pen& pen, std::string& out) {
   const Cell blank{" ", want.empty() ? std::uint8_t{7} : want.back().attribute};
   auto wanted = [&](int c) -> const Cell& {
     return c < static_cast<int>(want.size()) ? want[static_cast<std::size_t>(c)] : blank;
@@ -503,13 +529,16 @@ void AppendRowChanges(Screen& s, int r, const std::vector<Cell>& want, bool whol
     }
     // A run of changes starts on a whole character, old or new.
     if (c > 0 && (wanted(c).ch.empty() || At(s, r, c).ch.empty())) --c;
-    out += CursorTo(r, c);
+    MovePen(pen, r, c, out);
     while (c < s.columns) {
       if (c >= tail && erasable) {
-        if (current != blank.attribute) out += SgrFor(blank.attribute);
-        current = blank.attribute;
-        out += "\x1b[K";
-        for (; c < s.columns; ++c) At(s, r, c) = blank;
+        bool stale = whole;  // the erase only when something is left to erase
+        for (int k = c; k < s.columns && !stale; ++k) stale = !SameCell(At(s, r, k), blank);
+        if (stale) {
+          SetPen(pen, blank.attribute, out);
+          out += "\x1b[K";
+          for (; c < s.columns; ++c) At(s, r, c) = blank;
+        }
         break;
       }
       if (shown(c)) {  // go on over a few equal cells only when a change follows them
@@ -518,11 +547,10 @@ void AppendRowChanges(Screen& s, int r, const std::vector<Cell>& want, bool whol
         if (k == s.columns || k - c >= kShortGap) break;
       }
       const Cell& cell = wanted(c);
-      if (current != cell.attribute) out += SgrFor(cell.attribute);
-      current = cell.attribute;
+      SetPen(pen, cell.attribute, out);
       out += cell.ch;  // a right half adds nothing: the terminal moved past it
       At(s, r, c) = cell;
-      ++c;
+      pen.column = ++c;
     }
   }
 }
@@ -532,11 +560,11 @@ void AppendRowChanges(Screen& s, int r, const std::vector<Cell>& want, bool whol
 void UpdateRows(int first, const std::vector<std::vector<Cell>>& rows, bool whole) {
   Screen& s = Sized();
   std::string out;
-  int current = -1;
+  Pen pen;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int r = first + static_cast<int>(i);
     if (r < 0 || r >= s.rows) continue;
-    AppendRowChanges(s, r, rows[i], whole, current, out);
+    AppendRowChanges(s, r, rows[i], whole, pen, out);
   }
   SendKeepingCursor(s, out);
 }
