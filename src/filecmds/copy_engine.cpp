@@ -90,6 +90,7 @@ int CopyFound(CopyCommand& c, const std::string& found, const os::DirectoryEntry
   if (answer == 'N') return 0;
   if (!(c.switches & kCopyDryRun)) {
     t.sourceAttributes = (t.mode & (kModeSourceDevice | kModeSourcePipe)) ? -1 : entry.attributes;
+    t.sourceWithoutUserAttributes = t.sourceAttributes >= 0 && entry.noUserAttributes;
     const int result = CopyOneFile(target, found, t);
     if (result) c.lastResult = result;  // one failed file fails the command
     if (result == 3) return 3;
@@ -160,7 +161,12 @@ int CopyEngine(CopyCommand& c, const std::string& source, std::string target) {
   std::string spec = source;
   FindContext context;
   context.ranges = CopyRanges();
-  context.fields = os::kFieldStatus | os::kFieldAttributes;  // the EA size is never shown
+  // Of each file the copy needs whether it is hidden or system (the copy reads
+  // the rest from the open file); the status only for ranges, the time
+  // switches and a read-only mask. The EA size is never shown.
+  const bool needStatus =
+      HasRanges(context.ranges) || (c.switches & (kCopyUpdate | kCopyChanged | kCopyAttributes)) != 0;
+  context.fields = os::kFieldAttributes | (needStatus ? os::kFieldStatus : 0u);
   std::string found;
   const std::uint16_t flags = SearchFlags(c.switches) | ((c.switches & kCopySubdirs) ? kFindQuiet : 0);
   for (bool first = true; FindFile(first, spec, flags, context, &found); first = false) {

@@ -61,6 +61,7 @@ int FastCopy(std::string_view target, std::string_view source, Transfer& t, cons
   if (state.readOnly) return ReportError(os::kErrorAccessDenied, target);
   os::WholeFileCopy how;
   how.targetMissing = state.inspected && !state.exists;
+  how.noUserAttributes = t.sourceWithoutUserAttributes;
   how.attributes = TargetAttributes(SourceAttributes(source, t), t.mode);
   how.verify = os::VerifyOn();
   how.attributeErrorsFail = (t.mode & kModeAttributeErrors) != 0;

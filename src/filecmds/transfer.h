@@ -33,7 +33,8 @@ struct Transfer {
   std::uint16_t mode = 0;
   std::int64_t appendPosition = -1;  // -1: not known yet
   bool diskFull = false;
-  int sourceAttributes = -1;  // the found entry's attributes, -1 when not known
+  int sourceAttributes = -1;                 // the found entry's attributes, -1 when not known
+  bool sourceWithoutUserAttributes = false;  // its listing saw no user.* extended attribute
   // A concatenation into a new target is written to a temporary file that
   // replaces the target when the command has written all its sources.
   std::unique_ptr<os::ReplacementFile> pending;

@@ -56,6 +56,8 @@ struct ExtendedInfo {
   StoredAttributes stored;
   std::uint64_t eaSize = 0;
   bool unsupported = false;  // the file system keeps no extended attributes
+  bool anyUser = false;      // some user.* attribute is there
+  bool unread = false;       // the list could not be read (not for want of support)
 };
 
 // Where a file lives for the extended-attribute calls: a name in an open
@@ -102,6 +104,7 @@ ExtendedInfo ReadExtended(const XattrTarget& t, bool wantEaSize) {
   }
   if (n < 0) {
     out.unsupported = errno == ENOTSUP;
+    out.unread = !out.unsupported;
     return out;
   }
   if (n == 0) return out;
@@ -110,6 +113,7 @@ ExtendedInfo ReadExtended(const XattrTarget& t, bool wantEaSize) {
     const std::string_view name(names + i);
     i += static_cast<ssize_t>(name.size()) + 1;
     if (!name.starts_with("user.")) continue;
+    out.anyUser = true;
     const std::string key(name);
     if (name == kAttribName) {
       std::array<char, 128> value{};
@@ -194,6 +198,7 @@ bool ReadOne(int dirfd, const std::string& host, unsigned char type, unsigned fi
     }
   }
   ApplyExtended(x, haveStatus ? &st : nullptr, e);
+  e.noUserAttributes = !e.dangling && !x.anyUser && !x.unread;
   return true;
 }
 

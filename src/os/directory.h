@@ -34,6 +34,9 @@ struct DirectoryEntry {
   // names the file has.
   std::uint64_t allocated = 0;
   std::uint32_t links = 0;
+  // The attribute read found no user.* extended attribute at all (so a copy
+  // has none to carry); false when not read.
+  bool noUserAttributes = false;
 };
 
 // What a directory read fills in beyond the name and the directory bit: the

@@ -178,7 +178,7 @@ int CopyWholeFile(std::string_view source, std::string_view target, WholeFileCop
   error = CopyKnownData(from, st, temp.handle(), true, copied, stop, how.failedOnSource);
   if (error) return finish(error);
   bool keptAttributes = false;
-  const int attributeError = CopyUserAttributes(from, temp.handle(), &keptAttributes);
+  const int attributeError = how.noUserAttributes ? 0 : CopyUserAttributes(from, temp.handle(), &keptAttributes);
   if (attributeError && how.attributeErrorsFail) return finish(kErrorEasNotCopiedFirst);
   if ((mode | S_IWUSR) & CurrentUmask()) ::fchmod(temp.handle(), mode);
   // A plain file (archive alone, no stored attributes) needs nothing more.

@@ -24,6 +24,8 @@ struct WholeFileCopy {
   bool attributeErrorsFail = false;  // a user.* attribute not copied is an error (280)
   // The caller has just found no target (see ReplacementFile::Create).
   bool targetMissing = false;
+  // The source's directory listing has just seen no user.* attribute on it.
+  bool noUserAttributes = false;
   bool failedOnSource = false;  // set by the copy: the error was the source's
 };
 

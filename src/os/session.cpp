@@ -1,6 +1,7 @@
 #include "os/session.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -15,14 +16,20 @@ namespace kesh::os {
 
 namespace {
 
+// What a waited-for session gives when its window went away before its
+// command ended (the command was hung up).
+constexpr int kHungUpExitCode = 128 + SIGHUP;
+
 // The command runs under "env -i" with the shell's environment (a tmux window
 // would otherwise get the tmux server's), and reports its exit code into the
-// FIFO when the shell waits.
+// FIFO when the shell waits. The window's sh holds the FIFO open for writing
+// while it lives (the command itself does not get it), so a window closed
+// before the command ended is seen as the writer going away.
 std::vector<std::string> WrappedCommand(const SessionRequest& request, const std::string& fifo) {
   std::vector<std::string> cmd{"/usr/bin/env", "-i"};
   cmd.insert(cmd.end(), request.environment.begin(), request.environment.end());
   if (!fifo.empty()) {
-    cmd.insert(cmd.end(), {"/bin/sh", "-c", "\"$@\"; echo $? > '" + fifo + "'", "sh"});
+    cmd.insert(cmd.end(), {"/bin/sh", "-c", "exec 3>'" + fifo + "'; \"$@\" 3>&-; echo $? >&3", "sh"});
   }
   cmd.insert(cmd.end(), request.argv.begin(), request.argv.end());
   return cmd;
@@ -42,26 +49,25 @@ std::string Which(const char* name) {
   return {};
 }
 
-int WaitForExitCode(const std::string& fifo, int& exitCode) {
-  const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return ErrorFromErrno(errno);
+// Reads the exit code from the FIFO (fd opened for reading before the
+// session started). Until the window's sh opens its end, poll reports
+// nothing; once it has closed it again, a read gives end of file.
+int WaitForExitCode(int fd, int& exitCode) {
   std::string text;
-  int result = 0;
-  for (;;) {
-    if (SignalPending()) {
-      result = kSessionCancelled;
-      break;
-    }
+  bool ended = false;
+  while (!ended && text.find('\n') == std::string::npos) {
+    if (SignalPending()) return kSessionCancelled;
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 200) <= 0) continue;
     char buf[32];
     const ssize_t got = ::read(fd, buf, sizeof buf);
-    if (got > 0) text.append(buf, static_cast<std::size_t>(got));
-    if (text.find('\n') != std::string::npos) break;
+    if (got > 0)
+      text.append(buf, static_cast<std::size_t>(got));
+    else if (got == 0 || (errno != EAGAIN && errno != EINTR))
+      ended = true;
   }
-  ::close(fd);
-  exitCode = std::atoi(text.c_str());
-  return result;
+  exitCode = text.find('\n') == std::string::npos ? kHungUpExitCode : std::atoi(text.c_str());
+  return 0;
 }
 
 }  // namespace
@@ -69,19 +75,23 @@ int WaitForExitCode(const std::string& fifo, int& exitCode) {
 int StartSession(const SessionRequest& request, int& exitCode) {
   exitCode = 0;
   std::string fifo, dir;
+  int reader = -1;
   if (request.wait) {
     char tmpl[] = "/tmp/kesh-session.XXXXXX";
     if (!::mkdtemp(tmpl)) return ErrorFromErrno(errno);
     dir = tmpl;
     fifo = dir + "/exit";
-    if (::mkfifo(fifo.c_str(), 0600) != 0) {
+    if (::mkfifo(fifo.c_str(), 0600) != 0 || (reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+      const int error = ErrorFromErrno(errno);
+      ::unlink(fifo.c_str());
       ::rmdir(dir.c_str());
-      return ErrorFromErrno(errno);
+      return error;
     }
   }
   StartRequest start;
   const std::vector<std::string> command = WrappedCommand(request, fifo);
-  if (std::getenv("TMUX") && !Which("tmux").empty()) {
+  const bool inTmux = std::getenv("TMUX") && !Which("tmux").empty();
+  if (inTmux) {
     start.program = Which("tmux");
     start.argv = {"tmux", "new-window"};
     if (request.background) start.argv.push_back("-d");
@@ -100,10 +110,13 @@ int StartSession(const SessionRequest& request, int& exitCode) {
     for (char** e = environ; *e; ++e) start.environment.emplace_back(*e);
     ProcessId pid = 0;
     err = StartProcess(start, pid);
-    if (!err) ReapProcess(pid);  // tmux and most terminals return once the window is open
+    // tmux and most terminals return once the window is open. tmux failing
+    // (its server gone) opened none: nothing would ever end the wait.
+    if (!err && ReapProcess(pid) != 0 && inTmux) err = kErrorNoSessionManager;
   }
-  if (!err && request.wait) err = WaitForExitCode(fifo, exitCode);
+  if (!err && request.wait) err = WaitForExitCode(reader, exitCode);
   if (!fifo.empty()) {
+    ::close(reader);
     ::unlink(fifo.c_str());
     ::rmdir(dir.c_str());
   }

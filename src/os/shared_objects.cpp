@@ -236,6 +236,11 @@ bool AcquireCreationLock(int& error) {
   return true;
 }
 
+void ForgetCreationLockOfParent() {
+  LockFileOfProcess() = CreationLockFile{};
+  ProcessCreationLock() = HeldCreationLock{};
+}
+
 // The creation lock's file stays for the next shell: making and removing a
 // file in /dev/shm costs more than the rest of taking the lock.
 void ReleaseCreationLock() {

@@ -37,6 +37,9 @@ void UnlockNamedFile(int fd, const std::string& path);
 // Takes the creation lock or, when this process holds it already, one more
 // hold of it: true, or false with error set. Each success needs one release.
 bool AcquireCreationLock(int& error);
+// In a copy made by fork whose inherited descriptors are closed already: the
+// kept lock file was the parent's (its number may be reused by now).
+void ForgetCreationLockOfParent();
 void ReleaseCreationLock();
 
 // Holds the per-user creation lock for its lifetime (its file stays when the

@@ -10,6 +10,7 @@
 #include "os/errors.h"
 #include "os/named_pipe.h"
 #include "os/replace_file.h"
+#include "os/shared_objects.h"
 #include "os/signals.h"
 #include "os/terminal.h"
 
@@ -62,6 +63,7 @@ void ForgetParentResources(const std::vector<int>& keepHandles) {
   ForgetPendingTemporaries();
   ForgetNamedPipesOfParent();
   CloseInherited(keepHandles);
+  detail::ForgetCreationLockOfParent();
 }
 
 bool IsForkedCopy() { return gForkedCopy; }

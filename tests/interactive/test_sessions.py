@@ -3,7 +3,9 @@
 and its window closes; START /B leaves the current window selected; WINDOW
 "title" renames the shell's tmux window; START /K leaves a shell in its window
 after the command, one that takes typed lines; START /C runs an internal
-command in a shell that closes with the window, its result back with /WAIT.
+command in a shell that closes with the window, its result back with /WAIT;
+a waited-for window closed before its command ended ends the wait with 129
+(the command was hung up).
 python3 test_sessions.py <path-to-kesh>"""
 import os
 import shlex
@@ -66,6 +68,10 @@ def main(kesh):
         s.type_line('start "Closed" /c /wait dir nosuch.file & echo closed-result %?')
         s.wait_until(lambda: pane_of(s, "Closed") is None and "closed-result 2" in pane_text(s),
                      "closed-result 2 and the Closed window gone", detail=lambda: pane_text(s))
+        s.type_line('start "Doomed" /b /wait sleep 600 & echo doomed-result %?')
+        s.wait_until(lambda: pane_of(s, "Doomed") is not None, "the Doomed window")
+        s._tmux("kill-window", "-t", pane_of(s, "Doomed"))
+        s.wait_for("doomed-result 129")
         after = pane_text(s).split("closed-result %?")[-1]
         if "SYS0" in after or "Unknown" in after:
             raise HarnessError("DIR's error showed in the starting window, not in the Closed one:\n" + pane_text(s))
