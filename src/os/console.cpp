@@ -78,6 +78,27 @@ Cell& At(Screen& s, int r, int c) {
   return s.cells[static_cast<std::size_t>(r * s.columns + c)];
 }
 
+// The cells changed while a ScreenBatch lives, and how each is to be sent:
+// with its own colours (WriteCells) or as PutCells puts plain text back.
+enum class Pending : std::uint8_t { None, Coloured, Plain };
+struct Batch {
+  int depth = 0;
+  std::vector<Pending> cells;
+};
+
+Batch& TheBatch() {
+  static Batch batch;
+  return batch;
+}
+
+bool Deferring() { return TheBatch().depth > 0; }
+
+void Defer(const Screen& s, int r, int c, Pending how) {
+  std::vector<Pending>& cells = TheBatch().cells;
+  if (cells.size() != s.cells.size()) cells.assign(s.cells.size(), Pending::None);
+  cells[static_cast<std::size_t>(r * s.columns + c)] = how;
+}
+
 void ScrollShadow(Screen& s, int top, int left, int bottom, int right, int lines, std::uint8_t attribute) {
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c) At(s, r, c) = r + lines <= bottom ? At(s, r + lines, c) : Cell{" ", attribute};
@@ -262,6 +283,18 @@ std::string CursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }
 
+// Sends out (cells and their colours) with the cursor saved around it and the
+// current colours set again after it.
+void SendKeepingCursor(const Screen& s, const std::string& out) {
+  if (out.empty()) return;
+  TerminalWrite(
+      "\x1b"
+      "7" +
+      out + SgrFor(s.attribute) +
+      "\x1b"
+      "8");
+}
+
 }  // namespace
 
 int CsiParameter(std::string_view params, int index, int fallback) {
@@ -358,12 +391,14 @@ void WriteCells(int row, int column, std::string_view text, std::uint8_t attribu
       i += len;
     }
     At(s, r, c) = Cell{glyph, attribute};
+    if (Deferring()) Defer(s, r, c, Pending::Coloured);
     out += glyph;
     if (++c >= s.columns) {
       c = 0;
       if (++r < s.rows) out += CursorTo(r, c);
     }
   }
+  if (Deferring()) return;
   out += SgrFor(s.attribute) +
          "\x1b"
          "8";
@@ -382,6 +417,13 @@ void PutCells(int row, int column, const std::vector<Cell>& cells) {
       CursorTo(row, column);
   int current = -1;
   const int count = std::min(static_cast<int>(cells.size()), s.columns - column);
+  if (Deferring()) {
+    for (int i = 0; i < count; ++i) {
+      At(s, row, column + i) = cells[static_cast<std::size_t>(i)];
+      Defer(s, row, column + i, Pending::Plain);
+    }
+    return;
+  }
   for (int i = 0; i < count;) {
     const Cell& cell = cells[static_cast<std::size_t>(i)];
     At(s, row, column + i) = cell;
@@ -409,16 +451,67 @@ void PutCells(int row, int column, const std::vector<Cell>& cells) {
   TerminalWrite(out);
 }
 
+ScreenBatch::ScreenBatch() { ++TheBatch().depth; }
+
+ScreenBatch::~ScreenBatch() {
+  Batch& batch = TheBatch();
+  if (--batch.depth > 0) return;
+  Screen& s = TheScreen();
+  const std::vector<Pending> cells = std::move(batch.cells);
+  batch.cells.clear();
+  if (cells.size() != s.cells.size()) return;  // resized meanwhile: the window draws again
+  std::string out;
+  int current = -1;  // 0: the terminal's own colours, else 0x100 + attribute
+  for (int r = 0; r < s.rows; ++r)
+    for (int c = 0; c < s.columns; ++c) {
+      const std::size_t index = static_cast<std::size_t>(r * s.columns + c);
+      if (cells[index] == Pending::None) continue;
+      if (c == 0 || cells[index - 1] == Pending::None) out += CursorTo(r, c);
+      const Cell& cell = s.cells[index];
+      const int wanted = cells[index] == Pending::Plain && cell.attribute == 7 ? 0 : 0x100 + cell.attribute;
+      if (wanted != current) out += wanted == 0 ? std::string("\x1b[0m") : SgrFor(cell.attribute);
+      current = wanted;
+      out += cell.ch;
+    }
+  SendKeepingCursor(s, out);
+}
+
 namespace {
 
 bool SameCell(const Cell& a, const Cell& b) { return a.attribute == b.attribute && a.ch == b.ch; }
 
 // Equal cells between two changes that are cheaper to send again than to
 // jump over with a cursor move.
-constexpr int kShortGap = 6;
+constexpr int kShortGap = 4;
 
-// Appends the changed cells of one row; current is the attribute last set.
-void AppendRowChanges(Screen& s, int r, const std::vector<Cell>& want, bool whole, int& current, std::string& out) {
+// What the terminal was last told: the attribute and where the cursor is
+// (-1: not known).
+struct Pen {
+  int attribute = -1;
+  int row = -1, column = -1;
+};
+
+// The shortest move to (r, c): none, to the start of the next row, forward
+// on the same row, or to the position.
+void MovePen(Pen& pen, int r, int c, std::string& out) {
+  if (pen.row == r && pen.column == c) return;
+  if (c == 0 && pen.row >= 0 && pen.row == r - 1)
+    out += "\r\n";
+  else if (pen.row == r && pen.column >= 0 && c > pen.column)
+    out += "\x1b[" + std::to_string(c - pen.column) + "C";
+  else
+    out += CursorTo(r, c);
+  pen.row = r;
+  pen.column = c;
+}
+
+void SetPen(Pen& pen, std::uint8_t attribute, std::string& out) {
+  if (pen.attribute != attribute) out += SgrFor(attribute);
+  pen.attribute = attribute;
+}
+
+// Appends the changed cells of one row.
+void AppendRowChanges(Screen& s, int r, const std::vector<Cell>& want, bool whole, Pen& pen, std::string& out) {
   const Cell blank{" ", want.empty() ? std::uint8_t{7} : want.back().attribute};
   auto wanted = [&](int c) -> const Cell& {
     return c < static_cast<int>(want.size()) ? want[static_cast<std::size_t>(c)] : blank;
@@ -436,13 +529,16 @@ void AppendRowChanges(Screen& s, int r, const std::vector<Cell>& want, bool whol
     }
     // A run of changes starts on a whole character, old or new.
     if (c > 0 && (wanted(c).ch.empty() || At(s, r, c).ch.empty())) --c;
-    out += CursorTo(r, c);
+    MovePen(pen, r, c, out);
     while (c < s.columns) {
       if (c >= tail && erasable) {
-        if (current != blank.attribute) out += SgrFor(blank.attribute);
-        current = blank.attribute;
-        out += "\x1b[K";
-        for (; c < s.columns; ++c) At(s, r, c) = blank;
+        bool stale = whole;  // the erase only when something is left to erase
+        for (int k = c; k < s.columns && !stale; ++k) stale = !SameCell(At(s, r, k), blank);
+        if (stale) {
+          SetPen(pen, blank.attribute, out);
+          out += "\x1b[K";
+          for (; c < s.columns; ++c) At(s, r, c) = blank;
+        }
         break;
       }
       if (shown(c)) {  // go on over a few equal cells only when a change follows them
@@ -451,11 +547,10 @@ void AppendRowChanges(Screen& s, int r, const std::vector<Cell>& want, bool whol
         if (k == s.columns || k - c >= kShortGap) break;
       }
       const Cell& cell = wanted(c);
-      if (current != cell.attribute) out += SgrFor(cell.attribute);
-      current = cell.attribute;
+      SetPen(pen, cell.attribute, out);
       out += cell.ch;  // a right half adds nothing: the terminal moved past it
       At(s, r, c) = cell;
-      ++c;
+      pen.column = ++c;
     }
   }
 }
@@ -465,19 +560,13 @@ void AppendRowChanges(Screen& s, int r, const std::vector<Cell>& want, bool whol
 void UpdateRows(int first, const std::vector<std::vector<Cell>>& rows, bool whole) {
   Screen& s = Sized();
   std::string out;
-  int current = -1;
+  Pen pen;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int r = first + static_cast<int>(i);
     if (r < 0 || r >= s.rows) continue;
-    AppendRowChanges(s, r, rows[i], whole, current, out);
+    AppendRowChanges(s, r, rows[i], whole, pen, out);
   }
-  if (out.empty()) return;
-  TerminalWrite(
-      "\x1b"
-      "7" +
-      out + SgrFor(s.attribute) +
-      "\x1b"
-      "8");
+  SendKeepingCursor(s, out);
 }
 
 Cell ReadCell(int row, int column) {

@@ -260,6 +260,57 @@ int ListView::ReadViewerKey() {
   }
 }
 
+// The keys that move the view; false beeps.
+bool ListView::Move(int key) {
+  const int page = std::max(TextRows() - 1, 1);
+  const bool sideways = !(session_.mode & kListWrap) && !rules_.hex;
+  switch (key) {
+    case ' ':
+    case keys::kPgDn: return Forward(page);
+    case keys::kPgUp: return Back(page);
+    case keys::kDown:
+      if (!Forward(1)) return false;
+      ScrollText(1);
+      return true;
+    case keys::kUp:
+      if (!Back(1)) return false;
+      ScrollText(-1);
+      return true;
+    case keys::kHome: Home(); return true;
+    case keys::kEnd:
+      ShowWait();
+      End();
+      return true;
+    case keys::kLeft:
+    case keys::kCtrlLeft:
+      if (!sideways || left_ == 0) return false;
+      left_ = std::max(0, left_ - (key == keys::kLeft ? 8 : 40));
+      return true;
+    case keys::kRight:
+    case keys::kCtrlRight:
+      if (!sideways || left_ >= 512) return false;
+      left_ = std::min(512, left_ + (key == keys::kRight ? 8 : 40));
+      return true;
+    default: return false;
+  }
+}
+
+// The keys whose popup or text covers the screen (the next redraw sends every
+// cell); false beeps.
+bool ListView::Covering(int key) {
+  bool ok = true;
+  switch (key) {
+    case 'F': ok = Find(true); break;
+    case 'G': GoTo(); break;
+    case 'I': ok = Information(); break;
+    case keys::kF1: ok = Help(); break;
+    case 'P': ok = PrintFile(); break;
+    default: return false;
+  }
+  whole_ = true;
+  return ok;
+}
+
 ViewEnd ListView::Run() {
   Home();
   if (session_.startAt > 0 && session_.startAt < buffer_.Size()) MoveTo(session_.startAt);
@@ -273,67 +324,23 @@ ViewEnd ListView::Run() {
     if (top_ > buffer_.Size()) Home();
     if (key < 256) key = (key >= 'a' && key <= 'z') ? key - 32 : key;
     key = MapKey(key, keys::kListViewer) & ~keys::kNormalBit;
-    const int page = std::max(TextRows() - 1, 1);
     bool ok = true;
     switch (key) {
       case keys::kEsc: return ViewEnd::NextFile;
-      case ' ':
-      case keys::kPgDn: ok = Forward(page); break;
-      case keys::kPgUp: ok = Back(page); break;
-      case keys::kDown:
-        ok = Forward(1);
-        if (ok) ScrollText(1);
-        break;
-      case keys::kUp:
-        ok = Back(1);
-        if (ok) ScrollText(-1);
-        break;
-      case keys::kHome: Home(); break;
-      case keys::kEnd:
-        ShowWait();
-        End();
-        break;
-      case keys::kLeft:
-      case keys::kCtrlLeft:
-        ok = !(session_.mode & kListWrap) && !rules_.hex && left_ > 0;
-        if (ok) left_ = std::max(0, left_ - (key == keys::kLeft ? 8 : 40));
-        break;
-      case keys::kRight:
-      case keys::kCtrlRight:
-        ok = !(session_.mode & kListWrap) && !rules_.hex && left_ < 512;
-        if (ok) left_ = std::min(512, left_ + (key == keys::kRight ? 8 : 40));
-        break;
       case 'B':
-        if (session_.first) {
-          ok = false;
-          break;
-        }
-        return ViewEnd::PreviousFile;
-      case 'F':
-        ok = Find(true);
-        whole_ = true;  // a popup covered the text
+        if (!session_.first) return ViewEnd::PreviousFile;
+        ok = false;
         break;
       case 'N': ok = Find(false); break;
-      case 'G':
-        GoTo();
-        whole_ = true;  // a popup covered the text
-        break;
       case 'H': SwitchMode(kListStrip); break;
-      case 'I':
-        ok = Information();
-        whole_ = true;  // a popup covered the text
-        break;
-      case keys::kF1:
-        ok = Help();
-        whole_ = true;  // the help text covered the screen
-        break;
-      case 'P':
-        ok = PrintFile();
-        whole_ = true;  // a popup covered the text
-        break;
       case 'W': SwitchMode(kListWrap); break;
       case 'X': SwitchMode(kListHex); break;
-      default: ok = false;
+      case 'F':
+      case 'G':
+      case 'I':
+      case 'P':
+      case keys::kF1: ok = Covering(key); break;
+      default: ok = Move(key);
     }
     if (!ok) ErrorBeep();
     Redraw();

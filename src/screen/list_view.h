@@ -61,6 +61,8 @@ class ListView {
   void MoveTo(std::int64_t offset);
   void SwitchMode(std::uint8_t bit);
   int ReadViewerKey();
+  bool Move(int key);
+  bool Covering(int key);
   // The keys with popups (list_prompts.cpp); false beeps.
   bool Find(bool ask);
   void GoTo();

@@ -91,8 +91,8 @@ int ReadEntries(const std::string& word, const Switches& sw, const RangeFilter& 
   DirectoryRequest request;
   request.spec = *full;
   if (os::IsDirectory(request.spec)) {
-    request.spec += "\\*.*";
-    s.path = word + "\\";
+    request.spec = AppendName(request.spec, "*.*");
+    s.path = AppendName(word, "");
   }
   s.directory = PathPart(request.spec);
   const bool longNames = UsesLongNames(request.spec);

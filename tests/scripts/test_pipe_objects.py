@@ -70,18 +70,19 @@ def descriptors(pid):
     return sorted(os.listdir("/proc/%d/fd" % pid), key=int)
 
 
-def many_pipes(kesh, tmp, start):
-    """What the shell holds after one pipe and after a thousand more (and
-    twenty whose child shell is killed outright), read while a marker program
-    of the line runs; pipe children made by fork, or (start "exec") started
-    as a new program image."""
+def many_pipes(kesh, tmp, start, count):
+    """What the shell holds after one pipe and after count more (and twenty
+    whose child shell is killed outright), read while a marker program of the
+    line runs; pipe children made by fork, or (start "exec") started as a new
+    program image."""
     namespace = sl.fresh_namespace("pmany")
     env = sl.environment(namespace, tmp)
     env["KESH_PIPES"] = start
+    what = "%s, %d pipes" % (start, count)
     markers = ["sleep 81.%d%d" % (n, os.getpid()) for n in (1, 2)]
     script = os.path.join(tmp, "many.btm")
     with open(script, "w") as f:
-        f.write("\r\n".join(["@echo off", "(echo x | rem)", markers[0], "do i = 1 to 1000", "  echo x | rem",
+        f.write("\r\n".join(["@echo off", "(echo x | rem)", markers[0], "do i = 1 to %d" % count, "  echo x | rem",
                               "enddo", "do i = 1 to 20", '  echo x | sh -c "kill -9 $PPID"', "enddo", markers[1],
                               "echo done", ""]))
     proc = subprocess.Popen([kesh, "/c", "many.btm"], cwd=tmp, env=env, stdin=subprocess.DEVNULL,
@@ -90,15 +91,15 @@ def many_pipes(kesh, tmp, start):
     try:
         for marker in markers:
             if not sl.wait_until(lambda: live(marker), 120):
-                raise AssertionError("%s 1000 pipes: %r never ran" % (start, marker))
+                raise AssertionError("%s: %r never ran" % (what, marker))
             seen.append((descriptors(proc.pid), objects(namespace)))
             for pid in live(marker):
                 os.kill(pid, signal.SIGKILL)
         out, _ = proc.communicate(timeout=120)
-        sl.check(start + " 1000 pipes: the line ran to its end", out.endswith(b"done\r\n"), True)
-        sl.check(start + " 1000 pipes: descriptors", seen[1][0], seen[0][0])
-        sl.check(start + " 1000 pipes: objects", seen[1][1], seen[0][1])
-        sl.check(start + " 1000 pipes: objects after the shell", objects(namespace), [])
+        sl.check(what + ": the line ran to its end", out.endswith(b"done\r\n"), True)
+        sl.check(what + ": descriptors", seen[1][0], seen[0][0])
+        sl.check(what + ": objects", seen[1][1], seen[0][1])
+        sl.check(what + ": objects after the shell", objects(namespace), [])
     finally:
         clean_up(proc, markers, namespace)
 
@@ -106,9 +107,10 @@ def many_pipes(kesh, tmp, start):
 def main():
     kesh = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory(prefix="kesh-pobj-") as tmp:
-        for start in ("fork", "exec"):
+        # The slower start by a new program image, the fallback, with fewer.
+        for start, count in (("fork", 1000), ("exec", 200)):
             try:
-                many_pipes(kesh, tmp, start)
+                many_pipes(kesh, tmp, start, count)
             except Exception as e:
                 sl.failures.append("%s: %r" % (start, e))
         for stages in (2, 3):

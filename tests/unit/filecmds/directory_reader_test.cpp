@@ -131,6 +131,10 @@ TEST(SortEntries, PrecomputedKeysAgreeWithCompareEntries) {
   std::vector<DirEntry> entries;
   for (const char* n : names) entries.push_back(Entry(n));
   for (const char* n : {"a7", "A07", "sub10", "sub9.d"}) entries.push_back(Entry(n, 0, 0, true));
+  // Runs of digits longer than one length byte holds.
+  for (std::string n : {"r" + std::string(300, '1'), "r" + std::string(299, '9'), "r" + std::string(255, '5') + "x",
+                        "r" + std::string(254, '5') + "x"})
+    entries.push_back(Entry(n));
   for (std::string_view keys : {"", "n", "an", "e", "ae", "-n", "en", "na", "-e-n", "gr", "enr", "ager", "s"}) {
     std::vector<DirEntry> sorted = entries;
     SortEntries(sorted, keys, true);

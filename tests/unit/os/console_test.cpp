@@ -122,7 +122,7 @@ TEST_F(ScreenUpdateTest, SendsOnlyTheChangedCells) {
   UpdateRows(1, {changed}, false);
   const std::string sent = Sent();
   EXPECT_NE(sent.find("\x1b[2;3H" + AttributeSequence(7) + "X"), std::string::npos) << sent;
-  EXPECT_NE(sent.find("X\x1b[2;13HY"), std::string::npos) << sent;  // the equal cells between are jumped over
+  EXPECT_NE(sent.find("X\x1b[9CY"), std::string::npos) << sent;  // the equal cells between are jumped over
   EXPECT_EQ(sent.find("def"), std::string::npos) << sent;
   UpdateRows(1, {row}, true);
   EXPECT_NE(Sent().find("abcdefghijklmn"), std::string::npos);  // whole: everything again
