@@ -137,7 +137,7 @@ LineEditor::Outcome LineEditor::Accept() {
     std::size_t& recall = RecallPosition();
     if (Options().HistCopy || !recalled_ || recall == kNoEntry) {
       recall = kNoEntry;
-    } else if (EntryAt(HistoryList(), recall) == text_) {
+    } else if (EntryAt(ListSnapshot(HistoryList()).List(), recall) == text_) {
       ++recall;  // run again unchanged: not stored again
     } else {
       recall = kNoEntry;

@@ -9,8 +9,6 @@
 #include "core/breaks.h"
 #include "editor/editor.h"
 #include "editor/keys.h"
-#include "lists/history.h"
-#include "lists/lists.h"
 #include "os/console.h"
 #include "os/keyboard.h"
 #include "screen/box_drawing.h"
@@ -30,18 +28,6 @@ std::uint8_t WindowColour() {
   os::GetCursor(row, column);
   const std::uint8_t under = os::ReadCell(row, column).attribute;
   return static_cast<std::uint8_t>(((under << 4) & 0xF0) | ((under >> 4) & 0x0F));
-}
-
-// The list that holds the entries, when it is the history or the directory
-// history (only their entries can be deleted).
-StringList* OwningList(const std::vector<std::string_view>& list) {
-  if (list.empty()) return nullptr;
-  const char* first = list.front().data();
-  for (StringList* owner : {&HistoryList(), &DirHistoryList()}) {
-    const char* start = owner->Data();
-    if (first >= start && first < start + owner->Size()) return owner;
-  }
-  return nullptr;
 }
 
 // The characters of text from offset on, at most width of them, blank-padded;
@@ -73,8 +59,8 @@ std::string VisibleText(std::string_view text, int offset, int width) {
 class Window {
  public:
   Window(int top, int left, int height, int width, std::vector<std::string_view>& list, std::size_t selected,
-         std::string_view title)
-      : askedTop_(top), askedLeft_(left), height_(height), width_(width), list_(list), title_(title) {
+         std::string_view title, const PopupRemove& remove)
+      : askedTop_(top), askedLeft_(left), height_(height), width_(width), list_(list), title_(title), remove_(remove) {
     os::GetCursor(cursorRow_, cursorColumn_);
     colour_ = WindowColour();
     highlight_ = Highlight(colour_);
@@ -108,6 +94,7 @@ class Window {
   int askedTop_, askedLeft_, height_, width_;
   std::vector<std::string_view>& list_;
   std::string_view title_;
+  const PopupRemove& remove_;
   int top_ = 0, left_ = 0, bottom_ = 0, right_ = 0;
   int cursorRow_ = 0, cursorColumn_ = 0;
   int screenRows_ = 0, screenColumns_ = 0;
@@ -164,10 +151,14 @@ void Window::Close() {
 }
 
 void Window::DrawAll() {
-  DrawPopupFrame(top_, left_, bottom_, right_, title_, colour_);
-  DrawRows();
-  thumb_ = 0;
-  DrawScrollBar();
+  {
+    // Frame, rows and scroll bar overlap: each cell goes out once.
+    const os::ScreenBatch batch;
+    DrawPopupFrame(top_, left_, bottom_, right_, title_, colour_);
+    DrawRows();
+    thumb_ = 0;
+    DrawScrollBar();
+  }
   ShowSelection();
 }
 
@@ -224,13 +215,8 @@ void Window::MoveTo(std::size_t entry) {
 // Removes the selected entry from its list and from the window's list; false
 // when nothing is left.
 bool Window::Delete() {
-  StringList& owner = *OwningList(list_);
-  const std::string_view gone = list_[selected_];
-  const std::size_t length = gone.size() + 1;
-  DeleteEntry(owner, static_cast<std::size_t>(gone.data() - owner.Data()));
+  remove_(selected_);
   list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(selected_));
-  for (std::size_t i = selected_; i < list_.size(); ++i)
-    list_[i] = std::string_view(list_[i].data() - length, list_[i].size());
   if (list_.empty()) return false;
   if (selected_ >= list_.size()) selected_ = list_.size() - 1;
   // Redraw over the original area: the window may now be shorter.
@@ -302,7 +288,7 @@ std::optional<std::string_view> Window::Run() {
       case keys::kCtrlEnter: PopupExitKey() = key; return list_[selected_];
       case keys::kEsc: return std::nullopt;
       case keys::kCtrlD:
-        if (!OwningList(list_)) {
+        if (!remove_) {
           ErrorBeep();
           break;
         }
@@ -316,9 +302,9 @@ std::optional<std::string_view> Window::Run() {
 }  // namespace
 
 std::optional<std::string_view> PopupList(int top, int left, int height, int width, std::vector<std::string_view>& list,
-                                          std::size_t selected, std::string_view title) {
+                                          std::size_t selected, std::string_view title, const PopupRemove& remove) {
   if (list.empty()) return std::nullopt;
-  Window window(top, left, height, width, list, selected, title);
+  Window window(top, left, height, width, list, selected, title, remove);
   if (!window.Usable()) return std::nullopt;
   return window.Run();
 }

@@ -3,6 +3,7 @@
 // line editor's history, directory and file-name windows and @select use it.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -10,13 +11,14 @@
 namespace kesh {
 
 // top and left place the frame, height and width are its inner size, selected
-// is the entry highlighted first (1 to the number of entries). Texts that lie
-// inside HistoryList or DirHistoryList can be deleted from those lists in the
-// window (Ctrl+D); list then loses them too. Returns the chosen text (a view
-// into the caller's storage), or nothing: Esc, no memory, or every entry
-// deleted. A break while the window is open unwinds after it has closed.
+// is the entry highlighted first (1 to the number of entries). With remove,
+// Ctrl+D deletes the highlighted entry: remove is called with its index in
+// list, which then loses it (without, Ctrl+D beeps). Returns the chosen text
+// (a view into the caller's storage), or nothing: Esc, no memory, or every
+// entry deleted. A break while the window is open unwinds after it has closed.
+using PopupRemove = std::function<void(std::size_t index)>;
 std::optional<std::string_view> PopupList(int top, int left, int height, int width, std::vector<std::string_view>& list,
-                                          std::size_t selected, std::string_view title);
+                                          std::size_t selected, std::string_view title, const PopupRemove& remove = {});
 
 // The key that closed the last window with a choice: 13 (Enter, HistWinExec)
 // or 10 (Ctrl+Enter, HistWinEdit).

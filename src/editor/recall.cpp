@@ -29,11 +29,46 @@ std::size_t PositionOf(const StringList& list, std::string_view entry) {
   return static_cast<std::size_t>(entry.data() - list.Data());
 }
 
+// A window's entries, read from one consistent copy of a list another shell
+// may be changing, with their positions in the list so that Ctrl+D in the
+// window deletes the same entry from the list.
+class WindowEntries {
+ public:
+  explicit WindowEntries(StringList& list) : list_(list), snapshot_(list) {}
+  const StringList& Copy() const { return snapshot_.List(); }
+  std::vector<std::string_view>& Texts() { return texts_; }
+  void Add(std::string_view entry) {
+    texts_.push_back(entry);
+    positions_.push_back(PositionOf(Copy(), entry));
+  }
+  // The list position of an entry the window returned.
+  std::size_t PositionOfChoice(std::string_view choice) const {
+    for (std::size_t i = 0; i < texts_.size(); ++i)
+      if (texts_[i].data() == choice.data()) return positions_[i];
+    return kNoEntry;
+  }
+  // Deletes entry index from the list; the window drops it from Texts().
+  PopupRemove Remover() {
+    return [this](std::size_t index) {
+      DeleteEntry(list_, positions_[index]);
+      const std::size_t length = texts_[index].size() + 1;
+      positions_.erase(positions_.begin() + static_cast<std::ptrdiff_t>(index));
+      for (std::size_t i = index; i < positions_.size(); ++i) positions_[i] -= length;
+    };
+  }
+
+ private:
+  StringList& list_;
+  ListSnapshot snapshot_;
+  std::vector<std::string_view> texts_;
+  std::vector<std::size_t> positions_;
+};
+
 }  // namespace
 
 LineEditor::Outcome LineEditor::Recall(int key) {
   StringList& history = HistoryList();
-  if (!CommandLine() || ListEnd(history) == 0 || (key == keys::kCtrlD && text_.empty())) {
+  if (!CommandLine() || ListEnd(ListSnapshot(history).List()) == 0 || (key == keys::kCtrlD && text_.empty())) {
     Beep();
     return Outcome::Continue;
   }
@@ -63,7 +98,8 @@ LineEditor::Outcome LineEditor::Recall(int key) {
 }
 
 bool LineEditor::SearchHistory(int key, std::string_view prefix) {
-  const StringList& history = HistoryList();
+  const ListSnapshot snapshot(HistoryList());
+  const StringList& history = snapshot.List();
   std::size_t& recall = RecallPosition();
   const bool backwards = key != keys::kDown;
   auto step = [&](std::size_t p) { return backwards ? PreviousEntry(history, p) : NextEntry(history, p); };
@@ -84,7 +120,8 @@ bool LineEditor::SearchHistory(int key, std::string_view prefix) {
 }
 
 void LineEditor::CopyRest() {
-  const StringList& history = HistoryList();
+  const ListSnapshot snapshot(HistoryList());
+  const StringList& history = snapshot.List();
   const std::size_t latest = PreviousEntry(history, kNoEntry);
   const std::string_view entry = EntryAt(history, latest);
   if (entry.size() <= cursor_) {
@@ -109,11 +146,11 @@ void LineEditor::SaveHistory() {
 }
 
 LineEditor::Outcome LineEditor::HistoryWindow() {
-  StringList& history = HistoryList();
-  std::vector<std::string_view> entries;
+  WindowEntries window(HistoryList());
+  std::vector<std::string_view>& entries = window.Texts();
   if (CommandLine())
-    for (std::string_view entry : ListEntries(history))
-      if (StartsWithNoCase(entry, text_)) entries.push_back(entry);
+    for (std::string_view entry : ListEntries(window.Copy()))
+      if (StartsWithNoCase(entry, text_)) window.Add(entry);
   if (entries.empty()) {
     Beep();
     return Outcome::Continue;
@@ -122,17 +159,17 @@ LineEditor::Outcome LineEditor::HistoryWindow() {
   const std::size_t recall = RecallPosition();
   std::size_t selected = entries.size();
   if (recall != kNoEntry) {
-    const bool ranAgain = !EntryStart(history, recall);
+    const bool ranAgain = !EntryStart(window.Copy(), recall);
     const std::size_t start = ranAgain ? recall - 1 : recall;
     for (std::size_t i = 0; i < entries.size(); ++i)
-      if (PositionOf(history, entries[i]) == start)
+      if (PositionOf(window.Copy(), entries[i]) == start)
         selected = ranAgain ? (i + 1 < entries.size() ? i + 2 : i + 1) : i + 1;
   }
   const SessionOptions& o = Options();
-  const auto choice =
-      PopupList(o.HistWinTop, o.HistWinLeft, o.HistWinHeight, o.HistWinWidth, entries, selected, " History ");
+  const auto choice = PopupList(o.HistWinTop, o.HistWinLeft, o.HistWinHeight, o.HistWinWidth, entries, selected,
+                                " History ", window.Remover());
   if (!choice) return Outcome::Continue;
-  const std::size_t position = PositionOf(history, *choice);
+  const std::size_t position = window.PositionOfChoice(*choice);
   SetText(std::string(*choice));
   RecallPosition() = position;
   recalled_ = true;
@@ -140,15 +177,17 @@ LineEditor::Outcome LineEditor::HistoryWindow() {
 }
 
 LineEditor::Outcome LineEditor::DirectoryWindow() {
-  std::vector<std::string_view> entries;
-  if (CommandLine()) entries = ListEntries(DirHistoryList());
+  WindowEntries window(DirHistoryList());
+  std::vector<std::string_view>& entries = window.Texts();
+  if (CommandLine())
+    for (std::string_view entry : ListEntries(window.Copy())) window.Add(entry);
   if (entries.empty()) {
     Beep();
     return Outcome::Continue;
   }
   const SessionOptions& o = Options();
-  const auto choice =
-      PopupList(o.HistWinTop, o.HistWinLeft, o.HistWinHeight, o.HistWinWidth, entries, entries.size(), " Directories ");
+  const auto choice = PopupList(o.HistWinTop, o.HistWinLeft, o.HistWinHeight, o.HistWinWidth, entries, entries.size(),
+                                " Directories ", window.Remover());
   if (!choice) return Outcome::Continue;
   const std::string directory(*choice);
   if (PopupExitKey() == keys::kCtrlEnter) {

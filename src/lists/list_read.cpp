@@ -58,12 +58,15 @@ std::optional<std::string> ListLookupEntryCopy(const StringList& list, std::stri
   });
 }
 
+ListSnapshot::ListSnapshot(const StringList& list)
+    : copy_(ListCopy(list)),
+      size_(static_cast<std::uint32_t>(copy_.size())),
+      view_{std::span<char>(copy_), &size_, list.kind} {}
+
 std::vector<std::string> ListEntriesCopy(const StringList& list) {
-  std::string copy = ListCopy(list);
-  std::uint32_t size = static_cast<std::uint32_t>(copy.size());
-  const StringList snapshot{std::span<char>(copy), &size, list.kind};
+  const ListSnapshot snapshot(list);
   std::vector<std::string> entries;
-  for (std::string_view entry : ListEntries(snapshot)) entries.emplace_back(entry);
+  for (std::string_view entry : ListEntries(snapshot.List())) entries.emplace_back(entry);
   return entries;
 }
 

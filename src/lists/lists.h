@@ -96,6 +96,21 @@ std::optional<std::string> ListLookupEntryCopy(const StringList& list, std::stri
 // Every entry, in list order, of one consistent copy.
 std::vector<std::string> ListEntriesCopy(const StringList& list);
 
+// One consistent copy of a list that reads like the list (positions in it are
+// the list's positions at that moment), for readers that walk it by position.
+class ListSnapshot {
+ public:
+  explicit ListSnapshot(const StringList& list);
+  ListSnapshot(const ListSnapshot&) = delete;
+  ListSnapshot& operator=(const ListSnapshot&) = delete;
+  const StringList& List() const { return view_; }
+
+ private:
+  std::string copy_;
+  std::uint32_t size_ = 0;
+  StringList view_;
+};
+
 // Marks a change of a shared list for its readers, for its lifetime; made
 // inside ListLockGuard, which keeps two changes from overlapping.
 class ListChange {

@@ -78,6 +78,27 @@ Cell& At(Screen& s, int r, int c) {
   return s.cells[static_cast<std::size_t>(r * s.columns + c)];
 }
 
+// The cells changed while a ScreenBatch lives, and how each is to be sent:
+// with its own colours (WriteCells) or as PutCells puts plain text back.
+enum class Pending : std::uint8_t { None, Coloured, Plain };
+struct Batch {
+  int depth = 0;
+  std::vector<Pending> cells;
+};
+
+Batch& TheBatch() {
+  static Batch batch;
+  return batch;
+}
+
+bool Deferring() { return TheBatch().depth > 0; }
+
+void Defer(const Screen& s, int r, int c, Pending how) {
+  std::vector<Pending>& cells = TheBatch().cells;
+  if (cells.size() != s.cells.size()) cells.assign(s.cells.size(), Pending::None);
+  cells[static_cast<std::size_t>(r * s.columns + c)] = how;
+}
+
 void ScrollShadow(Screen& s, int top, int left, int bottom, int right, int lines, std::uint8_t attribute) {
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c) At(s, r, c) = r + lines <= bottom ? At(s, r + lines, c) : Cell{" ", attribute};
@@ -262,6 +283,18 @@ std::string CursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }
 
+// Sends out (cells and their colours) with the cursor saved around it and the
+// current colours set again after it.
+void SendKeepingCursor(const Screen& s, const std::string& out) {
+  if (out.empty()) return;
+  TerminalWrite(
+      "\x1b"
+      "7" +
+      out + SgrFor(s.attribute) +
+      "\x1b"
+      "8");
+}
+
 }  // namespace
 
 int CsiParameter(std::string_view params, int index, int fallback) {
@@ -358,12 +391,14 @@ void WriteCells(int row, int column, std::string_view text, std::uint8_t attribu
       i += len;
     }
     At(s, r, c) = Cell{glyph, attribute};
+    if (Deferring()) Defer(s, r, c, Pending::Coloured);
     out += glyph;
     if (++c >= s.columns) {
       c = 0;
       if (++r < s.rows) out += CursorTo(r, c);
     }
   }
+  if (Deferring()) return;
   out += SgrFor(s.attribute) +
          "\x1b"
          "8";
@@ -382,6 +417,13 @@ void PutCells(int row, int column, const std::vector<Cell>& cells) {
       CursorTo(row, column);
   int current = -1;
   const int count = std::min(static_cast<int>(cells.size()), s.columns - column);
+  if (Deferring()) {
+    for (int i = 0; i < count; ++i) {
+      At(s, row, column + i) = cells[static_cast<std::size_t>(i)];
+      Defer(s, row, column + i, Pending::Plain);
+    }
+    return;
+  }
   for (int i = 0; i < count;) {
     const Cell& cell = cells[static_cast<std::size_t>(i)];
     At(s, row, column + i) = cell;
@@ -407,6 +449,31 @@ void PutCells(int row, int column, const std::vector<Cell>& cells) {
          "\x1b"
          "8";
   TerminalWrite(out);
+}
+
+ScreenBatch::ScreenBatch() { ++TheBatch().depth; }
+
+ScreenBatch::~ScreenBatch() {
+  Batch& batch = TheBatch();
+  if (--batch.depth > 0) return;
+  Screen& s = TheScreen();
+  const std::vector<Pending> cells = std::move(batch.cells);
+  batch.cells.clear();
+  if (cells.size() != s.cells.size()) return;  // resized meanwhile: the window draws again
+  std::string out;
+  int current = -1;  // 0: the terminal's own colours, else 0x100 + attribute
+  for (int r = 0; r < s.rows; ++r)
+    for (int c = 0; c < s.columns; ++c) {
+      const std::size_t index = static_cast<std::size_t>(r * s.columns + c);
+      if (cells[index] == Pending::None) continue;
+      if (c == 0 || cells[index - 1] == Pending::None) out += CursorTo(r, c);
+      const Cell& cell = s.cells[index];
+      const int wanted = cells[index] == Pending::Plain && cell.attribute == 7 ? 0 : 0x100 + cell.attribute;
+      if (wanted != current) out += wanted == 0 ? std::string("\x1b[0m") : SgrFor(cell.attribute);
+      current = wanted;
+      out += cell.ch;
+    }
+  SendKeepingCursor(s, out);
 }
 
 namespace {
@@ -499,13 +566,7 @@ void UpdateRows(int first, const std::vector<std::vector<Cell>>& rows, bool whol
     if (r < 0 || r >= s.rows) continue;
     AppendRowChanges(s, r, rows[i], whole, pen, out);
   }
-  if (out.empty()) return;
-  TerminalWrite(
-      "\x1b"
-      "7" +
-      out + SgrFor(s.attribute) +
-      "\x1b"
-      "8");
+  SendKeepingCursor(s, out);
 }
 
 Cell ReadCell(int row, int column) {

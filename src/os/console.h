@@ -43,6 +43,16 @@ void UpdateRows(int first, const std::vector<std::vector<Cell>>& rows, bool whol
 // Puts cells back as they were read (each with its own attribute), from
 // (row, column) to the right, clipped to the screen; the cursor stays.
 void PutCells(int row, int column, const std::vector<Cell>& cells);
+// While one lives, WriteCells and PutCells change only the shadow; when the
+// last one ends, every cell they changed is sent once, as it stands then, in
+// one write (a window drawn in layers appears without its layers).
+class ScreenBatch {
+ public:
+  ScreenBatch();
+  ~ScreenBatch();
+  ScreenBatch(const ScreenBatch&) = delete;
+  ScreenBatch& operator=(const ScreenBatch&) = delete;
+};
 void ScrollUp(int top, int left, int bottom, int right, int lines, std::uint8_t attribute);
 // Rows top to bottom (the whole width) move up by lines, or down when lines
 // is negative, through the terminal's own scrolling; the rows that come in are

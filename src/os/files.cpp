@@ -154,13 +154,21 @@ int ReadHandle(Handle h, void* buffer, std::size_t size, std::size_t& got) {
 int WriteHandle(Handle h, const void* data, std::size_t size, std::size_t& written) {
   written = 0;
   const char* p = static_cast<const char*>(data);
+  // A write cut short (a pipe or socket whose reader does not read, and a
+  // signal) goes on only through a wait that a break ends.
+  bool cutShort = false;
   while (written < size) {
+    if (cutShort && WaitWritable(h, -1) < 0) return kErrorInterrupted;
     const ssize_t r = ::write(h, p + written, size - written);
     if (r > 0) {
       written += static_cast<std::size_t>(r);
+      cutShort = true;
       continue;
     }
-    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && errno == EINTR) {
+      cutShort = true;
+      continue;
+    }
     return r == 0 ? kErrorDiskFull : ErrorFromErrno(errno);
   }
   return 0;

@@ -1,6 +1,7 @@
 #include "os/path_env.h"
 
-#include "os/dir_cache.h"
+#include <optional>
+
 #include "os/paths.h"
 
 namespace kesh::os {
@@ -68,8 +69,9 @@ std::string PathListToHost(std::string_view shellValue) {
   for (std::string& d : dirs) {
     if (d == ".") continue;
     const bool absolute = d.size() >= 3 && d[1] == ':' && (d[2] == '\\' || d[2] == '/');
-    std::string host = HostPath(d);
-    steady = steady && absolute && host == ExactHostPath(d) && LinkExists(host);
+    const std::optional<std::string> existing = ExistingHostPath(d);
+    std::string host = existing ? *existing : HostPath(d);
+    steady = steady && absolute && existing && host == ExactHostPath(d);
     d = std::move(host);
   }
   std::string joined = Join(dirs, ':');

@@ -279,9 +279,9 @@ int TakeInterrupt() {
   return signal;
 }
 
-int WaitReadable(int fd, int timeoutMs) { return WaitReadable(fd, timeoutMs, false); }
+namespace {
 
-int WaitReadable(int fd, int timeoutMs, bool wakeOnResize) {
+int WaitReady(int fd, short events, int timeoutMs, bool wakeOnResize) {
   sigset_t block, old;
   sigemptyset(&block);
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&block, sig);
@@ -299,7 +299,7 @@ int WaitReadable(int fd, int timeoutMs, bool wakeOnResize) {
       break;
     }
     struct pollfd p {
-      fd, POLLIN, 0
+      fd, events, 0
     };
     struct timespec limit {
       timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000
@@ -322,6 +322,14 @@ int WaitReadable(int fd, int timeoutMs, bool wakeOnResize) {
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
   return result;
 }
+
+}  // namespace
+
+int WaitReadable(int fd, int timeoutMs) { return WaitReady(fd, POLLIN, timeoutMs, false); }
+
+int WaitReadable(int fd, int timeoutMs, bool wakeOnResize) { return WaitReady(fd, POLLIN, timeoutMs, wakeOnResize); }
+
+int WaitWritable(int fd, int timeoutMs) { return WaitReady(fd, POLLOUT, timeoutMs, false); }
 
 bool TakeResizeWake() {
   if (!gResizeWake) return false;

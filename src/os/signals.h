@@ -49,6 +49,8 @@ int WaitReadable(int fd, int timeoutMs);
 // The same, and with wakeOnResize 2 once the window changed its size (see
 // TakeResizeWake).
 int WaitReadable(int fd, int timeoutMs, bool wakeOnResize);
+// Waits, the same way, until fd can take a write.
+int WaitWritable(int fd, int timeoutMs);
 // True once after a size change that a wait with wakeOnResize was to notice.
 bool TakeResizeWake();
 // True once after the terminal window changed its size.

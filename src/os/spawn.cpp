@@ -24,9 +24,14 @@ struct ChildContext {
 // meanwhile (CLONE_VFORK), so one stack serves every start.
 alignas(64) std::array<std::byte, 64 * 1024> gChildStack;
 
+// The child runs on a stack of its own that the sanitizers know nothing of:
+// nothing it runs is instrumented (a sanitizer would take that stack for a
+// corrupted one).
+#define KESH_CHILD_CODE __attribute__((no_sanitize("address", "undefined")))
+
 // Everything but the kept handles from 3 up: the shell's own descriptors are
 // close-on-exec already, but one it inherited or a redirection slot is not.
-void CloseUnkeptHandles(std::span<const int> keep) {
+KESH_CHILD_CODE void CloseUnkeptHandles(std::span<const int> keep) {
   unsigned first = 3;
   for (const int fd : keep) {
     if (fd < static_cast<int>(first)) continue;
@@ -38,14 +43,12 @@ void CloseUnkeptHandles(std::span<const int> keep) {
 }
 
 // Only calls that touch nothing but the kernel: the memory is the shell's.
-// Uninstrumented like ChildMain: the sanitizer's no-return hook would look
-// at the child's own small stack and warn.
-[[noreturn]] __attribute__((no_sanitize("address", "undefined"))) void Fail(ChildContext& context) {
+[[noreturn]] KESH_CHILD_CODE void Fail(ChildContext& context) {
   context.error = errno != 0 ? errno : EINVAL;
   ::_exit(127);
 }
 
-__attribute__((no_sanitize("address", "undefined"))) int ChildMain(void* argument) {
+KESH_CHILD_CODE int ChildMain(void* argument) {
   ChildContext& context = *static_cast<ChildContext*>(argument);
   const SpawnPlan& plan = *context.plan;
   if (plan.processGroup >= 0) {

@@ -31,7 +31,7 @@ int CmdKeys(int argc, char** argv) {
   }
   if (EqualNoCase(word, "LIST")) {
     unsigned number = 0;
-    for (std::string_view entry : ListEntries(HistoryList())) Print("%5u: %Fs\n", ++number, entry);
+    for (std::string_view entry : ListEntriesCopy(HistoryList())) Print("%5u: %Fs\n", ++number, entry);
     return 0;
   }
   return ShowUsage(kUsage);

@@ -230,6 +230,21 @@ def boxes_help_and_print(kesh):
         s.wait_for("Press any key when ready...")
 
 
+def fat_information_box(kesh):
+    with Session(kesh, env={"KESH_VOLUMES": "C=fs:FAT", "TZ": "UTC"}) as s:
+        write(s, "f.txt", b"x" * 10)
+        os.utime(s.path("f.txt"), (1620284880, 1620284880))
+        s.wait_for("[c:\\]")
+        s.type_line("list f.txt")
+        s.wait_for("Line 0 ")
+        s.keys("i")
+        s.wait_for("Press any key when ready...")
+        rows = [row.strip("│ ") for row in s.stripped_text().split("\n")[3:10]]
+        if rows != ["File:  c:\\f.txt", "Desc:", "Size:  10 bytes", "Date:   5-06-21", "Time:  07:08", "",
+                    "Press any key when ready..."]:
+            raise HarnessError("the FAT information box:\n" + s.text())
+
+
 def main(kesh):
     empty_file_and_paging(kesh)
     long_lines(kesh)
@@ -240,6 +255,7 @@ def main(kesh):
     key_directive_moves_find(kesh)
     faults(kesh)
     boxes_help_and_print(kesh)
+    fat_information_box(kesh)
 
 
 if __name__ == "__main__":

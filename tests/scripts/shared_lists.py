@@ -7,6 +7,7 @@ import glob
 import os
 import struct
 import subprocess
+import threading
 import time
 
 SEGMENT_DATA = 65536
@@ -125,6 +126,35 @@ def remove_namespace(namespace):
             os.unlink(path)
         except OSError:
             pass
+
+
+def race(kesh, env, home, writer_args, reader_args, procs):
+    """Starts a shell per writer and per reader (each runs kesh /c ARGS in
+    home), reads the readers' output as it comes (so no pipe fills and stalls
+    them), and once every reader has ended makes stop.txt so the writers
+    quit. Every process started goes into procs. (writers, readers, outputs)."""
+    def start(args, out):
+        return subprocess.Popen([kesh, "/c", args], env=env, cwd=home, stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=subprocess.PIPE, start_new_session=True)
+    writers = [start(a, subprocess.DEVNULL) for a in writer_args]
+    procs += writers
+    readers = [start(a, subprocess.PIPE) for a in reader_args]
+    procs += readers
+    outputs = [b""] * len(readers)
+
+    def collect(k):
+        outputs[k] = readers[k].stdout.read()
+    threads = [threading.Thread(target=collect, args=(k,)) for k in range(len(readers))]
+    for t in threads:
+        t.start()
+    for p in readers:
+        p.wait(timeout=240)
+    open(os.path.join(home, "stop.txt"), "w").close()
+    for p in writers:
+        p.wait(timeout=120)
+    for t in threads:
+        t.join(timeout=30)
+    return writers, readers, outputs
 
 
 def environment(namespace, home):

@@ -7,7 +7,6 @@ writer wrote whole."""
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -65,29 +64,8 @@ def main():
         with open(os.path.join(home, "reader.btm"), "w") as f:
             f.write("@echo off\r\ndo %d\r\n  alias\r\n  w0_5\r\n  w%%1_9\r\n  echo %%@alias[w3_12]\r\n"
                     "enddo\r\n" % ROUNDS)
-        writers = [subprocess.Popen([kesh, "/c", "writer.btm w%d" % w], env=env, cwd=home,
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.PIPE, start_new_session=True) for w in range(WRITERS)]
-        readers = [subprocess.Popen([kesh, "/c", "reader.btm %d" % r], env=env, cwd=home,
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                    stderr=subprocess.PIPE, start_new_session=True) for r in range(READERS)]
-        procs += writers + readers
-        # The readers' output is read as it comes, so no pipe fills and stalls them.
-        import threading
-        outputs = [b""] * READERS
-
-        def collect(k):
-            outputs[k] = readers[k].stdout.read()
-        threads = [threading.Thread(target=collect, args=(k,)) for k in range(READERS)]
-        for t in threads:
-            t.start()
-        for p in readers:
-            p.wait(timeout=240)
-        open(os.path.join(home, "stop.txt"), "w").close()
-        for p in writers:
-            p.wait(timeout=120)
-        for t in threads:
-            t.join(timeout=30)
+        writers, readers, outputs = sl.race(kesh, env, home, ["writer.btm w%d" % w for w in range(WRITERS)],
+                                            ["reader.btm %d" % r for r in range(READERS)], procs)
         for w, p in enumerate(writers):
             sl.check("writer %d exit" % w, (p.returncode, p.stderr.read()), (0, b""))
         lines_seen = 0
