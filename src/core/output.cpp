@@ -85,7 +85,9 @@ void FlushPending(bool mayCancel) {
   else
     error = WriteAll(s.pendingHandle, s.pending);
   s.pending.clear();
-  if (!error || !mayCancel || s.reportingFailure) return;
+  // A break ended a write held up by a full pipe: the break is acted on next,
+  // not reported as a failed write.
+  if (!error || error == os::kErrorInterrupted || !mayCancel || s.reportingFailure) return;
   if (error == os::kErrorBrokenPipe && s.pendingHandle == os::kStdOut) {
     if (!RestoringHandles() && !OutputPipeClosing()) OutputPipeClosed();
     return;

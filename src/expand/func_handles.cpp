@@ -14,6 +14,7 @@
 #include "core/forked_state.h"
 #include <set>
 
+#include "core/breaks.h"
 #include "core/commands.h"
 #include "core/file_lines.h"
 #include "expand/functions.h"
@@ -86,7 +87,10 @@ std::optional<std::int64_t> HandleArgument(std::string_view argument, std::strin
 
 int WriteAll(os::Handle handle, std::string_view text, std::string& result) {
   std::size_t written = 0;
-  if (const int error = os::WriteHandle(handle, text.data(), text.size(), written)) return error;
+  if (const int error = os::WriteHandle(handle, text.data(), text.size(), written)) {
+    if (error == os::kErrorInterrupted) BreakCheck();  // held up by a full pipe: the break unwinds
+    return error;
+  }
   result = std::to_string(written);
   return 0;
 }

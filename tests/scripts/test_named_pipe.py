@@ -30,9 +30,14 @@ echo %@fileread[%@fileopen[\pipe\lonely,read]]
 FLOOD = r"""@echo off
 set h=%@fileopen[\pipe\flood,write]
 echo made %h
-set line=%@repeat[x,1000]
+set line=%@repeat[x,200]
 do forever
   set n=%@filewrite[%h,%line]
+enddo
+"""
+LOUD = r"""@echo off
+do forever
+  echo %@repeat[x,200]
 enddo
 """
 AGAIN = r"""@echo off
@@ -135,17 +140,38 @@ def break_while_writing(kesh, tmp, env, namespace):
             flood.wait()
 
 
+def break_while_output_waits(kesh, tmp, env):
+    """The same for the shell's own output into a pipe nobody reads: Ctrl+C
+    ends it as a break, not as a failed write."""
+    loud = subprocess.Popen([kesh, "/c", "loud.btm"], cwd=tmp, env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            start_new_session=True)
+    try:
+        sl.check("output: held up by the full pipe", sl.wait_until(lambda: blocked(loud.pid, loud.stdout)), True)
+        loud.send_signal(signal.SIGINT)
+        try:
+            _, err = loud.communicate(timeout=60)
+            sl.check("output: ended by Ctrl+C", (loud.returncode != 0, b"SYS" in err), (True, False))
+        except subprocess.TimeoutExpired:
+            sl.failures.append("output: Ctrl+C did not end a write to a full pipe")
+    finally:
+        if loud.poll() is None:
+            loud.kill()
+            loud.wait()
+
+
 def main():
     kesh = os.path.abspath(sys.argv[1])
     namespace = sl.fresh_namespace("npipe")
     with tempfile.TemporaryDirectory(prefix="kesh-npipe-") as tmp:
         env = sl.environment(namespace, tmp)
         for name, text in (("maker.btm", MAKER), ("other.btm", OTHER), ("lonely.btm", LONELY),
-                           ("again.btm", AGAIN), ("flood.btm", FLOOD)):
+                           ("again.btm", AGAIN), ("flood.btm", FLOOD), ("loud.btm", LOUD)):
             write(tmp, name, text)
         two_shells(kesh, tmp, env, namespace)
         break_while_waiting(kesh, tmp, env, namespace)
         break_while_writing(kesh, tmp, env, namespace)
+        break_while_output_waits(kesh, tmp, env)
     sl.remove_namespace(namespace)
     return sl.report()
 
