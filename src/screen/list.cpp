@@ -77,7 +77,7 @@ int CollectFiles(const std::string& text, const RangeFilter& ranges, bool attrib
     const std::optional<std::string> full = MakeFullPath(argument, false);
     if (!full) return 2;
     std::string spec = *full, found;
-    if (os::IsDirectory(spec)) spec += "\\*.*";
+    if (os::IsDirectory(spec)) spec = AppendName(spec, "*.*");
     FindContext context;
     context.ranges = ranges;
     bool any = false;
