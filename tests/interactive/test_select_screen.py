@@ -25,6 +25,9 @@ def setup(s, names):
 
 
 def lines_of(s, name):
+    # The redirection makes the file before the command writes to it: wait
+    # until the shell is back at its prompt, then read.
+    s.wait_for(re.compile(r"\[c:\\\]\s*$"))
     s.wait_until(lambda: os.path.exists(s.path(name)), name)
     with open(s.path(name)) as f:
         return [l.rstrip("\r\n") for l in f]
