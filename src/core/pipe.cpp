@@ -17,6 +17,7 @@
 #include "core/redirect.h"
 #include "core/shell.h"
 #include "lists/lists.h"
+#include "os/path_env.h"
 #include "os/paths.h"
 #include "os/errors.h"
 #include "os/pipe.h"
@@ -153,6 +154,9 @@ int StartForkedChild(std::string_view rest, PipeChild& child) {
   os::ForkRequest request;
   request.keepHandles = RedirectedHandles();
   request.jobControl = true;
+  // The copy converts PATH for its own start and for the program it starts:
+  // done here, the answers stay known in every later copy.
+  if (const auto path = FindEnvVar("PATH")) os::PrepareForkedPath(*path);
   HandOverConsole();
   const int err = os::ForkShell(request, child.pid);
   if (err == 0 && child.pid == 0)

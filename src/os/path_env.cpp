@@ -1,5 +1,6 @@
 #include "os/path_env.h"
 
+#include <array>
 #include <optional>
 
 #include "os/paths.h"
@@ -54,16 +55,41 @@ std::vector<std::string> PathDirectories(std::string_view value) {
   return dirs;
 }
 
-std::string PathListToShell(std::string_view hostValue) { return Join(PathDirectories(hostValue), ';'); }
+// Host form to shell form depends on the drive table alone, so the last
+// answer holds while both stay the same: a forked copy of the shell turns
+// the PATH its parent handed it back into this form at start-up.
+std::string PathListToShell(std::string_view hostValue) {
+  static std::string lastHost, lastShell;
+  static unsigned lastGeneration = 0;
+  if (!lastHost.empty() && hostValue == lastHost && lastGeneration == DriveTableGeneration()) return lastShell;
+  std::string shell = Join(PathDirectories(hostValue), ';');
+  lastHost = hostValue;
+  lastShell = shell;
+  lastGeneration = DriveTableGeneration();
+  return shell;
+}
 
-// Every program started gets PATH in the host's form. The last answer is
-// kept while PATH stays the same, when each of its directories is absolute
-// and exists as spelled: such a list converts to the same text every time
-// (a case variant counts only when the exact name is missing), so asking the
+namespace {
+
+struct HostForm {
+  std::string shellValue, hostValue;
+  unsigned generation = 0;
+};
+// The latest answers, newest first: a shell's own PATH and the one a forked
+// copy of it rebuilds from the host form may be spelled differently.
+std::array<HostForm, 2> hostForms;
+
+}  // namespace
+
+// Every program started gets PATH in the host's form. An answer is kept
+// while PATH stays the same, when each of its directories is absolute and
+// exists as spelled: such a list converts to the same text every time (a
+// case variant counts only when the exact name is missing), so asking the
 // system about each directory before every program start is saved.
 std::string PathListToHost(std::string_view shellValue) {
-  static std::string lastValue, lastHost;
-  if (!lastValue.empty() && shellValue == lastValue) return lastHost;
+  for (const HostForm& known : hostForms)
+    if (!known.shellValue.empty() && shellValue == known.shellValue && known.generation == DriveTableGeneration())
+      return known.hostValue;
   std::vector<std::string> dirs = PathDirectories(shellValue);
   bool steady = true;
   for (std::string& d : dirs) {
@@ -75,9 +101,13 @@ std::string PathListToHost(std::string_view shellValue) {
     d = std::move(host);
   }
   std::string joined = Join(dirs, ':');
-  lastValue = steady ? std::string(shellValue) : std::string();
-  lastHost = steady ? joined : std::string();
+  if (steady && !shellValue.empty()) {
+    hostForms[1] = std::move(hostForms[0]);
+    hostForms[0] = HostForm{std::string(shellValue), joined, DriveTableGeneration()};
+  }
   return joined;
 }
+
+void PrepareForkedPath(std::string_view shellValue) { PathListToHost(PathListToShell(PathListToHost(shellValue))); }
 
 }  // namespace kesh::os

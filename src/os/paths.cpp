@@ -16,6 +16,7 @@
 #include "os/dir_cache.h"
 #include "os/errors.h"
 #include "os/host_file.h"
+#include "os/path_env.h"
 #include "os/volume.h"
 #include "text/ascii.h"
 
@@ -308,7 +309,16 @@ std::string ReadFileSystemName(const std::string& root) {
 
 }  // namespace
 
-void LoadDriveTable() { TheDrives() = LoadDrives(); }
+namespace {
+unsigned driveTableLoads = 0;
+}
+
+void LoadDriveTable() {
+  TheDrives() = LoadDrives();
+  ++driveTableLoads;
+}
+
+unsigned DriveTableGeneration() { return driveTableLoads; }
 
 bool DriveExists(char drive) { return ValidLetter(drive) && !TheDrives().root[Index(drive)].empty(); }
 
