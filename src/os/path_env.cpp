@@ -79,6 +79,13 @@ struct HostForm {
 // copy of it rebuilds from the host form may be spelled differently.
 std::array<HostForm, 2> hostForms;
 
+const HostForm* KnownHostForm(std::string_view shellValue) {
+  for (const HostForm& known : hostForms)
+    if (!known.shellValue.empty() && shellValue == known.shellValue && known.generation == DriveTableGeneration())
+      return &known;
+  return nullptr;
+}
+
 }  // namespace
 
 // Every program started gets PATH in the host's form. An answer is kept
@@ -87,9 +94,7 @@ std::array<HostForm, 2> hostForms;
 // case variant counts only when the exact name is missing), so asking the
 // system about each directory before every program start is saved.
 std::string PathListToHost(std::string_view shellValue) {
-  for (const HostForm& known : hostForms)
-    if (!known.shellValue.empty() && shellValue == known.shellValue && known.generation == DriveTableGeneration())
-      return known.hostValue;
+  if (const HostForm* known = KnownHostForm(shellValue)) return known->hostValue;
   std::vector<std::string> dirs = PathDirectories(shellValue);
   bool steady = true;
   for (std::string& d : dirs) {
@@ -108,6 +113,20 @@ std::string PathListToHost(std::string_view shellValue) {
   return joined;
 }
 
-void PrepareForkedPath(std::string_view shellValue) { PathListToHost(PathListToShell(PathListToHost(shellValue))); }
+// A list that cannot be kept (a directory missing or relative) is converted
+// by the copy anyway: working it out here too, before every fork, would only
+// double the cost, so such a list is left alone while it stays the same.
+void PrepareForkedPath(std::string_view shellValue) {
+  static std::array<std::string, 2> unsteady;
+  const auto prepare = [](std::string_view value, std::string& lastUnsteady) -> std::optional<std::string> {
+    if (const HostForm* known = KnownHostForm(value)) return known->hostValue;
+    if (value == lastUnsteady) return std::nullopt;
+    std::string host = PathListToHost(value);
+    if (KnownHostForm(value)) return host;
+    lastUnsteady = value;
+    return std::nullopt;
+  };
+  if (const auto host = prepare(shellValue, unsteady[0])) prepare(PathListToShell(*host), unsteady[1]);
+}
 
 }  // namespace kesh::os
