@@ -1,6 +1,7 @@
 // The command table and the command-line processor's operations that every
 // command uses: argument splitting, switch parsing and running command lines.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -43,6 +44,22 @@ bool CommandDisabled(int index);
 void SetCommandDisabled(int index, bool disabled);
 // Index in the table or -1.
 int LookupCommand(std::string_view text, bool includeDisabled);
+// What a lookup read of a text: the name and the byte that ended it (none at
+// the text's end), and the settings that decide where a name ends. A text
+// that still begins with those bytes under those settings names the same
+// command, so a line's command is looked up once, not again after expansion.
+struct CommandLookup {
+  int index = -1;
+  std::array<char, 10> read{};
+  std::uint8_t size = 0;
+  bool toEnd = false;  // the name ran to the text's end
+  char separator = 0;
+  char switchChar = 0;
+};
+// LookupCommand (disabled commands not found), remembering what it read.
+CommandLookup LookupCommandOnce(std::string_view text);
+// The command text names: before's when text still begins as before's did.
+int LookupCommandAgain(std::string_view text, const CommandLookup& before);
 
 // Reads one line from handle into line (at most max characters): from the
 // console through the line editor, from the batch file's memory image

@@ -56,7 +56,7 @@ std::optional<CommandSplit> SplitCommand(std::string& line, bool groups, std::si
   return command;
 }
 
-std::optional<ParsedCommand> ParseCommand(std::string& line, const CommandEntry* rules) {
+std::optional<ParsedCommand> ParseCommand(std::string& line, const CommandEntry* rules, const CommandLookup* before) {
   ParsedCommand command;
   if (rules && (rules->extra & kWholeLine)) {
     command.end = command.restStart = line.size();
@@ -72,7 +72,7 @@ std::optional<ParsedCommand> ParseCommand(std::string& line, const CommandEntry*
   const bool redirects = !(Options().ExpansionFlags & kNoRedirection) && (!rules || (rules->flags & kRedirect));
   if (redirects) command.redirectionsUnreadable = !TakeRedirections(command.text, command.redirections);
   TrimCommand(command.text);
-  command.index = LookupCommand(command.text, false);
+  command.index = before ? LookupCommandAgain(command.text, *before) : LookupCommand(command.text, false);
   return command;
 }
 

@@ -50,7 +50,10 @@ struct ParsedCommand : CommandSplit {
 // the command before its variables were expanded: its W, G and R flags decide
 // how the line is split and whether redirections are taken out. The scan may
 // rewrite "%=" and "%+" in line. Nothing after an unclosed back-quote (reported).
-std::optional<ParsedCommand> ParseCommand(std::string& line, const CommandEntry* rules);
+// before, when given, is the lookup that found rules: its answer is kept
+// while the command still begins as it did.
+std::optional<ParsedCommand> ParseCommand(std::string& line, const CommandEntry* rules,
+                                          const CommandLookup* before = nullptr);
 
 // Runs the parsed command (its redirections already applied).
 int RunCommand(const ParsedCommand& command);

@@ -141,6 +141,7 @@ class LineRun {
   RedirectSave save_{};
   bool pipeStarted_ = false;
   bool singleQuotes_ = false;  // the command is no internal one: single quotes quote
+  CommandLookup lookup_;       // what the command's name was found as, before expansion
   int result_ = 0;
   Condition condition_ = Condition::None;
   unsigned notesAtCommand_ = 0;  // the shell's status count when the command began
@@ -217,8 +218,8 @@ LineRun::Next LineRun::ExpandCommand(const CommandEntry*& rules) {
       return Next::EndLine;
     }
   }
-  const int index = LookupCommand(buffer_, false);
-  rules = index >= 0 ? &CommandAt(index) : nullptr;
+  lookup_ = LookupCommandOnce(buffer_);
+  rules = lookup_.index >= 0 ? &CommandAt(lookup_.index) : nullptr;
   singleQuotes_ = !rules && buffer_[0] != '(';
   if (!rules || (rules->flags & kExpand)) {
     const SingleQuotesScope quoting(singleQuotes_);
@@ -324,7 +325,7 @@ int LineRun::Run() {
       if (next == Next::EndLine) break;
       const auto command = [&] {
         const SingleQuotesScope quoting(singleQuotes_);
-        return ParseCommand(buffer_, rules);
+        return ParseCommand(buffer_, rules, &lookup_);
       }();
       if (!command) {
         NoteStatus(2);  // "No closing quote": nothing of the line runs

@@ -84,10 +84,13 @@ std::string CommandWord(std::string_view command) {
 
 }  // namespace
 
-int LookupCommand(std::string_view text, bool includeDisabled) {
+namespace {
+
+// The command text names; n becomes the length of the name read.
+int LookupName(std::string_view text, bool includeDisabled, std::size_t& n) {
   const bool colonIsName = text.size() > 1 && text[1] == ':';
   const SessionOptions& o = Options();
-  std::size_t n = 0;
+  n = 0;
   while (n < text.size() && !IsNameStop(text[n], colonIsName, o.CommandSep, o.SwitchChar)) ++n;
   // A longer word is no command name (its first nine letters are not one either).
   if (n == 0 || n > kMaxCommandName) return -1;
@@ -97,6 +100,38 @@ int LookupCommand(std::string_view text, bool includeDisabled) {
   if (!(entry.extra & kBackslashOk) && n < text.size() && text[n] == '\\') return -1;
   if (!includeDisabled && CommandDisabled(index)) return -1;
   return index;
+}
+
+}  // namespace
+
+int LookupCommand(std::string_view text, bool includeDisabled) {
+  std::size_t n = 0;
+  return LookupName(text, includeDisabled, n);
+}
+
+CommandLookup LookupCommandOnce(std::string_view text) {
+  CommandLookup found;
+  std::size_t n = 0;
+  found.index = LookupName(text, false, n);
+  if (found.index < 0) return found;
+  // The name and its stop byte are all of the text the answer depended on
+  // (the colon test reads the second byte, within them too).
+  const std::size_t read = std::min(n + 1, text.size());
+  std::copy_n(text.begin(), read, found.read.begin());
+  found.size = static_cast<std::uint8_t>(read);
+  found.toEnd = n == text.size();
+  found.separator = Options().CommandSep;
+  found.switchChar = Options().SwitchChar;
+  return found;
+}
+
+int LookupCommandAgain(std::string_view text, const CommandLookup& before) {
+  const SessionOptions& o = Options();
+  const bool same = before.index >= 0 && o.CommandSep == before.separator && o.SwitchChar == before.switchChar &&
+                    text.size() >= before.size && (!before.toEnd || text.size() == before.size) &&
+                    std::equal(before.read.begin(), before.read.begin() + before.size, text.begin()) &&
+                    !CommandDisabled(before.index);
+  return same ? before.index : LookupCommand(text, false);
 }
 
 namespace {

@@ -55,6 +55,48 @@ TEST(LookupCommand, DisabledCommandIsFoundOnlyWhenAsked) {
   SetCommandDisabled(i, false);
 }
 
+// A line's command is looked up before its variables expand and checked
+// again after: the second answer is always what a fresh lookup would give.
+TEST(LookupCommand, AgainGivesTheFreshAnswer) {
+  const struct {
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"echo %x", "echo 1"}, {"echo.%x", "echo.1"},
+      {"echo %x", "echox"},  {"cd\\%x", "cd\\dir"},
+      {"set>x", "set"},      {"dir/w", "dir\\sub"},
+      {"cls", "cls"},        {"cls", "clsx"},
+      {"cls", "cls x"},      {"cls", "beep"},
+      {"echo x", "ECHO x"},  {"echo x", ""},
+      {"%x", "echo"},        {"drawhline", "drawhlinex"},
+  };
+  for (const auto& c : cases) {
+    const CommandLookup before = LookupCommandOnce(c.before);
+    EXPECT_EQ(before.index, LookupCommand(c.before, false)) << c.before;
+    EXPECT_EQ(LookupCommandAgain(c.after, before), LookupCommand(c.after, false)) << c.before << " -> " << c.after;
+  }
+}
+
+// What expansion runs (a function that runs SETDOS) may change the settings
+// the first answer rested on.
+TEST(LookupCommand, AgainSeesChangedSettings) {
+  const CommandLookup before = LookupCommandOnce("beep");
+  ASSERT_GE(before.index, 0);
+  SetCommandDisabled(before.index, true);
+  EXPECT_EQ(LookupCommandAgain("beep", before), -1);
+  SetCommandDisabled(before.index, false);
+
+  // "&" ends the name while it is the separator; after, "echo&x" is one word.
+  SessionOptions& options = Options();
+  const char separator = options.CommandSep;
+  options.CommandSep = '&';
+  const CommandLookup echo = LookupCommandOnce("echo&x");
+  ASSERT_GE(echo.index, 0);
+  options.CommandSep = '#';
+  EXPECT_EQ(LookupCommandAgain("echo&x", echo), -1);
+  options.CommandSep = separator;
+}
+
 TEST(BuildArgs, WithoutTerminateEachArgumentRunsToTheEnd) {
   const auto args = Args("  a b,c", 0);
   ASSERT_EQ(args.size(), 4u);
