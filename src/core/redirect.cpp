@@ -3,6 +3,7 @@
 #include "core/redirect.h"
 
 #include <array>
+#include <bit>
 #include <string_view>
 
 #include "batch/batch.h"
@@ -230,9 +231,10 @@ void RedirectHandle(RedirectSave& save, int handle, os::Handle source) {
 }
 
 void RestoreHandles(RedirectSave& save) {
-  bool any = false;
-  for (int slot : save.saved) any = any || slot != 0;
-  if (!any) return;
+  // Most commands redirect nothing: the slots read as five words and or-ed
+  // together say so in a few instructions, without a branch per slot.
+  const auto words = std::bit_cast<std::array<std::uint64_t, sizeof save.saved / 8>>(save.saved);
+  if ((words[0] | words[1] | words[2] | words[3] | words[4]) == 0) return;
   gRestoring = true;
   try {
     FlushOutput();
