@@ -110,9 +110,7 @@ void ViewAll(ListSession& session, const std::vector<std::string>& files, os::Ha
     } else {
       const std::string& name = files[i - first];
       os::Handle raw = -1;
-      // A FIFO or socket is refused before the open, which would wait for a writer.
-      const bool viewable = !os::IsDirectory(name) && os::KindOfName(name) != os::NameKind::Pipe;
-      if (const int rc = viewable ? os::OpenFile(name, os::OpenMode::Read, raw) : os::kErrorAccessDenied; rc != 0) {
+      if (const int rc = OpenForViewing(name, raw); rc != 0) {
         if (!back) failures.push_back({rc, name});
         if (back && i > 0) {
           --i;
@@ -176,9 +174,14 @@ int CmdList(int argc, char** argv) {
   }
 }
 
+int OpenForViewing(const std::string& name, os::Handle& handle) {
+  const bool viewable = !os::IsDirectory(name) && os::KindOfName(name) != os::NameKind::Pipe;
+  return viewable ? os::OpenFile(name, os::OpenMode::Read, handle) : os::kErrorAccessDenied;
+}
+
 int ListFileAt(const std::string& name, std::int64_t offset) {
   os::Handle raw = -1;
-  if (const int rc = os::OpenFile(name, os::OpenMode::Read, raw); rc != 0) return ReportError(rc, name);
+  if (const int rc = OpenForViewing(name, raw); rc != 0) return ReportError(rc, name);
   const os::OwnedHandle file(raw);
   ListSession session;
   session.startAt = offset;

@@ -88,6 +88,10 @@ class ListView {
 // A key from the keyboard (raw mode), for the viewer's prompts and boxes.
 int ListWaitKey();
 
+// Opens a file for the viewer: a directory, FIFO or socket is refused before
+// the open (which would wait for a writer). 0 or the system error.
+int OpenForViewing(const std::string& name, os::Handle& handle);
+
 // Shows the open file; name is what the status line and the header show.
 ViewEnd ViewFile(ListSession& session, os::Handle file, const std::string& name, bool isPipe);
 // The viewer on one file, opened at the line that starts at offset (HELP's

@@ -106,7 +106,7 @@ bool ViewHighlighted(const Selection& s) {
   if (e.IsDirectory()) return false;
   const std::string name = s.directory + e.name;
   os::Handle raw = -1;
-  if (os::OpenFile(name, os::OpenMode::Read, raw) != 0) return false;
+  if (OpenForViewing(name, raw) != 0) return false;
   const os::OwnedHandle file(raw);
   FillScreen(os::CurrentAttribute());  // the viewer takes its colour from the cleared screen
   ListSession session;

@@ -13,7 +13,7 @@ namespace kesh {
 struct Selection {
   std::vector<DirEntry> entries;  // colours already given (DirEntry::colour)
   std::string prefix, spec, suffix;
-  std::string path;       // the specification's path part, put before every name
+  std::string path;       // the file pattern's path part, put before every name
   std::string directory;  // the full directory of the entries (for L)
   char open = '(';
   bool shortLayout = false;  // the FAT layout: a FAT drive, or /Z
