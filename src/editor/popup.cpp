@@ -12,6 +12,7 @@
 #include "os/console.h"
 #include "os/keyboard.h"
 #include "screen/box_drawing.h"
+#include "text/utf8.h"
 
 namespace kesh {
 namespace {
@@ -47,8 +48,7 @@ std::string VisibleText(std::string_view text, int offset, int width) {
       ++i;
       continue;
     }
-    std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    len = std::min(len, text.size() - i);
+    const std::size_t len = std::min(Utf8SequenceLength(c), text.size() - i);
     put(text.substr(i, len));
     i += len;
   }
