@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "config/colours.h"
 #include "config/options.h"
 #include "core/breaks.h"
 #include "editor/editor.h"
@@ -18,10 +19,6 @@ namespace kesh {
 namespace {
 
 constexpr char kArrowUp = 0x18, kArrowDown = 0x19, kTrack = static_cast<char>(0xB0), kThumb = static_cast<char>(0xDB);
-
-std::uint8_t Highlight(std::uint8_t colour) {
-  return static_cast<std::uint8_t>(((colour * 16) & 0x70) | ((colour / 16) & 7));
-}
 
 std::uint8_t WindowColour() {
   if (const unsigned colours = Options().HistWinColors; colours != 0) return static_cast<std::uint8_t>(colours);
@@ -63,7 +60,7 @@ class Window {
       : askedTop_(top), askedLeft_(left), height_(height), width_(width), list_(list), title_(title), remove_(remove) {
     os::GetCursor(cursorRow_, cursorColumn_);
     colour_ = WindowColour();
-    highlight_ = Highlight(colour_);
+    highlight_ = SwappedColours(colour_);
     selected_ = std::clamp<std::size_t>(selected, 1, list.size()) - 1;
     Open();
   }
