@@ -19,7 +19,6 @@ constexpr int kMaxAliasExpansions = 17;
 constexpr std::size_t kAliasBufferMax = 2046;  // value and work buffer: 2046 characters
 constexpr int kAllArguments = 255;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$';
 }

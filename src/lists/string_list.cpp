@@ -8,11 +8,10 @@
 #include "core/messages.h"
 #include "lists/lists.h"
 #include "os/console.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // An entry found by name: its start, the start of its value and its NUL.
 struct Located {
