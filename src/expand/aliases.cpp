@@ -186,6 +186,8 @@ int ExpandAliases(std::string& line, std::size_t limit) {
     static constexpr ByteSet kNameStops("<>=+|");
     while (nameEnd < wordEnd && line[nameEnd] != options.CommandSep && !kNameStops.Has(line[nameEnd])) ++nameEnd;
     if (nameEnd == nameStart) return 0;
+    // Most lines name no alias; with no aliases at all none is looked for.
+    if (expansions == 0 && !ListHasEntries(AliasList())) return 0;
     const std::optional<std::string> value = FindAlias(std::string_view(line).substr(nameStart, nameEnd - nameStart));
     if (!value) return 0;
     if (expansions == kMaxAliasExpansions) return ReportError(kAliasLoop);

@@ -44,6 +44,10 @@ std::string ListCopy(const StringList& list) {
   });
 }
 
+bool ListHasEntries(const StringList& list) {
+  return ReadConsistent(list, [&] { return list.Size() > 0 && list.Data()[0] != '\0'; });
+}
+
 std::optional<std::string> ListLookupCopy(const StringList& list, std::string_view name) {
   return ReadConsistent(list, [&]() -> std::optional<std::string> {
     if (auto value = ListLookup(list, name)) return std::string(*value);
