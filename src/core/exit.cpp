@@ -55,15 +55,7 @@ std::string FindStartupFile(std::string_view name) {
   return found;
 }
 
-std::string ExitFileToRun() {
-  if (TheShell().exitFileRan) return {};
-  std::string kexit = "C:\\KEXIT";
-  kexit[0] = Options().BootDrive;
-  return FindStartupFile(kexit);
-}
-
-int RunStartupFile(std::string_view name) {
-  const std::string found = FindStartupFile(name);
+int RunFoundStartupFile(const std::string& found) {
   if (found.empty()) return 0;
   Shell& sh = TheShell();
   std::string command = found;
@@ -85,14 +77,22 @@ int RunStartupFile(std::string_view name) {
   return result;
 }
 
+int RunStartupFile(std::string_view name) { return RunFoundStartupFile(FindStartupFile(name)); }
+
+std::string ExitFileToRun() {
+  if (TheShell().exitFileRan) return {};
+  std::string kexit = "C:\\KEXIT";
+  kexit[0] = Options().BootDrive;
+  return FindStartupFile(kexit);
+}
+
 void ExitShell(int code) {
   Shell& sh = TheShell();
   while (BatchRunning()) EndBatch();
   if (!sh.exitFileRan) {
+    const std::string found = ExitFileToRun();
     sh.exitFileRan = true;
-    std::string kexit = "C:\\KEXIT";
-    kexit[0] = Options().BootDrive;
-    RunStartupFile(kexit);
+    RunFoundStartupFile(found);
   }
   HoldBreak();
   FlushOutput();

@@ -3,6 +3,7 @@
 #include "core/parse_command.h"
 
 #include "config/options.h"
+#include "core/scanner.h"
 
 namespace kesh {
 namespace {
@@ -48,6 +49,7 @@ void ReadStop(std::string_view line, CommandSplit& command) {
 }  // namespace
 
 std::optional<CommandSplit> SplitCommand(std::string& line, bool groups, std::size_t from) {
+  if (HoldsNoStop(line, from, groups)) return CommandSplit{line.size(), CommandStop::End, line.size()};
   const long split = FindUnquoted(line, "", groups ? "`\"(" : "`\"", from);
   if (split < 0) return std::nullopt;
   CommandSplit command;

@@ -238,6 +238,24 @@ SingleQuotesScope::SingleQuotesScope(bool on) : previous_(gSingleQuotes) { gSing
 SingleQuotesScope::~SingleQuotesScope() { gSingleQuotes = previous_; }
 bool SingleQuotesQuote() { return gSingleQuotes; }
 
+bool HoldsNoStop(std::string_view text, std::size_t from, bool groups) {
+  const SessionOptions& o = Options();
+  // What Find reacts to with the default stops; "%" only as "%=" or "%+"
+  // (the escape character, when it is "%", is in the set).
+  static constexpr ByteSet kReacts("|&`\"");
+  ByteSet reacts = kReacts;
+  if (groups) reacts.Add('(');
+  reacts.Add(o.EscapeChar);
+  reacts.Add(o.CommandSep);
+  if (gSingleQuotes) reacts.Add('\'');
+  for (std::size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    if (reacts.Has(c)) return false;
+    if (c == '%' && i + 1 < text.size() && (text[i + 1] == '=' || text[i + 1] == '+')) return false;
+  }
+  return true;
+}
+
 long FindUnquoted(std::string& text, std::string_view stops, std::string_view quotes, std::size_t from) {
   return Scanner<std::string>(text, Options()).Find(stops, quotes, from);
 }

@@ -110,6 +110,9 @@ class VariableExpander {
   bool singleQuotes_ = !nested_ && SingleQuotesQuote() && !quotes_.empty();
   const SplitCharacters& splitCharacter_ = SplitCharactersFor(options_.CommandSep, options_.EscapeChar, singleQuotes_);
   std::size_t firstWordStart_ = 0, firstWordEnd_ = std::string::npos;
+  // Nothing in the whole text matters to the splitter: the command runs to
+  // the end of the text, and stays so while no value brings such a character.
+  bool plain_ = false;
 };
 
 int VariableExpander::Run() {
@@ -152,8 +155,9 @@ int VariableExpander::Run() {
       if (const int a = ExpandAliases(text_, limit_)) return a;
       firstWordEnd_ = std::string::npos;
       end = CommandEnd(found);
-    } else if (!bracketed && percent + length < end && KeepsCommandEnd(percent, inserted.size())) {
-      end = end - 1 - length + inserted.size();
+    } else if ((plain_ || (!bracketed && percent + length < end)) && KeepsCommandEnd(percent, inserted.size())) {
+      // In plain text the reference held nothing the splitter looks at either.
+      end = plain_ ? text_.size() : end - 1 - length + inserted.size();
     } else {
       end = CommandEnd(found);
     }
@@ -165,10 +169,12 @@ int VariableExpander::Run() {
 // quotes, groups, separators, pipes, redirection, the escape character, or a
 // "%+" or "%=" that the splitter rewrites.
 bool VariableExpander::HoldsSplitCharacters(std::size_t first, std::size_t last) const {
-  for (std::size_t i = first; i < last; ++i) {
-    const std::uint8_t kind = splitCharacter_[static_cast<unsigned char>(text_[i])];
+  const SplitCharacters& kinds = splitCharacter_;
+  const char* const end = text_.data() + last;
+  for (const char* p = text_.data() + first; p < end; ++p) {
+    const std::uint8_t kind = kinds[static_cast<unsigned char>(*p)];
     if (kind == kNotSplit) continue;
-    if (kind == kSplit || (i + 1 < last && (text_[i + 1] == '+' || text_[i + 1] == '='))) return true;
+    if (kind == kSplit || (p + 1 < end && (p[1] == '+' || p[1] == '='))) return true;
   }
   return false;
 }
@@ -184,7 +190,8 @@ bool VariableExpander::KeepsCommandEnd(std::size_t pos, std::size_t size) const 
 // command line counts as one command.
 std::size_t VariableExpander::CommandEnd(long& found) {
   // Text without anything the splitter looks at is one command to its end.
-  if (HoldsSplitCharacters(0, text_.size())) {
+  plain_ = !HoldsSplitCharacters(0, text_.size());
+  if (!plain_) {
     const bool group = !nested_ && !text_.empty() && text_[0] == '(';
     found = FindUnquoted(text_, {}, group ? "`\"(" : "`\"", 0);
   } else {

@@ -25,6 +25,8 @@ class ListIndex {
   // Position of the first entry whose name is name (compared as the lists
   // compare names), or kNone.
   std::size_t Find(const StringList& list, std::string_view name) const;
+  // Prepare and Find in one step, for the lookups of every command.
+  std::size_t Lookup(const StringList& list, std::string_view name);
   // Position of the list's final empty entry.
   std::size_t End() const { return end_; }
 
@@ -51,7 +53,8 @@ class ListIndex {
   void Grow();
   // Shifts every position after entry by delta.
   void Shift(std::size_t entry, long long delta);
-  bool Plausible(const StringList& list) const;
+  bool Plausible(const char* data, std::size_t size) const;
+  std::size_t Find(const char* data, std::size_t limit, std::string_view name) const;
 
   // The upper-cased first character of every name put in since the last
   // rebuild (removals leave theirs): a name starting otherwise is not there.

@@ -242,6 +242,27 @@ TEST(Functions, UnknownAndReservedNames) {
   }
 }
 
+TEST(Functions, NamesAreFoundInAnyCase) {
+  for (const char* name :
+       {"ascii", "char", "comma",   "eval", "exetype", "ext",    "fstype", "index", "instr", "int",  "len",
+        "lower", "name", "numeric", "path", "repeat",  "substr", "trim",   "upper", "word",  "words"}) {
+    std::string lower, upper, mixed;
+    std::string upperName = name, mixedName = name;
+    for (char& c : upperName) c = static_cast<char>(c - 'a' + 'A');
+    mixedName[0] = upperName[0];
+    const int expected = CallVariableFunction(name, "ab,1", lower);
+    EXPECT_NE(expected, kUnknownName) << name;
+    EXPECT_EQ(CallVariableFunction(upperName, "ab,1", upper), expected) << upperName;
+    EXPECT_EQ(CallVariableFunction(mixedName, "ab,1", mixed), expected) << mixedName;
+    EXPECT_EQ(upper, lower) << name;
+    EXPECT_EQ(mixed, lower) << name;
+  }
+  for (const char* name : {"@eval", "1len", "\x81len", "[len", "`len", "{len", "le", "lens", "zzz"}) {
+    std::string result;
+    EXPECT_EQ(CallVariableFunction(name, "x", result), kUnknownName) << name;
+  }
+}
+
 TEST(Functions, HostileArguments) {
   // Every function answers random text with a result or an error number.
   const std::uint32_t saved = RandomState();
