@@ -264,10 +264,12 @@ int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& l
 int VariableExpander::Plain(std::size_t ref, std::size_t& length, std::optional<std::string>& value) {
   const char c = text_[ref];
   const char forName[2] = {'\x01', c};
-  if (const std::optional<std::string_view> found = ListLookup(EnvList(), {forName, 2})) {
-    value = std::string(*found);
-    length = 1;
-    return 0;
+  if (EnvMayHold('\x01')) {
+    if (const std::optional<std::string_view> found = ListLookup(EnvList(), {forName, 2})) {
+      value = std::string(*found);
+      length = 1;
+      return 0;
+    }
   }
   const char parameterChar = options_.ParameterChar;
   const auto at = [this](std::size_t i) { return i < text_.size() ? text_[i] : '\0'; };

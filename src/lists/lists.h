@@ -23,6 +23,17 @@ std::optional<std::string> FindEnvVar(std::string_view name);
 int SetEnvVar(std::string_view name, std::string_view value);
 // Applies a "name=value" text to the environment, as SET does.
 int SetEnvVar(std::string_view text);
+// Where SetEnvVarAt last put a variable's value.
+struct EnvValueSlot {
+  std::size_t value = 0, length = 0;
+  std::uint64_t layout = ~std::uint64_t{0};
+};
+// SetEnvVar for a caller that sets one variable again and again (a DO loop's
+// variable): while no entry has moved since the last call and the new value
+// has the old one's length, it is written over the old one in place.
+int SetEnvVarAt(EnvValueSlot& slot, std::string_view name, std::string_view value);
+// Whether the environment may hold a name starting with first (false: none does).
+bool EnvMayHold(char first);
 // Value of an alias (abbreviations "di*r" honoured), or nothing.
 std::optional<std::string> FindAlias(std::string_view name);
 // The environment as "NAME=value" strings, for child programs (the shell's
