@@ -223,6 +223,28 @@ std::size_t VariableExpander::NextPercent(std::size_t from, std::size_t end) con
   return end;
 }
 
+// The argument text of a reference, in storage kept for each level of
+// expansion inside expansion, so a reference reuses what an earlier one at its
+// level had (no allocation a reference once the line has run).
+class ArgumentText {
+ public:
+  ArgumentText() : text_(level_ < kLevels ? Stored()[level_] : own_) { ++level_; }
+  ~ArgumentText() { --level_; }
+  ArgumentText(const ArgumentText&) = delete;
+  ArgumentText& operator=(const ArgumentText&) = delete;
+  std::string& Text() { return text_; }
+
+ private:
+  static constexpr std::size_t kLevels = 16;
+  static std::array<std::string, kLevels>& Stored() {
+    static std::array<std::string, kLevels> stored;
+    return stored;
+  }
+  static inline std::size_t level_ = 0;
+  std::string own_;
+  std::string& text_;
+};
+
 // "%@name[argument]" and "%[name]": the argument is expanded first.
 int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& length,
                                 std::optional<std::string>& value) {
@@ -236,7 +258,9 @@ int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& l
   }
   const std::size_t close = MatchGroup(text_, open, {.escapes = false});
   if (close == std::string::npos) return ReportError(kSyntaxError, From(ref, end));
-  std::string argument = text_.substr(open + 1, close - open - 1);
+  ArgumentText held;
+  std::string& argument = held.Text();
+  argument.assign(text_, open + 1, close - open - 1);
   if (argument.size() > kArgumentMax) return ReportError(kCommandLineTooLong);
   if (argument.find('%') != std::string::npos) {
     if (++nestingDepth > kMaxNesting) {
@@ -264,10 +288,12 @@ int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& l
 int VariableExpander::Plain(std::size_t ref, std::size_t& length, std::optional<std::string>& value) {
   const char c = text_[ref];
   const char forName[2] = {'\x01', c};
-  if (const std::optional<std::string_view> found = ListLookup(EnvList(), {forName, 2})) {
-    value = std::string(*found);
-    length = 1;
-    return 0;
+  if (EnvMayHold('\x01')) {
+    if (const std::optional<std::string_view> found = ListLookup(EnvList(), {forName, 2})) {
+      value = std::string(*found);
+      length = 1;
+      return 0;
+    }
   }
   const char parameterChar = options_.ParameterChar;
   const auto at = [this](std::size_t i) { return i < text_.size() ? text_[i] : '\0'; };

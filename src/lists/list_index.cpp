@@ -38,6 +38,11 @@ bool ListIndex::Plausible(const char* data, std::size_t size) const {
   return end_ < size && data[end_] == '\0' && (end_ == 0 || data[end_ - 1] == '\0');
 }
 
+bool ListIndex::MayHold(const StringList& list, char first) {
+  Prepare(list);
+  return firstCharacters_.Has(ListUpper(first));
+}
+
 std::size_t ListIndex::Lookup(const StringList& list, std::string_view name) {
   const char* data = list.Data();
   const std::size_t limit = list.Size();
@@ -78,6 +83,7 @@ void ListIndex::Rebuild(const StringList& list) {
   end_ = entry < limit ? entry : 0;
   codePage437_ = os::CodePage437();
   valid_ = true;
+  ++layout_;
 }
 
 bool ListIndex::Insert(const char* data, std::size_t limit, std::uint32_t hash, std::size_t entry,
@@ -118,12 +124,14 @@ void ListIndex::Shift(std::size_t entry, long long delta) {
 }
 
 void ListIndex::Resized(std::size_t entry, long long growth) {
+  ++layout_;
   if (!valid_) return;
   Shift(entry, growth);
   end_ = static_cast<std::size_t>(static_cast<long long>(end_) + growth);
 }
 
 void ListIndex::Removed(std::size_t entry, std::size_t length) {
+  ++layout_;
   if (!valid_) return;
   if (duplicates_) {  // a later entry of the same name comes into view
     valid_ = false;
@@ -151,6 +159,7 @@ void ListIndex::Removed(std::size_t entry, std::size_t length) {
 }
 
 void ListIndex::Added(std::string_view name, std::size_t entry, std::size_t length) {
+  ++layout_;
   if (!valid_) return;
   if (2 * (used_ + 1) > slots_.size()) Grow();
   const std::uint32_t hash = NameHash(name.data(), name.size());
