@@ -22,13 +22,6 @@ constexpr std::size_t kItemsPerThread = 64;
 constexpr std::size_t kMaxThreads = 4;
 constexpr std::size_t kSlice = 32;  // items taken at a time
 
-std::size_t UsableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
-}
-
 // What the calling thread and its helpers share. A helper that starts only
 // after every slice was taken finds nothing to do and touches nothing but
 // this (kept alive by its own reference), so the caller never waits for a
@@ -59,6 +52,21 @@ void TakeSlices(Shared& s) {
 
 }  // namespace
 
+std::size_t UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+}
+
+void WithSignalsBlocked(const std::function<void()>& start) {
+  sigset_t all, saved;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &saved);
+  start();
+  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
 void ForEachSlice(std::size_t count, const std::function<void(std::size_t, std::size_t)>& work) {
   static const std::size_t processors = UsableProcessors();
   const std::size_t helpers = std::min({kMaxThreads, processors, count / kItemsPerThread});
@@ -71,17 +79,15 @@ void ForEachSlice(std::size_t count, const std::function<void(std::size_t, std::
   shared->count = count;
   // The helpers inherit a fully blocked mask; this thread's own comes back
   // before it takes its slices.
-  sigset_t all, saved;
-  ::sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &saved);
-  for (std::size_t i = 1; i < helpers; ++i) {
-    try {
-      std::thread([shared] { TakeSlices(*shared); }).detach();
-    } catch (const std::system_error&) {
-      break;  // no thread to be had: this one does the rest
+  WithSignalsBlocked([&] {
+    for (std::size_t i = 1; i < helpers; ++i) {
+      try {
+        std::thread([shared] { TakeSlices(*shared); }).detach();
+      } catch (const std::system_error&) {
+        break;  // no thread to be had: this one does the rest
+      }
     }
-  }
-  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  });
   TakeSlices(*shared);
   std::unique_lock<std::mutex> hold(shared->lock);
   shared->finishedOne.wait(hold, [&] { return shared->finished == shared->count; });

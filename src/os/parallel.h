@@ -15,4 +15,10 @@ namespace kesh::os {
 // touch the shell's state, only its slice.
 void ForEachSlice(std::size_t count, const std::function<void(std::size_t from, std::size_t to)>& work);
 
+// The processors this process may run on (at least 1).
+std::size_t UsableProcessors();
+// Runs start with every signal blocked on the calling thread, so the threads
+// it starts inherit a fully blocked mask; the caller's mask comes back.
+void WithSignalsBlocked(const std::function<void()>& start);
+
 }  // namespace kesh::os
