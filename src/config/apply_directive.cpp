@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::size_t kMaxPathValue = 259;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 std::string_view SkipBlanks(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   return text;

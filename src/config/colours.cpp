@@ -18,8 +18,6 @@ constexpr int kInvalidColour = 255;
 constexpr int kBright = 8;
 constexpr int kBlink = 128;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // The next blank-separated word at or after pos; pos moves past it.
 std::string_view NextWord(std::string_view text, std::size_t& pos) {
   while (pos < text.size() && IsBlank(text[pos])) ++pos;

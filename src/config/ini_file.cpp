@@ -114,9 +114,11 @@ std::string DirectoryOf(std::string_view path) {
 }
 
 // A file the search finds (rather than one the user named) is read only when
-// it is a plain file: opening a FIFO put there would wait for ever.
-bool LoadFoundIniFile(const std::string& name) {
-  return !name.empty() && os::IsRegularFile(name) && LoadIniFile(name) == 0;
+// it is a plain file: opening a FIFO put there would wait for ever. The
+// program's directory and the boot drive's root are listed at start-up
+// anyway (KSTART is looked for there), so their listing answers at once.
+bool LoadFoundIniFile(const std::string& name, bool listed = false) {
+  return !name.empty() && (listed ? os::IsListedRegularFile(name) : os::IsRegularFile(name)) && LoadIniFile(name) == 0;
 }
 
 }  // namespace
@@ -167,8 +169,9 @@ void LoadDefaultIniFile() {
   if (iniLoaded) return;
   const std::string besideProgram = DirectoryOf(TheShell().shellPath) + "KESH.INI";
   const std::string bootRoot = std::string(1, Options().BootDrive) + ":\\KESH.INI";
-  bool found = LoadFoundIniFile(besideProgram);
-  if (!found && !EqualNoCase(os::FullName(besideProgram), os::FullName(bootRoot))) found = LoadFoundIniFile(bootRoot);
+  bool found = LoadFoundIniFile(besideProgram, true);
+  if (!found && !EqualNoCase(os::FullName(besideProgram), os::FullName(bootRoot)))
+    found = LoadFoundIniFile(bootRoot, true);
   if (!found) LoadFoundIniFile(UserIniFile());
   iniLoaded = true;
 }

@@ -35,7 +35,7 @@ int ReadNumber(std::string_view text) {
 
 }  // namespace
 
-int RunStartupFile(std::string_view name) {
+std::string FindStartupFile(std::string_view name) {
   const SessionOptions& o = Options();
   const std::string base = FileNamePart(name);
   std::string candidate;
@@ -46,12 +46,16 @@ int RunStartupFile(std::string_view name) {
     candidate += base;
   } else {
     const auto comspec = FindEnvVar("COMSPEC");
-    if (!comspec) return 0;
+    if (!comspec) return {};
     candidate = DirectoryPart(comspec->substr(0, 259)) + base;
   }
   std::string found = SearchProgram(candidate);
   if (found.empty() && (o.KStartPath == kNotSet || kstartPath.empty()) && !EqualNoCase(candidate, name))
     found = SearchProgram(name);
+  return found;
+}
+
+int RunFoundStartupFile(const std::string& found) {
   if (found.empty()) return 0;
   Shell& sh = TheShell();
   std::string command = found;
@@ -73,14 +77,22 @@ int RunStartupFile(std::string_view name) {
   return result;
 }
 
+int RunStartupFile(std::string_view name) { return RunFoundStartupFile(FindStartupFile(name)); }
+
+std::string ExitFileToRun() {
+  if (TheShell().exitFileRan) return {};
+  std::string kexit = "C:\\KEXIT";
+  kexit[0] = Options().BootDrive;
+  return FindStartupFile(kexit);
+}
+
 void ExitShell(int code) {
   Shell& sh = TheShell();
   while (BatchRunning()) EndBatch();
   if (!sh.exitFileRan) {
+    const std::string found = ExitFileToRun();
     sh.exitFileRan = true;
-    std::string kexit = "C:\\KEXIT";
-    kexit[0] = Options().BootDrive;
-    RunStartupFile(kexit);
+    RunFoundStartupFile(found);
   }
   HoldBreak();
   FlushOutput();

@@ -22,12 +22,13 @@ std::string Delimiters(const ArgumentRules& rules) {
 }
 
 // The end of the argument whose scan starts at scan, when nothing on the way
-// needs the quote-aware scanner (no quote, bracket, escape, "%", separator,
-// pipe or "&"): where FindUnquoted would stop, at the first delimiter (the
-// shell's switch character only before more of its word). Nothing otherwise.
+// needs the quote-aware scanner (no quote, bracket, escape, "%=" or "%+",
+// separator, pipe or "&"): where FindUnquoted would stop, at the first
+// delimiter (the shell's switch character only before more of its word).
+// Nothing otherwise. Any other "%" (a variable reference) the scanner passes.
 std::optional<std::size_t> PlainArgumentEnd(std::string_view text, std::size_t scan, const ArgumentRules& rules) {
   const SessionOptions& o = Options();
-  static constexpr ByteSet kSpecial("`\"'[(%|&");
+  static constexpr ByteSet kSpecial("`\"'[(|&");
   ByteSet special = kSpecial;
   special.Add(o.EscapeChar);
   special.Add(o.CommandSep);
@@ -40,6 +41,7 @@ std::optional<std::size_t> PlainArgumentEnd(std::string_view text, std::size_t s
       if (c != o.SwitchChar || !wordEnds) return i;
     }
     if (special.Has(c)) return std::nullopt;
+    if (c == '%' && i + 1 < text.size() && (text[i + 1] == '=' || text[i + 1] == '+')) return std::nullopt;
   }
   return text.size();
 }

@@ -22,6 +22,7 @@
 #include "lists/lists.h"
 #include "os/platform_settings.h"
 #include "os/console.h"
+#include "os/dir_cache.h"
 #include "os/errors.h"
 #include "os/files.h"
 #include "os/paths.h"
@@ -320,13 +321,22 @@ int ShellMain(int argc, char** argv, char** environment) {
   Shell& sh = TheShell();
   StartupSwitches switches;
   try {
-    Start(sh, argc, argv, environment, switches);
+    std::string kstart;
+    {
+      // Start-up sees one state of each directory it looks in: the program's
+      // directory and the boot drive's root are read once, for the INI file
+      // and KSTART both. KSTART itself runs outside, where its commands see
+      // what they change.
+      const os::ListingScope oneLookAtEachDirectory;
+      Start(sh, argc, argv, environment, switches);
+      std::string name = "C:\\KSTART";
+      name[0] = Options().BootDrive;
+      kstart = FindStartupFile(name);
+    }
     // The banner.
     if (!sh.transient) Print("\n%s   OS/2 Version is %s\n\n", sh.productVersion, sh.osVersionText);
     // KSTART, then the start-up command.
-    std::string kstart = "C:\\KSTART";
-    kstart[0] = Options().BootDrive;
-    RunStartupFile(kstart);
+    RunFoundStartupFile(kstart);
     if (!switches.directory.empty()) ChangeDirectory(switches.directory, true);
     if (!switches.script.empty()) {
       RunBatchFile(switches.script, switches.scriptTyped, switches.scriptArguments, 0);

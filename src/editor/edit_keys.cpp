@@ -16,7 +16,6 @@
 namespace kesh {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsContinuation(int c) { return c >= 0x80 && c <= 0xBF; }
 
 std::size_t Utf8Continuations(int lead) {

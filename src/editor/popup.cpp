@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "config/colours.h"
 #include "config/options.h"
 #include "core/breaks.h"
 #include "editor/editor.h"
@@ -12,15 +13,12 @@
 #include "os/console.h"
 #include "os/keyboard.h"
 #include "screen/box_drawing.h"
+#include "text/utf8.h"
 
 namespace kesh {
 namespace {
 
 constexpr char kArrowUp = 0x18, kArrowDown = 0x19, kTrack = static_cast<char>(0xB0), kThumb = static_cast<char>(0xDB);
-
-std::uint8_t Highlight(std::uint8_t colour) {
-  return static_cast<std::uint8_t>(((colour * 16) & 0x70) | ((colour / 16) & 7));
-}
 
 std::uint8_t WindowColour() {
   if (const unsigned colours = Options().HistWinColors; colours != 0) return static_cast<std::uint8_t>(colours);
@@ -47,8 +45,7 @@ std::string VisibleText(std::string_view text, int offset, int width) {
       ++i;
       continue;
     }
-    std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    len = std::min(len, text.size() - i);
+    const std::size_t len = std::min(Utf8SequenceLength(c), text.size() - i);
     put(text.substr(i, len));
     i += len;
   }
@@ -63,7 +60,7 @@ class Window {
       : askedTop_(top), askedLeft_(left), height_(height), width_(width), list_(list), title_(title), remove_(remove) {
     os::GetCursor(cursorRow_, cursorColumn_);
     colour_ = WindowColour();
-    highlight_ = Highlight(colour_);
+    highlight_ = SwappedColours(colour_);
     selected_ = std::clamp<std::size_t>(selected, 1, list.size()) - 1;
     Open();
   }

@@ -1,6 +1,5 @@
 // Reading dates, times and day counts, and the day-number arithmetic.
 #include <array>
-#include <cctype>
 #include <charconv>
 
 #include "core/messages.h"
@@ -11,8 +10,6 @@ namespace kesh {
 namespace {
 
 constexpr int kInvalidParameter = 87;
-
-bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // A small reader with the scanf rules the date fields use: numbers skip
 // leading white space, a one-character field skips white space and takes any
@@ -57,7 +54,7 @@ class FieldReader {
 
  private:
   void SkipBlanks() {
-    while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
   }
   static long Clamp(std::string_view digits) {
     long value = 0;

@@ -23,8 +23,6 @@ using ffind::State;
 constexpr std::size_t kMaxText = 127;
 constexpr std::size_t kMaxDrives = 31;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // The text of a /T or /X: in double quotes (to the closing quote) or the rest
 // of the switch group. pos moves past it.
 std::string TakeSearchText(std::string_view args, std::size_t& pos) {

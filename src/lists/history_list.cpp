@@ -20,8 +20,6 @@ namespace {
 
 constexpr std::size_t kPushdStackSize = 256;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // Removes the first entry; end is the position of the final empty entry.
 std::size_t DropFirst(StringList& list, std::size_t end) {
   const std::size_t first = ListNext(list, 0);

@@ -70,6 +70,29 @@ void StartWithDefaults() {
   options.BootDrive = TheShell().process.bootDrive;
 }
 
+// The first free number of the session: its segment is created in own.
+int NumberShellSegment(std::int64_t session, os::SharedMemory& own) {
+  int number = 0;
+  int created = os::kErrorAlreadyExists;
+  for (; number < 1000; ++number) {
+    created = os::CreateSharedMemory(ShellSegmentName(session, number), own, kRecordSize);
+    if (created != os::kErrorAlreadyExists) break;  // held by a running shell: the next number
+  }
+  if (created != 0) own = os::SharedMemory{};  // goes on without one; nothing is saved later
+  return number;
+}
+
+// A number taken for this shell before it started (a pipe child made by fork).
+struct Reserved {
+  os::SharedMemory segment;
+  int number = -1;
+};
+Reserved& ReservedNumber() {
+  static Reserved reserved;
+  return reserved;
+}
+bool gNumberHeldByParent = false;
+
 }  // namespace
 
 void AttachShellSegment() {
@@ -82,17 +105,33 @@ void AttachShellSegment() {
   // One creation lock for the numbering and the parent's record.
   os::SharedObjectsLock lock;
   int number = 0;
-  int created = os::kErrorAlreadyExists;
-  for (; number < 1000; ++number) {
-    created = os::CreateSharedMemory(ShellSegmentName(session, number), own, kRecordSize);
-    if (created != os::kErrorAlreadyExists) break;  // held by a running shell: the next number
+  gNumberHeldByParent = false;
+  if (Reserved& reserved = ReservedNumber(); reserved.number >= 0) {
+    own = std::move(reserved.segment);
+    number = reserved.number;
+    reserved = Reserved{};
+    gNumberHeldByParent = own.IsOpen();
+  } else {
+    number = NumberShellSegment(session, own);
   }
-  if (created != 0) own = os::SharedMemory{};  // goes on without one; nothing is saved later
-
   shell.inheritedOptions = number > 0 && Inherit(session, number - 1);
   if (!shell.inheritedOptions) StartWithDefaults();
   Options().ShellNumber = static_cast<std::uint16_t>(number);
 }
+
+ReservedShellNumber ReserveShellNumber() {
+  ReservedShellNumber out;
+  os::SharedObjectsLock lock;
+  out.number = NumberShellSegment(TheShell().process.sessionId, out.segment);
+  return out;
+}
+
+void AdoptShellNumber(ReservedShellNumber reserved) {
+  os::TakeOverSharedMemory(reserved.segment);
+  ReservedNumber() = Reserved{std::move(reserved.segment), reserved.number};
+}
+
+bool ShellNumberHeldByParent() { return gNumberHeldByParent && OwnSegment().IsOpen(); }
 
 void SaveShellSegment() {
   os::SharedMemory& own = OwnSegment();
@@ -101,6 +140,9 @@ void SaveShellSegment() {
   SaveDisabled(own.base);
 }
 
-void ReleaseShellSegment(bool processEnding) { os::CloseSharedMemory(OwnSegment(), processEnding); }
+void ReleaseShellSegment(bool processEnding) {
+  gNumberHeldByParent = false;
+  os::CloseSharedMemory(OwnSegment(), processEnding);
+}
 
 }  // namespace kesh

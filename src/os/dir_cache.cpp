@@ -2,10 +2,14 @@
 #include "os/dir_cache.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -60,19 +64,36 @@ void BuildIndex(ListingData& listing) {
   std::sort(listing.index.begin(), listing.index.end());
 }
 
-// From the directory itself; a large listing is kept for the next shell too.
-bool ReadListing(const std::string& dir, const struct stat& st, Listing& out) {
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return false;
+constexpr int kDirectoryFlags = O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC;
+
+// The names of the open directory, "." and ".." left out. Read straight in
+// large blocks: the C library's directory stream would ask for the
+// directory's status once more before its first read.
+bool ReadNames(int fd, std::string& names) {
+  alignas(dirent64) std::array<char, 32768> block;
+  for (;;) {
+    const ssize_t got = ::getdents64(fd, block.data(), block.size());
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const dirent64*>(block.data() + at);
+      at += e->d_reclen;
+      const std::string_view n(e->d_name);
+      if (n == "." || n == "..") continue;
+      names.append(n);
+      names.push_back('\0');
+    }
+  }
+}
+
+// From the open directory itself; a large listing is kept for the next shell too.
+bool ReadListingFrom(int fd, const std::string& dir, const struct stat& st, Listing& out) {
   out.stored = StoredListing{};
   out.read.names.clear();
-  while (const dirent* e = ::readdir(d)) {
-    const std::string_view n(e->d_name);
-    if (n == "." || n == "..") continue;
-    out.read.names.append(n);
-    out.read.names.push_back('\0');
-  }
-  ::closedir(d);
+  if (!ReadNames(fd, out.read.names)) return false;
   out.modified = st.st_mtim;
   ::clock_gettime(CLOCK_REALTIME, &out.readAt);
   out.read.index.clear();
@@ -86,13 +107,38 @@ bool ReadListing(const std::string& dir, const struct stat& st, Listing& out) {
   return true;
 }
 
-bool LoadListing(const std::string& dir, const struct stat& st, Listing& out) {
+bool ReadListing(const std::string& dir, const struct stat& st, Listing& out) {
+  const int fd = ::open(dir.c_str(), kDirectoryFlags);
+  if (fd < 0) return false;
+  const bool read = ReadListingFrom(fd, dir, st, out);
+  ::close(fd);
+  return read;
+}
+
+// From the store or the directory; fd is the directory opened already, or -1.
+bool LoadListing(const std::string& dir, const struct stat& st, Listing& out, int fd) {
   if (IsLargeDirectory(st) && LoadStoredListing(dir, st, out.stored)) {
     out.modified = st.st_mtim;
     ::clock_gettime(CLOCK_REALTIME, &out.readAt);  // the store keeps only settled listings
     return true;
   }
-  return ReadListing(dir, st, out);
+  return fd >= 0 ? ReadListingFrom(fd, dir, st, out) : ReadListing(dir, st, out);
+}
+
+// The status of a directory this process holds no listing of, taken from the
+// directory opened for reading (one call fewer than asking first): fd is left
+// open for LoadListing, or -1 when the directory could be stat'ed but not
+// opened. False when there is no such directory.
+bool OpenUnlistedDirectory(const std::string& dir, struct stat& st, int& fd) {
+  fd = ::open(dir.c_str(), kDirectoryFlags);
+  if (fd >= 0) {
+    if (::fstat(fd, &st) == 0) return true;
+    ::close(fd);
+    fd = -1;
+    return false;
+  }
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);  // there, but not for reading
 }
 
 bool Exists(const std::string& path) {
@@ -188,31 +234,38 @@ std::optional<ScopedAnswer> LookUpInCachedListing(const std::string& dir, std::s
   return ScopedAnswer{Search(listing, name, true)};
 }
 
-CaseVariant FindCaseVariant(const std::string& dir, std::string_view name) {
+CaseVariant FindCaseVariant(const std::string& dir, std::string_view name, bool exactOk) {
   const std::string base = dir.empty() ? "/" : dir;
   const std::string prefix = base.back() == '/' ? base : base + "/";
   auto& cache = Cache();
   auto it = cache.find(base);
   if (gScopeDepth > 0 && it != cache.end() && it->second.checkedInScope == gScopeSerial)
-    return {true, Search(it->second, name)};
+    return {true, Search(it->second, name, exactOk)};
   struct stat st;
-  if (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  int fd = -1;
+  if (it == cache.end()) {
+    if (!OpenUnlistedDirectory(base, st, fd)) return {};
+  } else if (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return {};
+  }
   CaseVariant result{true, std::nullopt};
   const bool fresh = it != cache.end() && it->second.modified.tv_sec == st.st_mtim.tv_sec &&
                      it->second.modified.tv_nsec == st.st_mtim.tv_nsec;
   if (!fresh) {
     if (cache.size() >= kCacheLimit) cache.clear();
     Listing listing;
-    if (!LoadListing(base, st, listing)) return result;
+    const bool loaded = LoadListing(base, st, listing, fd);
+    if (fd >= 0) ::close(fd);
+    if (!loaded) return result;
     it = cache.insert_or_assign(base, std::move(listing)).first;
   }
   if (gScopeDepth > 0) it->second.checkedInScope = gScopeSerial;
   // A cached answer is confirmed on disk; a stale one is read again once.
-  if (auto found = Search(it->second, name)) {
+  if (auto found = Search(it->second, name, exactOk)) {
     if (Exists(prefix + *found)) {
       result.name = found;
     } else if (ReadListing(base, st, it->second)) {
-      if (auto again = Search(it->second, name); again && Exists(prefix + *again)) result.name = again;
+      if (auto again = Search(it->second, name, exactOk); again && Exists(prefix + *again)) result.name = again;
     }
   }
   return result;

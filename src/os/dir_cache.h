@@ -14,13 +14,15 @@ namespace kesh::os {
 // case: the exact name first, else the first such entry in byte order.
 std::optional<std::string> FindNameIgnoringCase(const std::string& dir, std::string_view name);
 
-// The entry of dir that equals name only without regard to case (the exact
-// name is not looked at); directoryExists is false when dir is no directory.
+// The entry of dir that equals name without regard to case, the first such in
+// byte order (the exact name gets no preference unless exactOk, when it wins
+// as FindNameIgnoringCase's does); directoryExists is false when dir is no
+// directory. The listing is read when the one held is missing or stale.
 struct CaseVariant {
   bool directoryExists = false;
   std::optional<std::string> name;
 };
-CaseVariant FindCaseVariant(const std::string& dir, std::string_view name);
+CaseVariant FindCaseVariant(const std::string& dir, std::string_view name, bool exactOk = false);
 
 // While a ListingScope lives (scopes nest), a directory checked against the
 // disk once is not checked again, and a name its listing lacks is known to be

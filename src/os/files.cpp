@@ -300,4 +300,10 @@ bool IsDirectory(std::string_view name) { return S_ISDIR(TypeOf(name)); }
 
 bool IsRegularFile(std::string_view name) { return S_ISREG(TypeOf(name)); }
 
+bool IsListedRegularFile(std::string_view name) {
+  struct stat st;
+  const std::optional<std::string> host = name.empty() ? std::nullopt : ListedHostPath(name);
+  return host && ::stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace kesh::os

@@ -94,6 +94,8 @@ bool PathExists(std::string_view name);
 bool IsDirectory(std::string_view name);
 // A plain file: no directory, FIFO or device (opening a FIFO waits for a writer).
 bool IsRegularFile(std::string_view name);
+// IsRegularFile looked up through the directory's listing (see ListedHostPath).
+bool IsListedRegularFile(std::string_view name);
 
 // What a name stands for in a copy: a device ("CON", "NUL", "PRN", "\DEV\x",
 // a host character or block device), a pipe ("\PIPE\x", a FIFO or socket) or

@@ -1,4 +1,5 @@
 #include "os/listing_store.h"
+#include "os/process_info.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -57,7 +58,9 @@ int OpenStore(bool create) {
     std::swap(dir.fd, next.fd);
   }
   struct stat st {};
-  if (dir.fd < 0 || ::fstat(dir.fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) return -1;
+  if (dir.fd < 0 || ::fstat(dir.fd, &st) != 0 || st.st_uid != static_cast<uid_t>(EffectiveUserId()) ||
+      (st.st_mode & 077) != 0)
+    return -1;
   return std::exchange(dir.fd, -1);
 }
 
@@ -82,7 +85,8 @@ std::string Header(const std::string& dir, const struct stat& st) {
 }
 
 bool OwnedPrivately(int fd, struct stat& st) {
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == static_cast<uid_t>(EffectiveUserId()) &&
+         (st.st_mode & 022) == 0;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // and puts it behind the handle's number. The name is removed then (or when
 // the handle closes unconnected); a name left by a shell that died is met by
 // a refused connection and made afresh.
+#include "os/process_info.h"
 #include "os/named_pipe.h"
 
 #include <cerrno>
@@ -49,7 +50,8 @@ bool AddressFor(const std::string& path, sockaddr_un& address) {
 bool PeerIsUser(int fd) {
   ucred peer{};
   socklen_t size = sizeof peer;
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+         peer.uid == static_cast<uid_t>(EffectiveUserId());
 }
 
 // Connects without waiting: the descriptor, or -1 with errno set.
@@ -162,5 +164,7 @@ void ReleasePipeName(Handle h) {
 }
 
 void ForgetNamedPipesOfParent() { Listeners().clear(); }
+
+bool NamedPipesWaiting() { return !Listeners().empty(); }
 
 }  // namespace kesh::os

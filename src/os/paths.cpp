@@ -17,6 +17,7 @@
 #include "os/errors.h"
 #include "os/host_file.h"
 #include "os/path_env.h"
+#include "os/process_info.h"
 #include "os/volume.h"
 #include "text/ascii.h"
 
@@ -37,7 +38,27 @@ bool ValidLetter(char drive) {
   return d >= 'A' && d <= 'Z';
 }
 
-std::string NormalRoot(std::string root) {
+// An absolute path without "." or ".." components or doubled slashes.
+bool PlainAbsolute(std::string_view path) {
+  if (path.empty() || path[0] != '/') return false;
+  for (std::size_t at = 0; at < path.size();) {
+    const std::size_t next = std::min(path.find('/', at + 1), path.size());
+    const std::string_view part = path.substr(at + 1, next - at - 1);
+    if ((part.empty() && next < path.size()) || part == "." || part == "..") return false;
+    at = next;
+  }
+  return true;
+}
+
+// A drive's root with every link resolved. The working directory is such a
+// path already: a root that is it or one of the directories above it, spelled
+// plainly, needs no lookup (the usual case: the shell starts on its drive).
+std::string NormalRoot(std::string root, const std::string& workingDirectory) {
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  if (root == "/") return root;
+  const bool aboveWorking = workingDirectory.compare(0, root.size(), root) == 0 &&
+                            (workingDirectory.size() == root.size() || workingDirectory[root.size()] == '/');
+  if (aboveWorking && PlainAbsolute(root)) return root;
   if (char* real = ::realpath(root.c_str(), nullptr)) {
     root = real;
     std::free(real);
@@ -73,6 +94,7 @@ std::string WorkingDirectory() {
 Drives LoadDrives() {
   Drives d;
   d.root[Index('C')] = "/";
+  const std::string here = WorkingDirectory();
   if (const char* setting = std::getenv("KESH_DRIVES")) {
     std::string_view rest(setting);
     while (!rest.empty()) {
@@ -80,7 +102,7 @@ Drives LoadDrives() {
       const std::string_view item = rest.substr(0, end);
       rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
       if (item.size() >= 3 && ValidLetter(item[0]) && item[1] == '=')
-        d.root[Index(item[0])] = NormalRoot(std::string(item.substr(2)));
+        d.root[Index(item[0])] = NormalRoot(std::string(item.substr(2)), here);
     }
   }
   // Every host path has a drive: when none has the host root as its root
@@ -97,7 +119,6 @@ Drives LoadDrives() {
   }
   for (auto& c : d.cwd) c = "\\";
   // The current drive is the one whose root holds the working directory most closely.
-  const std::string here = WorkingDirectory();
   std::size_t best = 0;
   bool found = false;
   for (std::size_t i = 0; i < 26; ++i) {
@@ -209,7 +230,10 @@ HostLookup LookUpIn(const ResolvedDirectory& dir, const std::string& name) {
 // whole, then with only the last name looked up, and only then name by name:
 // the usual cases cost one or two calls instead of one per directory.
 // exactMissing: the caller asked the system for the exact spelling already.
-HostLookup LookUpHost(char drive, const std::vector<std::string>& parts, bool exactMissing = false) {
+// listFirst: the last name is looked for in its directory's listing (read
+// once, exact spelling first), not by its exact spelling first.
+HostLookup LookUpHost(char drive, const std::vector<std::string>& parts, bool exactMissing = false,
+                      bool listFirst = false) {
   const std::string root = DriveRoot(drive);
   if (root.empty()) return {};
   std::string exact = JoinHost(root, parts, parts.size());
@@ -233,8 +257,8 @@ HostLookup LookUpHost(char drive, const std::vector<std::string>& parts, bool ex
     if (!cached->name) return {std::move(exact), false};
     return {Child(parent, *cached->name), true};
   }
-  if (!exactMissing && LinkExists(exact)) return {std::move(exact), true};
-  if (const CaseVariant last = FindCaseVariant(parent, parts.back()); last.directoryExists) {
+  if (!exactMissing && !listFirst && LinkExists(exact)) return {std::move(exact), true};
+  if (const CaseVariant last = FindCaseVariant(parent, parts.back(), listFirst); last.directoryExists) {
     RememberDirectory(parent, {parent, true});
     if (!last.name) return {std::move(exact), false};
     return {Child(parent, *last.name), true};
@@ -243,8 +267,10 @@ HostLookup LookUpHost(char drive, const std::vector<std::string>& parts, bool ex
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     std::string actual = parts[i];
     if (dir.exists) {
-      if (auto found = FindNameIgnoringCase(dir.path, parts[i]))
-        actual = *found;
+      std::optional<ScopedAnswer> known = LookUpInScope(dir.path, parts[i]);
+      if (!known) known = ScopedAnswer{FindNameIgnoringCase(dir.path, parts[i])};
+      if (known->name)
+        actual = *known->name;
       else
         dir.exists = false;  // below a missing name nothing can exist
     }
@@ -327,7 +353,7 @@ std::string DriveRoot(char drive) { return DriveExists(drive) ? TheDrives().root
 bool CurrentDirectoryIsSafe() {
   struct stat st {};
   if (::stat(".", &st) != 0) return false;
-  static const uid_t self = ::geteuid();  // a shell never changes its user
+  const auto self = static_cast<uid_t>(EffectiveUserId());
   const bool owner = st.st_uid == self || st.st_uid == 0;
   return owner && !(st.st_mode & (S_IWGRP | S_IWOTH));
 }
@@ -400,6 +426,13 @@ EntryLookup LookUpEntry(const std::string& hostDirectory, const std::string& nam
 std::optional<std::string> CaseVariantHostPath(std::string_view name) {
   const SplitName split = Split(name);
   HostLookup found = LookUpHost(split.drive, FullComponents(split.drive, split.rest), true);
+  if (!found.exists) return std::nullopt;
+  return std::move(found.path);
+}
+
+std::optional<std::string> ListedHostPath(std::string_view name) {
+  const SplitName split = Split(name);
+  HostLookup found = LookUpHost(split.drive, FullComponents(split.drive, split.rest), false, true);
   if (!found.exists) return std::nullopt;
   return std::move(found.path);
 }

@@ -38,6 +38,11 @@ std::optional<std::string> ExistingHostPath(std::string_view name);
 // The host path of name spelled exactly as typed, without any lookup ("" for
 // a drive that does not exist): what to ask the system first.
 std::string ExactHostPath(std::string_view name);
+// ExistingHostPath found through the listing of the name's directory (read
+// once a listing scope, the exact spelling preferred) instead of by asking
+// for the exact spelling first: for a name in a directory that is listed
+// anyway, where asking first would only add a call.
+std::optional<std::string> ListedHostPath(std::string_view name);
 // ExistingHostPath for a name whose exact spelling the system has just
 // reported missing: only the case-insensitive lookup is left to do.
 std::optional<std::string> CaseVariantHostPath(std::string_view name);

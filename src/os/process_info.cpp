@@ -1,9 +1,11 @@
 #include "os/process_info.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <pthread.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,6 +28,15 @@ std::int64_t OwnProcessId() {
     if (!registered) return ::getpid();
   }
   return gOwnId;
+}
+
+unsigned EffectiveUserId() {
+  static const unsigned user = [] {
+    errno = 0;
+    const unsigned long fromStart = ::getauxval(AT_EUID);
+    return errno == 0 ? static_cast<unsigned>(fromStart) : static_cast<unsigned>(::geteuid());
+  }();
+  return user;
 }
 
 ProcessInfo ReadProcessInfo() {

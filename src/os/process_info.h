@@ -24,6 +24,9 @@ ProcessInfo ReadProcessInfo();
 // This process's id, asked of the system once (and again in a forked copy):
 // the lock and segment code asks for it at every step.
 std::int64_t OwnProcessId();
+// This process's effective user id: it never changes its user, and the
+// system hands the id over with the program, so asking costs no call.
+unsigned EffectiveUserId();
 // Full shell name of the running program file.
 std::string ProgramPath();
 

@@ -1,5 +1,6 @@
 // Temporary files renamed over their targets, and directory locks.
 #include "os/replace_file.h"
+#include "os/process_info.h"
 
 #include <algorithm>
 #include <atomic>
@@ -222,13 +223,15 @@ void ForgetPendingTemporaries() {
   Pending().clear();
 }
 
+bool TemporariesPending() { return !Pending().empty(); }
+
 void RemoveStaleTemporaries(std::string_view target) {
   const std::string host = HostPath(target);
   if (host.empty()) return;
   const std::string directory = DirectoryOf(host);
   DIR* d = ::opendir(directory.c_str());
   if (!d) return;
-  const uid_t me = ::geteuid();
+  const uid_t me = static_cast<uid_t>(EffectiveUserId());
   while (const dirent* de = ::readdir(d)) {
     const std::string_view name = de->d_name;
     if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) continue;

@@ -179,14 +179,23 @@ void CloseSharedMemory(SharedMemory& segment, bool processEnding) {
   }
   // A forked copy shares the holder's lock: closing its descriptor must not
   // count as the holder's last close.
+  bool removed = false;
   if (segment.holder == OwnProcessId()) {
     CreationLock lock;
     if (const std::string path = HostObjectPath(segment.name);
         ::flock(segment.fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(segment, path))
-      ::unlink(path.c_str());
+      removed = ::unlink(path.c_str()) == 0;
   }
-  ::close(segment.fd);
+  // The last holder of a removed object may leave its descriptor to the end
+  // of the process: nobody can open the object any more. A hold on an object
+  // others still hold is let go now, so that their last close finds itself
+  // alone.
+  if (!removed || !processEnding) ::close(segment.fd);
   segment = SharedMemory{};
+}
+
+void TakeOverSharedMemory(SharedMemory& segment) {
+  if (segment.IsOpen()) segment.holder = OwnProcessId();
 }
 
 void DropSharedMemoryName(const SharedMemory& segment) {

@@ -26,11 +26,7 @@ char ObjectNameChar(char c) {
   return '_';
 }
 
-// The process never changes its user, so the user id is asked for once.
-uid_t EffectiveUser() {
-  static const uid_t user = ::geteuid();
-  return user;
-}
+uid_t EffectiveUser() { return static_cast<uid_t>(EffectiveUserId()); }
 
 std::string UserPrefix() {
   std::string prefix = "kesh." + std::to_string(EffectiveUser());

@@ -163,12 +163,17 @@ void InstallFatal(int sig) {
 
 void InstallSignalHandlers() {
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) Route(sig, OnSignal);
-  for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) Route(sig, SIG_IGN);
   IgnoreWriteSignals();
   detail::InstallBusErrorGuard();  // passes any other bus error on as a crash
-  // Window sizes and terminal modes exist only with a terminal: a shell
-  // without one (a pipe's side, a script's) has nothing to resize or restore.
-  if ((ConsoleOpened() && ConsoleIsTerminal()) || StandardHandleIsConsole(0)) InstallTerminalSignalHandlers();
+  // Window sizes, terminal modes and the terminal's job-control stops exist
+  // only with a terminal: a shell without one (no terminal on its handles and
+  // no controlling terminal to open: a pipe's side under a service, a cron
+  // job's script) has nothing to resize or restore and nothing stops it, and
+  // the programs it starts then need no ignored signal set back.
+  if (ConsoleIsTerminal() || StandardHandleIsConsole(0)) {
+    for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) Route(sig, SIG_IGN);
+    InstallTerminalSignalHandlers();
+  }
 }
 
 void InstallTerminalSignalHandlers() {

@@ -1,6 +1,9 @@
 // WorkerPool: helper threads over one queue.
 #include "os/worker_pool.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -9,20 +12,23 @@
 namespace kesh::os {
 
 std::size_t WorkerPool::UsefulThreads(std::size_t limit) {
-  static const std::size_t processors = UsableProcessors();
+  const std::size_t processors = WorkerThreads();
   return processors < 2 ? 0 : std::min(limit, processors);
 }
 
 WorkerPool::WorkerPool(std::size_t threads) {
-  WithSignalsBlocked([&] {
-    for (std::size_t i = 0; i < threads; ++i) {
-      try {
-        threads_.emplace_back([this] { Serve(); });
-      } catch (const std::system_error&) {
-        break;  // fewer helpers, or none: Post runs the work itself
-      }
+  // The helpers inherit a fully blocked mask; this thread's own comes back.
+  sigset_t all, saved;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &saved);
+  for (std::size_t i = 0; i < threads; ++i) {
+    try {
+      threads_.emplace_back([this] { Serve(); });
+    } catch (const std::system_error&) {
+      break;  // fewer helpers, or none: Post runs the work itself
     }
-  });
+  }
+  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
 WorkerPool::~WorkerPool() {

@@ -1,8 +1,11 @@
 // The parsed form of the command at the front of a line.
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "config/options.h"
 #include "core/parse_command.h"
+#include "core/scanner.h"
 #include "core/shell.h"
 #include "expand/expand.h"
 #include "lists/lists.h"
@@ -115,6 +118,51 @@ TEST(ParseCommand, AnAmpersandFromAVariableSplitsTheCommand) {
   EXPECT_EQ(RestOf(line, *parsed), " echo b");
   line = saved;
   SetEnvVar("KT_AMP", "");
+}
+
+// A line with nothing the command-end scan reacts to is split without it;
+// every split must still be the scan's, text and all, with and without
+// groups, single quotes and another escape character.
+TEST(SplitCommand, EndsWhereTheQuoteAwareScanEnds) {
+  std::mt19937 random(7);
+  const std::string_view alphabet = "ab %=+^&|\"()'<>[]~";
+  SessionOptions& options = Options();
+  const char savedEscape = options.EscapeChar;
+  for (const char escape : {'^', '~'}) {
+    options.EscapeChar = escape;
+    for (const bool singleQuotes : {false, true}) {
+      const SingleQuotesScope quoting(singleQuotes);
+      for (const bool groups : {false, true}) {
+        for (int n = 0; n < 3000; ++n) {
+          std::string line(random() % 10, ' ');
+          for (char& c : line) c = alphabet[random() % alphabet.size()];
+          std::string scanned = line;
+          const long expected = FindUnquoted(scanned, "", groups ? "`\"(" : "`\"");
+          std::string split = line;
+          const auto found = SplitCommand(split, groups);
+          ASSERT_TRUE(found) << line;
+          ASSERT_EQ(static_cast<long>(found->end), expected) << '"' << line << '"';
+          ASSERT_EQ(split, scanned) << '"' << line << '"';
+          // The parse takes the same redirections out of the same command.
+          // (A line that begins with "(" groups, whatever the command.)
+          std::string parsedLine = line, command = line;
+          const auto parsed = ParseCommand(parsedLine, groups ? EntryOf("IF") : nullptr);
+          const bool grouped = groups || (!line.empty() && line[0] == '(');
+          command.resize(static_cast<std::size_t>(FindUnquoted(command, "", grouped ? "`\"(" : "`\"")));
+          std::vector<Redirection> redirections;
+          const bool readable = TakeRedirections(command, redirections);
+          ASSERT_TRUE(parsed) << line;
+          ASSERT_EQ(parsed->redirectionsUnreadable, !groups && !readable) << '"' << line << '"';
+          if (!groups) {
+            ASSERT_EQ(parsed->redirections.size(), redirections.size()) << '"' << line << '"';
+            for (std::size_t k = 0; k < redirections.size(); ++k)
+              ASSERT_EQ(Describe(parsed->redirections[k]), Describe(redirections[k])) << '"' << line << '"';
+          }
+        }
+      }
+    }
+  }
+  options.EscapeChar = savedEscape;
 }
 
 }  // namespace

@@ -118,22 +118,24 @@ TEST(ArgumentAt, RulesComeFromTheCallerNotTheSession) {
 }
 
 // Plain words are split without the quote-aware scan; every split must still
-// end where that scan ends (PeekUnquoted: with no "%" nothing is rewritten),
-// also where the rules' switch character is not the shell's.
+// end where that scan ends and leave the text as it would ("%=" and "%+"
+// rewritten), also where the rules' switch character is not the shell's.
 TEST(NextArgument, EndsWhereTheQuoteAwareScanEnds) {
   std::mt19937 random(5);
-  const std::string_view alphabet = "ab/ ,\t\"`[]()^&|'-";
+  const std::string_view alphabet = "ab/ ,\t\"`[]()^&|'-%=+";
   for (const ArgumentRules rules : {ArgumentRules{}, ArgumentRules{'\xFF', false, true}, ArgumentRules{'-', true}}) {
     std::string delimiters = std::string(" \t") + (rules.commaDelimits ? "," : "") + rules.switchChar;
-    for (int n = 0; n < 3000; ++n) {
+    for (int n = 0; n < 4000; ++n) {
       std::string text(random() % 12, ' ');
       for (char& c : text) c = alphabet[random() % alphabet.size()];
       const std::string original = text;
       std::size_t from = 0, start = 0, end = 0;
+      std::string before = text;
       while (NextArgument(text, from, rules, start, end)) {
-        const std::size_t scan = original[start] == rules.switchChar ? start + 1 : start;
-        const long expected = PeekUnquoted(original, delimiters, rules.brackets ? "`\"[" : "`\"", scan);
+        const std::size_t scan = before[start] == rules.switchChar ? start + 1 : start;
+        const long expected = FindUnquoted(before, delimiters, rules.brackets ? "`\"[" : "`\"", scan);
         ASSERT_EQ(static_cast<long>(end), expected) << '"' << original << "\" from " << start;
+        ASSERT_EQ(text, before) << '"' << original << '"';
         if (end == text.size()) break;
       }
     }

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "config/options.h"
 #include "editor/popup.h"
+#include "lists/options_guard.h"
 #include "os/console.h"
 #include "os/terminal.h"
 
@@ -54,21 +56,23 @@ std::map<std::pair<int, int>, int> CharactersPerCell(const std::string& bytes) {
   return counts;
 }
 
-TEST(PopupListTest, OpeningSendsEachCellOnceAndClosingPutsTheScreenBack) {
+// What the console is sent while a popup of twelve entries opens at (2, 10)
+// with entry 3 highlighted and Enter chooses it, on a blank screen. More
+// entries than rows (a scroll bar over the right side) and a title over the
+// top side: the layers overlap.
+std::string PopupBytes() {
   std::FILE* sink = std::tmpfile();
-  ASSERT_NE(sink, nullptr);
+  EXPECT_NE(sink, nullptr);
+  if (sink == nullptr) return {};
   os::SetConsoleOutputFd(::fileno(sink));
   os::ConsoleWrite("\x1b[0m\x1b[2J\x1b[H");
   const long start = ::lseek(::fileno(sink), 0, SEEK_END);
 
-  // Enter chooses the entry highlighted first.
   int keys[2];
-  ASSERT_EQ(::pipe(keys), 0);
-  ASSERT_EQ(::write(keys[1], "\r", 1), 1);
+  EXPECT_EQ(::pipe(keys), 0);
+  EXPECT_EQ(::write(keys[1], "\r", 1), 1);
   const int savedInput = ::dup(0);
   ::dup2(keys[0], 0);
-  // More entries than rows (a scroll bar over the right side) and a title
-  // over the top side: the layers overlap.
   std::vector<std::string> texts;
   for (int i = 1; i <= 12; ++i) texts.push_back("entry " + std::to_string(i));
   std::vector<std::string_view> views(texts.begin(), texts.end());
@@ -76,20 +80,52 @@ TEST(PopupListTest, OpeningSendsEachCellOnceAndClosingPutsTheScreenBack) {
   ::dup2(savedInput, 0);
   for (int fd : {savedInput, keys[0], keys[1]}) ::close(fd);
 
-  ASSERT_TRUE(choice.has_value());
-  EXPECT_EQ(*choice, "entry 3");
+  EXPECT_EQ(choice.value_or("nothing"), "entry 3");
   std::string bytes(static_cast<std::size_t>(::lseek(::fileno(sink), 0, SEEK_END) - start), '\0');
-  ASSERT_EQ(::pread(::fileno(sink), bytes.data(), bytes.size(), start), static_cast<ssize_t>(bytes.size()));
+  EXPECT_EQ(::pread(::fileno(sink), bytes.data(), bytes.size(), start), static_cast<ssize_t>(bytes.size()));
   os::SetConsoleOutputFd(-1);  // later output goes nowhere, never to a reused descriptor
   std::fclose(sink);
+  return bytes;
+}
 
-  const auto counts = CharactersPerCell(bytes);
+// The colour sequence in force where text is first sent.
+std::string ColourOf(const std::string& bytes, std::string_view text) {
+  const std::size_t at = bytes.find(text);
+  const std::size_t sgr = bytes.rfind("\x1b[0;", at);
+  if (at == std::string::npos || sgr == std::string::npos) return "not sent";
+  return bytes.substr(sgr, bytes.find('m', sgr) + 1 - sgr);
+}
+
+TEST(PopupListTest, OpeningSendsEachCellOnceAndClosingPutsTheScreenBack) {
+  const auto counts = CharactersPerCell(PopupBytes());
   // The frame from (2, 10) to (9, 41) and its shadow: the row below from
   // column 12 and the two columns to the right from row 3. The screen was
   // blank, so closing erases and writes no characters.
   EXPECT_EQ(counts.size(), static_cast<std::size_t>(8 * 32 + 30 + 8 * 2));
   for (const auto& [cell, count] : counts) EXPECT_EQ(count, 1) << "row " << cell.first << " column " << cell.second;
   EXPECT_EQ(os::ReadCell(2, 10).ch, " ");  // put back
+}
+
+class PopupColours : public RestoresOptions {};
+
+// The highlighted entry is the window's colours swapped; where that would be
+// black on black (a dark grey or blinking black window) it is black on white.
+TEST_F(PopupColours, HighlightIsTheWindowColourSwappedNeverBlackOnBlack) {
+  const struct {
+    std::uint16_t window;
+    const char* entry;
+    const char* highlight;
+  } cases[] = {
+      {0x1F, "\x1b[0;37;44;1m", "\x1b[0;34;47m"},  // bright white on blue: blue on white
+      {0x08, "\x1b[0;30;40;1m", "\x1b[0;30;47m"},  // dark grey on black
+      {0x80, "\x1b[0;30;40;5m", "\x1b[0;30;47m"},  // blinking black on black
+  };
+  for (const auto& c : cases) {
+    Options().HistWinColors = c.window;
+    const std::string bytes = PopupBytes();
+    EXPECT_EQ(ColourOf(bytes, "entry 2"), c.entry) << "window " << c.window;
+    EXPECT_EQ(ColourOf(bytes, "entry 3"), c.highlight) << "window " << c.window;
+  }
 }
 
 }  // namespace
