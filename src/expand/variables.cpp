@@ -130,10 +130,14 @@ int VariableExpander::Run() {
       lastPercent = percent;
       repeats = 0;
     }
-    text_.erase(percent, 1);
-    if (percent + 1 == end) return 0;  // a "%" at the end of the command just goes
-    const char c = text_[percent];
+    // The "%" stays until the reference is replaced with it, in one move.
+    if (percent + 1 == end) {  // a "%" at the end of the command just goes
+      text_.erase(percent, 1);
+      return 0;
+    }
+    const char c = text_[percent + 1];
     if (c == '%') {  // "%%" leaves one "%"
+      text_.erase(percent, 1);
       scan = percent + 1;
       end = CommandEnd(found);
       continue;
@@ -141,16 +145,21 @@ int VariableExpander::Run() {
     std::size_t length = 0;
     std::optional<std::string> value;
     const bool bracketed = c == '@' || c == '[';
-    const int r = bracketed ? Bracketed(percent, end - 1, length, value) : Plain(percent, length, value);
-    if (r != 0) return r;
+    const int r = bracketed ? Bracketed(percent + 1, end, length, value) : Plain(percent + 1, length, value);
+    if (r != 0) {
+      text_.erase(percent, 1);
+      return r;
+    }
     if (length == 0) {  // no name: the "%" stays as text
-      text_.insert(percent, 1, '%');
       scan = percent + 1;
       continue;
     }
     const std::string_view inserted = value ? std::string_view(*value) : std::string_view();
-    if (text_.size() - length + inserted.size() > limit_) return ReportError(kCommandLineTooLong);
-    text_.replace(percent, length, inserted);
+    if (text_.size() - 1 - length + inserted.size() > limit_) {
+      text_.erase(percent, 1);
+      return ReportError(kCommandLineTooLong);
+    }
+    text_.replace(percent, length + 1, inserted);
     if (commandLine_ && InsideFirstWord(percent)) {
       if (const int a = ExpandAliases(text_, limit_)) return a;
       firstWordEnd_ = std::string::npos;
@@ -171,7 +180,11 @@ int VariableExpander::Run() {
 bool VariableExpander::HoldsSplitCharacters(std::size_t first, std::size_t last) const {
   const SplitCharacters& kinds = splitCharacter_;
   const char* const end = text_.data() + last;
-  for (const char* p = text_.data() + first; p < end; ++p) {
+  const char* p = text_.data() + first;
+  const auto kind = [&kinds](const char* at) { return kinds[static_cast<unsigned char>(*at)]; };
+  // Most text holds none of them: four characters at a time past such runs.
+  while (end - p >= 4 && (kind(p) | kind(p + 1) | kind(p + 2) | kind(p + 3)) == kNotSplit) p += 4;
+  for (; p < end; ++p) {
     const std::uint8_t kind = kinds[static_cast<unsigned char>(*p)];
     if (kind == kNotSplit) continue;
     if (kind == kSplit || (p + 1 < end && (p[1] == '+' || p[1] == '='))) return true;

@@ -206,6 +206,8 @@ void ForgetSignalsOfParent() {
   gKernelBlocked = 0;
 }
 
+void NoteInheritedIgnores() { InheritedIgnored(); }
+
 void SignalsIgnoredNow(sigset_t& out) {
   sigemptyset(&out);
   const std::optional<std::uint64_t> inherited = InheritedIgnored();
