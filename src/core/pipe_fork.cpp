@@ -42,10 +42,11 @@ void RunForkedPipeChild(const std::vector<std::string>& arguments, const std::ve
   try {
     // What StartProcess would hand the shell's program file.
     std::vector<std::string> environment = ChildEnvironment();
+    const SessionOptions parentOptions = Options();
     ForgetParentState();
     os::ForgetParentResources(keepHandles);
     AdoptPipeSegment(std::move(segment));
-    AdoptShellNumber(std::move(number));
+    AdoptShellNumber(std::move(number), parentOptions);
     std::vector<char*> argv, envp;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
