@@ -6,7 +6,10 @@
   DIR /S /B over 50000 files against  find -printf
   DIR /O:N /B                against  ls -1      (sorting; goal: not slower)
 
-    python3 bench/dir_listing.py build/kesh [rounds]
+    python3 bench/dir_listing.py build/kesh [rounds] [older-kesh]
+
+With an older build named too, each of its DIR rows runs in the same rounds
+and is shown beside the new one (old/new), so both meet the same load.
 
 Every command writes to /dev/null; the trees are built once in a temporary
 directory (on the file system of $TMPDIR).
@@ -48,6 +51,7 @@ def build(tmp):
 def main():
     kesh = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/kesh")
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+    older = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
     namespace = "bench" + str(os.getpid())
     ls, find = shutil.which("ls"), shutil.which("find")
     pairs = [
@@ -70,12 +74,18 @@ def main():
                 for name, a, peer, b in pairs:
                     samples.setdefault(name, []).append(time_once(a, env, tmp))
                     samples.setdefault(peer, []).append(time_once(b, env, tmp))
+                    if older:
+                        samples.setdefault("old " + name, []).append(time_once([older] + a[1:], env, tmp))
     finally:
         remove_namespace(namespace)
     print(f"DIR against the listing tools, median of {rounds} interleaved runs:")
     for name, _, peer, _ in pairs:
         mine, theirs = statistics.median(samples[name]) * 1000, statistics.median(samples[peer]) * 1000
-        print(f"  {name:12s} {mine:8.1f} ms   {peer:13s} {theirs:8.1f} ms   ratio {mine / theirs:.2f}")
+        line = f"  {name:12s} {mine:8.1f} ms   {peer:13s} {theirs:8.1f} ms   ratio {mine / theirs:.2f}"
+        if older:
+            old = statistics.median(samples["old " + name]) * 1000
+            line += f"   older build {old:8.1f} ms (ratio {old / theirs:.2f}, old/new {old / mine:.2f})"
+        print(line)
 
 
 if __name__ == "__main__":

@@ -73,8 +73,13 @@ inline std::array<BatchFrame, kMaxBatchLevels>& BatchFrames() {
   return frames;
 }
 inline bool BatchRunning() { return Batch().level >= 0; }
-// The current frame; only valid while BatchRunning().
-BatchFrame& CurrentFrame();
+// The current frame; only valid while BatchRunning(). Inline: every line
+// and most commands ask for it several times.
+inline BatchFrame& CurrentFrame() {
+  const int level = Batch().level;
+  return BatchFrames()[static_cast<std::size_t>(level < 0 ? 0
+                                                          : (level >= kMaxBatchLevels ? kMaxBatchLevels - 1 : level))];
+}
 
 // Starts a batch file: argv[0] is its name. Returns its result.
 int StartBatch(int argc, char** argv);

@@ -4,12 +4,6 @@
 
 namespace kesh {
 
-BatchFrame& CurrentFrame() {
-  const int level = Batch().level;
-  return BatchFrames()[static_cast<std::size_t>(level < 0 ? 0
-                                                          : (level >= kMaxBatchLevels ? kMaxBatchLevels - 1 : level))];
-}
-
 std::string& BatchLineBuffer() {
   static std::string buffer = [] {
     std::string b;

@@ -135,9 +135,11 @@ int Order(const std::string& left, const std::string& right, bool errorLevel) {
     const long d = static_cast<long>(TheShell().errorLevel) - DecimalValue(right);
     return d < 0 ? -1 : (d > 0 ? 1 : 0);
   }
+  // Plain whole numbers (numeric by the rule below too) compare as the
+  // evaluator's exact difference would.
+  if (const auto a = PlainInteger(left), b = a ? PlainInteger(right) : std::nullopt; a && b)
+    return *a < *b ? -1 : (*a > *b ? 1 : 0);
   if (IsNumeric(left) && IsNumeric(right)) {
-    // Plain whole numbers compare as the evaluator's exact difference would.
-    if (const auto a = PlainInteger(left), b = PlainInteger(right); a && b) return *a < *b ? -1 : (*a > *b ? 1 : 0);
     std::string result;
     if (EvaluateExpression(left + "-" + right + "=0.8", result) != 0) return 1;
     if (!result.empty() && result[0] == '-') return -1;
@@ -195,11 +197,14 @@ int EvaluateTerm(ConditionReader& reader, std::string w1, int mode) {
     w2 = std::string();
   }
   const auto key = [&](std::string_view k) { return EqualNoCase(w1, k); };
-  if (key("EXIST")) return AnythingExists(*w2);
-  if (key("ISINTERNAL")) return LookupCommand(*w2, false) >= 0;
-  if (key("ISALIAS")) return FindAlias(*w2).has_value();
-  if (key("ISDIR") || key("DIREXIST")) return IsDirectory(*w2);
-  if (key("ISLABEL")) return LabelExists(*w2);
+  // The test words all begin with D, E or I.
+  if (const int first = w1.empty() ? 0 : Up(w1[0]); first == 'D' || first == 'E' || first == 'I') {
+    if (key("EXIST")) return AnythingExists(*w2);
+    if (key("ISINTERNAL")) return LookupCommand(*w2, false) >= 0;
+    if (key("ISALIAS")) return FindAlias(*w2).has_value();
+    if (key("ISDIR") || key("DIREXIST")) return IsDirectory(*w2);
+    if (key("ISLABEL")) return LabelExists(*w2);
+  }
 
   std::string op;
   bool opFromW1 = false;

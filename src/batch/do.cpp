@@ -1,6 +1,8 @@
 // DO: repeats the lines up to the matching ENDDO (count, FOREVER, a range
 // with a variable, WHILE or UNTIL).
+#include <array>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <string>
 
@@ -21,7 +23,16 @@ struct Loop {
   std::string variable;
   long value = 0, end = 0, step = 1;
   std::string condition;
+  EnvValueSlot variableSlot;  // where the variable's value went on the last pass
 };
+
+// The variable of a range loop set to its current value.
+void SetLoopVariable(Loop& loop) {
+  std::array<char, 24> digits{};
+  const auto [last, error] = std::to_chars(digits.data(), digits.data() + digits.size(), loop.value);
+  SetEnvVarAt(loop.variableSlot, loop.variable,
+              std::string_view(digits.data(), static_cast<std::size_t>(last - digits.data())));
+}
 
 std::size_t SkipBlanks(std::string_view s, std::size_t i) {
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
@@ -153,7 +164,7 @@ int CmdDo(int argc, char** argv) {
           --loop.counter;
         break;
       case Kind::Range: {
-        SetEnvVar(loop.variable, std::to_string(loop.value));
+        SetLoopVariable(loop);
         if ((loop.step < 0 && loop.value < loop.end) || (loop.step >= 0 && loop.value > loop.end))
           flow::Increase(flow::kLeavePending);
         loop.value += loop.step;

@@ -33,7 +33,7 @@ struct OutputState {
   std::vector<signed char> console;  // -1 unknown, 0 no, 1 yes
 };
 
-OutputState& State() {
+[[gnu::always_inline]] inline OutputState& State() {
   static OutputState state;
   return state;
 }

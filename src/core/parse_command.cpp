@@ -60,19 +60,25 @@ std::optional<CommandSplit> SplitCommand(std::string& line, bool groups, std::si
 
 std::optional<ParsedCommand> ParseCommand(std::string& line, const CommandEntry* rules, const CommandLookup* before) {
   ParsedCommand command;
+  bool mayRedirect = true;  // a "<" or ">" may be in the command
   if (rules && (rules->extra & kWholeLine)) {
     command.end = command.restStart = line.size();
   } else {
     // Parentheses group like quotes for a command that begins with "(" and
     // for the commands that carry groups (IF, FOR, ...).
     const bool groups = (!line.empty() && line[0] == '(') || (rules && (rules->flags & kGroups));
-    const auto split = SplitCommand(line, groups);
-    if (!split) return std::nullopt;
-    static_cast<CommandSplit&>(command) = *split;
+    if (HoldsNoStop(line, 0, groups, &mayRedirect)) {
+      command.end = command.restStart = line.size();
+    } else {
+      const auto split = SplitCommand(line, groups);
+      if (!split) return std::nullopt;
+      static_cast<CommandSplit&>(command) = *split;
+      mayRedirect = true;
+    }
   }
   command.text = line.substr(0, command.end);
   const bool redirects = !(Options().ExpansionFlags & kNoRedirection) && (!rules || (rules->flags & kRedirect));
-  if (redirects) command.redirectionsUnreadable = !TakeRedirections(command.text, command.redirections);
+  if (redirects && mayRedirect) command.redirectionsUnreadable = !TakeRedirections(command.text, command.redirections);
   TrimCommand(command.text);
   command.index = before ? LookupCommandAgain(command.text, *before) : LookupCommand(command.text, false);
   return command;

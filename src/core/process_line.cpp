@@ -279,6 +279,12 @@ LineRun::Next LineRun::Connect(const ParsedCommand& command, std::string& rest) 
 LineRun::Next LineRun::RunParsed(const ParsedCommand& command, std::string rest) {
   if (command.redirectionsUnreadable || ApplyRedirections(command.redirections, save_) != 0) return FailNoted(2);
   try {
+    // A pipe child's last command, not internal, with its error output where
+    // the parent's is (the parent reports a signal that ends the program).
+    const bool final = TheShell().isPipeChild && gNesting == 1 && command.stop == CommandStop::End &&
+                       command.index < 0 && !pipeStarted_ && save_.saved[2] == 0 &&
+                       rest.find_first_not_of(" \t") == std::string::npos;
+    const FinalPipeCommand finalCommand(final);
     result_ = RunCommand(command);
   } catch (const BreakUnwind&) {
     if (!OutputPipeClosing()) throw;

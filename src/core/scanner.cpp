@@ -4,6 +4,8 @@
 // only reads.
 #include "core/scanner.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -238,21 +240,57 @@ SingleQuotesScope::SingleQuotesScope(bool on) : previous_(gSingleQuotes) { gSing
 SingleQuotesScope::~SingleQuotesScope() { gSingleQuotes = previous_; }
 bool SingleQuotesQuote() { return gSingleQuotes; }
 
-bool HoldsNoStop(std::string_view text, std::size_t from, bool groups) {
+namespace {
+
+// What the command-end scan reacts to, one byte per character, for one set of
+// the settings it depends on (kept while they stay).
+enum : std::uint8_t { kOrdinary, kReacts, kPercent, kRedirectionMark };
+struct StopTable {
+  std::array<std::uint8_t, 256> kind{};
+  char escape = 0, separator = 0;
+  bool groups = false, singleQuotes = false, ready = false;
+};
+
+const StopTable& StopsFor(bool groups) {
+  static StopTable tables[2];
+  StopTable& t = tables[groups ? 1 : 0];
   const SessionOptions& o = Options();
-  // What Find reacts to with the default stops; "%" only as "%=" or "%+"
-  // (the escape character, when it is "%", is in the set).
-  static constexpr ByteSet kReacts("|&`\"");
-  ByteSet reacts = kReacts;
-  if (groups) reacts.Add('(');
-  reacts.Add(o.EscapeChar);
-  reacts.Add(o.CommandSep);
-  if (gSingleQuotes) reacts.Add('\'');
+  if (t.ready && t.escape == o.EscapeChar && t.separator == o.CommandSep && t.singleQuotes == gSingleQuotes) return t;
+  t = StopTable{};
+  const auto set = [&](char c, std::uint8_t kind) { t.kind[static_cast<unsigned char>(c)] = kind; };
+  set('<', kRedirectionMark);
+  set('>', kRedirectionMark);
+  set('%', kPercent);
+  for (const char c : std::string_view("|&`\"")) set(c, kReacts);
+  if (groups) set('(', kReacts);
+  if (gSingleQuotes) set('\'', kReacts);
+  set(o.EscapeChar, kReacts);  // also when it is "%"
+  set(o.CommandSep, kReacts);
+  t.escape = o.EscapeChar;
+  t.separator = o.CommandSep;
+  t.groups = groups;
+  t.singleQuotes = gSingleQuotes;
+  t.ready = true;
+  return t;
+}
+
+}  // namespace
+
+bool HoldsNoStop(std::string_view text, std::size_t from, bool groups, bool* redirectionMarks) {
+  // Find with the default stops reacts to "%" only as "%=" or "%+".
+  const StopTable& table = StopsFor(groups);
+  bool marks = false;
   for (std::size_t i = from; i < text.size(); ++i) {
-    const char c = text[i];
-    if (reacts.Has(c)) return false;
-    if (c == '%' && i + 1 < text.size() && (text[i + 1] == '=' || text[i + 1] == '+')) return false;
+    switch (table.kind[static_cast<unsigned char>(text[i])]) {
+      case kOrdinary: break;
+      case kReacts: return false;
+      case kPercent:
+        if (i + 1 < text.size() && (text[i + 1] == '=' || text[i + 1] == '+')) return false;
+        break;
+      case kRedirectionMark: marks = true; break;
+    }
   }
+  if (redirectionMarks) *redirectionMarks = marks;
   return true;
 }
 

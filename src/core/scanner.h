@@ -42,8 +42,9 @@ bool SingleQuotesQuote();
 
 // True when the scan for the end of a command (the default stops; "(" groups
 // when groups is set) from `from` meets nothing it reacts to, so it would run
-// to the end of text and rewrite nothing.
-bool HoldsNoStop(std::string_view text, std::size_t from, bool groups);
+// to the end of text and rewrite nothing. redirectionMarks, when given, is
+// then set to whether a "<" or ">" was passed.
+bool HoldsNoStop(std::string_view text, std::size_t from, bool groups, bool* redirectionMarks = nullptr);
 
 // FindUnquoted without rewriting: "%=" counts as the escape character, and
 // "%+" is a stop two characters wide at the position returned.

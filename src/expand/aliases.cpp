@@ -141,11 +141,26 @@ std::string RemainingText(const std::string& line, const CommandArguments& args,
   return line.substr(args.End());
 }
 
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether the command is one word of letters followed by a blank or nothing
+// while no alias exists: then the full scan would look that word up and find
+// nothing. (Any other start, "?", "@", "*" or a quote, takes the full way.)
+bool NoAliasCanApply(std::string_view line, const SessionOptions& options) {
+  if (line.empty() || IsLetter(options.CommandSep) || IsLetter(options.EscapeChar) || IsLetter(options.SwitchChar))
+    return false;
+  std::size_t i = 0;
+  while (i < line.size() && IsLetter(line[i])) ++i;
+  if (i == 0 || (i < line.size() && line[i] != ' ' && line[i] != '\t')) return false;
+  return ListHoldsNothing(AliasList());
+}
+
 }  // namespace
 
 int ExpandAliases(std::string& line, std::size_t limit) {
   const SessionOptions& options = Options();
   if (options.ExpansionFlags & kNoAliases) return 0;
+  if (NoAliasCanApply(line, options)) return 0;
   for (int expansions = 0;; ++expansions) {
     const std::optional<std::size_t> start = SkipPromptPrefix(line);
     if (!start) return 0;
@@ -171,6 +186,8 @@ int ExpandAliases(std::string& line, std::size_t limit) {
     static constexpr ByteSet kNameStops("<>=+|");
     while (nameEnd < wordEnd && line[nameEnd] != options.CommandSep && !kNameStops.Has(line[nameEnd])) ++nameEnd;
     if (nameEnd == nameStart) return 0;
+    // Most lines name no alias; with no aliases at all none is looked for.
+    if (expansions == 0 && !ListHasEntries(AliasList())) return 0;
     const std::optional<std::string> value = FindAlias(std::string_view(line).substr(nameStart, nameEnd - nameStart));
     if (!value) return 0;
     if (expansions == kMaxAliasExpansions) return ReportError(kAliasLoop);

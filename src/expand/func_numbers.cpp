@@ -27,7 +27,7 @@ std::int64_t ClampToLong(std::int64_t v) {
 
 }  // namespace
 
-int Eval(Call& call) { return Evaluate(call, std::string(call.argument)); }
+int Eval(Call& call) { return EvaluateExpression(call.argument, call.result) == 0 ? 0 : -1; }
 // Both show up to 8 decimals without trailing zeros, whatever the settings.
 int Inc(Call& call) { return Evaluate(call, std::string(call.argument) + "+1=0.8"); }
 int Dec(Call& call) { return Evaluate(call, std::string(call.argument) + "-1=0.8"); }

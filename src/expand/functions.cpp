@@ -2,7 +2,9 @@
 #include "text/ascii.h"
 #include "expand/functions.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <span>
 
 #include "core/commands.h"
@@ -103,6 +105,26 @@ constexpr std::array<Entry, 82> kFunctions = {{
 }};
 static_assert(!kFunctions.back().name.empty(), "every entry is filled in");
 
+// The entries sorted by name, and where each first letter's run of them
+// starts, so a call compares only the names with its own first letter.
+constexpr std::array<Entry, kFunctions.size()> kByName = [] {
+  std::array<Entry, kFunctions.size()> sorted = kFunctions;
+  std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  return sorted;
+}();
+constexpr std::array<std::uint8_t, 27> kLetterStart = [] {
+  std::array<std::uint8_t, 27> start{};
+  std::size_t i = 0;
+  for (std::size_t letter = 0; letter <= 26; ++letter) {
+    while (i < kByName.size() && static_cast<std::size_t>(kByName[i].name[0] - 'a') < letter) ++i;
+    start[letter] = static_cast<std::uint8_t>(i);
+  }
+  return start;
+}();
+static_assert(std::all_of(kByName.begin(), kByName.end(),
+                          [](const Entry& e) { return !e.name.empty() && e.name[0] >= 'a' && e.name[0] <= 'z'; }),
+              "every name starts with a lower-case letter");
+
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -111,8 +133,11 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 const Entry* FindFunction(std::string_view name) {
-  for (const Entry& entry : kFunctions)
-    if (SameName(name, entry.name)) return &entry;
+  if (name.empty()) return nullptr;
+  const auto letter = static_cast<unsigned char>(LowerAscii(name[0]) - 'a');
+  if (letter >= 26) return nullptr;
+  for (std::size_t i = kLetterStart[letter]; i < kLetterStart[letter + 1]; ++i)
+    if (SameName(name, kByName[i].name)) return &kByName[i];
   return nullptr;
 }
 

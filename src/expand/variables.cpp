@@ -110,6 +110,9 @@ class VariableExpander {
   bool singleQuotes_ = !nested_ && SingleQuotesQuote() && !quotes_.empty();
   const SplitCharacters& splitCharacter_ = SplitCharactersFor(options_.CommandSep, options_.EscapeChar, singleQuotes_);
   std::size_t firstWordStart_ = 0, firstWordEnd_ = std::string::npos;
+  // Nothing in the whole text matters to the splitter: the command runs to
+  // the end of the text, and stays so while no value brings such a character.
+  bool plain_ = false;
 };
 
 int VariableExpander::Run() {
@@ -127,10 +130,14 @@ int VariableExpander::Run() {
       lastPercent = percent;
       repeats = 0;
     }
-    text_.erase(percent, 1);
-    if (percent + 1 == end) return 0;  // a "%" at the end of the command just goes
-    const char c = text_[percent];
+    // The "%" stays until the reference is replaced with it, in one move.
+    if (percent + 1 == end) {  // a "%" at the end of the command just goes
+      text_.erase(percent, 1);
+      return 0;
+    }
+    const char c = text_[percent + 1];
     if (c == '%') {  // "%%" leaves one "%"
+      text_.erase(percent, 1);
       scan = percent + 1;
       end = CommandEnd(found);
       continue;
@@ -138,22 +145,28 @@ int VariableExpander::Run() {
     std::size_t length = 0;
     std::optional<std::string> value;
     const bool bracketed = c == '@' || c == '[';
-    const int r = bracketed ? Bracketed(percent, end - 1, length, value) : Plain(percent, length, value);
-    if (r != 0) return r;
+    const int r = bracketed ? Bracketed(percent + 1, end, length, value) : Plain(percent + 1, length, value);
+    if (r != 0) {
+      text_.erase(percent, 1);
+      return r;
+    }
     if (length == 0) {  // no name: the "%" stays as text
-      text_.insert(percent, 1, '%');
       scan = percent + 1;
       continue;
     }
     const std::string_view inserted = value ? std::string_view(*value) : std::string_view();
-    if (text_.size() - length + inserted.size() > limit_) return ReportError(kCommandLineTooLong);
-    text_.replace(percent, length, inserted);
+    if (text_.size() - 1 - length + inserted.size() > limit_) {
+      text_.erase(percent, 1);
+      return ReportError(kCommandLineTooLong);
+    }
+    text_.replace(percent, length + 1, inserted);
     if (commandLine_ && InsideFirstWord(percent)) {
       if (const int a = ExpandAliases(text_, limit_)) return a;
       firstWordEnd_ = std::string::npos;
       end = CommandEnd(found);
-    } else if (!bracketed && percent + length < end && KeepsCommandEnd(percent, inserted.size())) {
-      end = end - 1 - length + inserted.size();
+    } else if ((plain_ || (!bracketed && percent + length < end)) && KeepsCommandEnd(percent, inserted.size())) {
+      // In plain text the reference held nothing the splitter looks at either.
+      end = plain_ ? text_.size() : end - 1 - length + inserted.size();
     } else {
       end = CommandEnd(found);
     }
@@ -165,10 +178,16 @@ int VariableExpander::Run() {
 // quotes, groups, separators, pipes, redirection, the escape character, or a
 // "%+" or "%=" that the splitter rewrites.
 bool VariableExpander::HoldsSplitCharacters(std::size_t first, std::size_t last) const {
-  for (std::size_t i = first; i < last; ++i) {
-    const std::uint8_t kind = splitCharacter_[static_cast<unsigned char>(text_[i])];
+  const SplitCharacters& kinds = splitCharacter_;
+  const char* const end = text_.data() + last;
+  const char* p = text_.data() + first;
+  const auto kind = [&kinds](const char* at) { return kinds[static_cast<unsigned char>(*at)]; };
+  // Most text holds none of them: four characters at a time past such runs.
+  while (end - p >= 4 && (kind(p) | kind(p + 1) | kind(p + 2) | kind(p + 3)) == kNotSplit) p += 4;
+  for (; p < end; ++p) {
+    const std::uint8_t kind = kinds[static_cast<unsigned char>(*p)];
     if (kind == kNotSplit) continue;
-    if (kind == kSplit || (i + 1 < last && (text_[i + 1] == '+' || text_[i + 1] == '='))) return true;
+    if (kind == kSplit || (p + 1 < end && (p[1] == '+' || p[1] == '='))) return true;
   }
   return false;
 }
@@ -184,7 +203,8 @@ bool VariableExpander::KeepsCommandEnd(std::size_t pos, std::size_t size) const 
 // command line counts as one command.
 std::size_t VariableExpander::CommandEnd(long& found) {
   // Text without anything the splitter looks at is one command to its end.
-  if (HoldsSplitCharacters(0, text_.size())) {
+  plain_ = !HoldsSplitCharacters(0, text_.size());
+  if (!plain_) {
     const bool group = !nested_ && !text_.empty() && text_[0] == '(';
     found = FindUnquoted(text_, {}, group ? "`\"(" : "`\"", 0);
   } else {
@@ -216,6 +236,28 @@ std::size_t VariableExpander::NextPercent(std::size_t from, std::size_t end) con
   return end;
 }
 
+// The argument text of a reference, in storage kept for each level of
+// expansion inside expansion, so a reference reuses what an earlier one at its
+// level had (no allocation a reference once the line has run).
+class ArgumentText {
+ public:
+  ArgumentText() : text_(level_ < kLevels ? Stored()[level_] : own_) { ++level_; }
+  ~ArgumentText() { --level_; }
+  ArgumentText(const ArgumentText&) = delete;
+  ArgumentText& operator=(const ArgumentText&) = delete;
+  std::string& Text() { return text_; }
+
+ private:
+  static constexpr std::size_t kLevels = 16;
+  static std::array<std::string, kLevels>& Stored() {
+    static std::array<std::string, kLevels> stored;
+    return stored;
+  }
+  static inline std::size_t level_ = 0;
+  std::string own_;
+  std::string& text_;
+};
+
 // "%@name[argument]" and "%[name]": the argument is expanded first.
 int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& length,
                                 std::optional<std::string>& value) {
@@ -229,7 +271,9 @@ int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& l
   }
   const std::size_t close = MatchGroup(text_, open, {.escapes = false});
   if (close == std::string::npos) return ReportError(kSyntaxError, From(ref, end));
-  std::string argument = text_.substr(open + 1, close - open - 1);
+  ArgumentText held;
+  std::string& argument = held.Text();
+  argument.assign(text_, open + 1, close - open - 1);
   if (argument.size() > kArgumentMax) return ReportError(kCommandLineTooLong);
   if (argument.find('%') != std::string::npos) {
     if (++nestingDepth > kMaxNesting) {
@@ -257,10 +301,12 @@ int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& l
 int VariableExpander::Plain(std::size_t ref, std::size_t& length, std::optional<std::string>& value) {
   const char c = text_[ref];
   const char forName[2] = {'\x01', c};
-  if (const std::optional<std::string_view> found = ListLookup(EnvList(), {forName, 2})) {
-    value = std::string(*found);
-    length = 1;
-    return 0;
+  if (EnvMayHold('\x01')) {
+    if (const std::optional<std::string_view> found = ListLookup(EnvList(), {forName, 2})) {
+      value = std::string(*found);
+      length = 1;
+      return 0;
+    }
   }
   const char parameterChar = options_.ParameterChar;
   const auto at = [this](std::size_t i) { return i < text_.size() ? text_[i] : '\0'; };

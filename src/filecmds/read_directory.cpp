@@ -91,6 +91,7 @@ int Read(const DirectoryRequest& r, DirectoryListing& out) {
   int failure = 0;
   for (bool first = true; FindFile(first, spec, flags, ctx, nullptr); first = false) {
     if (ctx.lastError) failure = ctx.lastError;
+    if (first) out.entries.reserve(ctx.listing.size());
     os::DirectoryEntry& found = FoundEntry(ctx);
     const bool dots = found.name == "." || found.name == "..";
     if (dots && r.hideDots) continue;

@@ -36,7 +36,13 @@ std::size_t DigitRun(std::string_view s, std::size_t from) {
 void AppendNaturalKey(std::string& out, std::string_view s, bool plain) {
   for (std::size_t i = 0; i < s.size();) {
     if (plain || !IsDigit(s[i])) {
-      out += UpperAscii(s[i++]);
+      // The text up to the next digit at once, then upper cased in place.
+      std::size_t end = i + 1;
+      while (end < s.size() && (plain || !IsDigit(s[end]))) ++end;
+      const std::size_t at = out.size();
+      out.append(s.substr(i, end - i));
+      for (std::size_t k = at; k < out.size(); ++k) out[k] = UpperAscii(out[k]);
+      i = end;
       continue;
     }
     std::size_t run = DigitRun(s, i);
@@ -165,6 +171,28 @@ void AppendWholeKey(std::string& out, const DirEntry& e, std::string_view keys, 
   out += e.name;
 }
 
+// Puts the entries in the order given (order[k] is the place before sorting
+// of the entry that goes to place k), moving each record once, in place: a
+// second array of records as large would cost as much again in fresh memory.
+void Rearrange(std::vector<DirEntry>& entries, const std::vector<std::uint32_t>& order) {
+  std::vector<bool> placed(entries.size(), false);
+  for (std::size_t start = 0; start < entries.size(); ++start) {
+    if (placed[start]) continue;
+    DirEntry held = std::move(entries[start]);
+    std::size_t to = start;
+    for (;;) {
+      placed[to] = true;
+      const std::size_t from = order[to];
+      if (from == start) {
+        entries[to] = std::move(held);
+        break;
+      }
+      entries[to] = std::move(entries[from]);
+      to = from;
+    }
+  }
+}
+
 // Sorts by keys made only of "a", "e", "g", "n" and "r" (see KeysFor).
 void SortByWholeKeys(std::vector<DirEntry>& entries, std::string_view keys, bool plain, bool longNames) {
   std::string pool;
@@ -175,23 +203,35 @@ void SortByWholeKeys(std::vector<DirEntry>& entries, std::string_view keys, bool
     AppendWholeKey(pool, e, keys, plain, longNames);
   }
   at.push_back(pool.size());
+  const std::string_view all(pool);
+  const auto key = [&](std::size_t i) { return all.substr(at[i], at[i + 1] - at[i]); };
+  // The bytes every key begins with decide nothing (names such as
+  // "IMG_0001" .. "IMG_9999"): the heads are taken after them.
+  std::size_t common = entries.empty() ? 0 : key(0).size();
+  for (std::size_t i = 1; i < entries.size() && common > 0; ++i) {
+    const std::string_view a = key(0).substr(0, common), b = key(i);
+    common = static_cast<std::size_t>(
+        std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin());
+  }
   std::vector<WholeKey> order;
   order.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string_view key = std::string_view(pool).substr(at[i], at[i + 1] - at[i]);
-    order.push_back({Head(key), key, static_cast<std::uint32_t>(i)});
+    const std::string_view rest = key(i).substr(common);
+    order.push_back({Head(rest), rest, static_cast<std::uint32_t>(i)});
   }
+  // Equal keys keep the order they came in, as a stable sort keeps them.
   const bool reverse = keys.find('r') != std::string_view::npos;
-  std::stable_sort(order.begin(), order.end(), [reverse](const WholeKey& a, const WholeKey& b) {
+  std::sort(order.begin(), order.end(), [reverse](const WholeKey& a, const WholeKey& b) {
     const WholeKey& x = reverse ? b : a;
     const WholeKey& y = reverse ? a : b;
     if (x.head != y.head) return x.head < y.head;
-    return x.key < y.key;
+    if (const int c = x.key.compare(y.key); c != 0) return c < 0;
+    return a.index < b.index;
   });
-  std::vector<DirEntry> sorted;
-  sorted.reserve(entries.size());
-  for (const WholeKey& k : order) sorted.push_back(std::move(entries[k.index]));
-  entries = std::move(sorted);
+  std::vector<std::uint32_t> places;
+  places.reserve(order.size());
+  for (const WholeKey& k : order) places.push_back(k.index);
+  Rearrange(entries, places);
 }
 
 }  // namespace
@@ -307,10 +347,10 @@ void SortEntries(std::vector<DirEntry>& entries, std::string_view keys, bool lon
   std::stable_sort(views.begin(), views.end(), [&](const SortView& a, const SortView& b) {
     return CompareViews(a, b, keys, longNames, keyed) < 0;
   });
-  std::vector<DirEntry> sorted;
-  sorted.reserve(entries.size());
-  for (const SortView& v : views) sorted.push_back(std::move(entries[v.index]));
-  entries = std::move(sorted);
+  std::vector<std::uint32_t> places;
+  places.reserve(views.size());
+  for (const SortView& v : views) places.push_back(v.index);
+  Rearrange(entries, places);
 }
 
 }  // namespace kesh

@@ -100,6 +100,31 @@ int SetEnvVar(std::string_view name, std::string_view value) {
   return ListSet(EnvList(), std::move(text));
 }
 
+int SetEnvVarAt(EnvValueSlot& slot, std::string_view name, std::string_view value) {
+  StringList& list = EnvList();
+  ListIndex& index = *list.index;
+  index.Prepare(list);  // a change nobody reported moves the layout on
+  if (slot.layout == index.Layout() && !value.empty() && value.size() == slot.length &&
+      value.find('\0') == std::string_view::npos) {
+    std::memcpy(list.Data() + slot.value, value.data(), value.size());
+    return 0;
+  }
+  const int result = SetEnvVar(name, value);
+  slot.layout = ~std::uint64_t{0};
+  if (const std::optional<std::string_view> stored = ListLookup(list, name); stored && result == 0) {
+    slot.value = static_cast<std::size_t>(stored->data() - list.Data());
+    slot.length = stored->size();
+    index.Prepare(list);
+    slot.layout = index.Layout();
+  }
+  return result;
+}
+
+bool EnvMayHold(char first) {
+  StringList& list = EnvList();
+  return list.index->MayHold(list, first);
+}
+
 std::vector<std::string> EnvironmentStrings() {
   std::vector<std::string> strings;
   for (std::string_view entry : ListEntries(EnvList()))

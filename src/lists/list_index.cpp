@@ -28,16 +28,26 @@ bool NamedAt(const char* data, std::size_t limit, std::size_t entry, std::string
 }  // namespace
 
 void ListIndex::Prepare(const StringList& list) {
-  if (!valid_ || codePage437_ != os::CodePage437() || !Plausible(list)) Rebuild(list);
+  if (!valid_ || codePage437_ != os::CodePage437() || !Plausible(list.Data(), list.Size())) Rebuild(list);
 }
 
 // A cheap guard against a direct write nobody reported: the end the index
 // knows must still be the final empty entry.
-bool ListIndex::Plausible(const StringList& list) const {
-  const std::size_t size = list.Size();
+bool ListIndex::Plausible(const char* data, std::size_t size) const {
   if (size == 0) return end_ == 0;
-  const char* data = list.Data();
   return end_ < size && data[end_] == '\0' && (end_ == 0 || data[end_ - 1] == '\0');
+}
+
+bool ListIndex::MayHold(const StringList& list, char first) {
+  Prepare(list);
+  return firstCharacters_.Has(ListUpper(first));
+}
+
+std::size_t ListIndex::Lookup(const StringList& list, std::string_view name) {
+  const char* data = list.Data();
+  const std::size_t limit = list.Size();
+  if (!valid_ || codePage437_ != os::CodePage437() || !Plausible(data, limit)) Rebuild(list);
+  return Find(data, limit, name);
 }
 
 void ListIndex::Rebuild(const StringList& list) {
@@ -73,6 +83,7 @@ void ListIndex::Rebuild(const StringList& list) {
   end_ = entry < limit ? entry : 0;
   codePage437_ = os::CodePage437();
   valid_ = true;
+  ++layout_;
 }
 
 bool ListIndex::Insert(const char* data, std::size_t limit, std::uint32_t hash, std::size_t entry,
@@ -92,9 +103,11 @@ bool ListIndex::Insert(const char* data, std::size_t limit, std::uint32_t hash, 
 }
 
 std::size_t ListIndex::Find(const StringList& list, std::string_view name) const {
+  return Find(list.Data(), list.Size(), name);
+}
+
+std::size_t ListIndex::Find(const char* data, std::size_t limit, std::string_view name) const {
   if (slots_.empty() || (!name.empty() && !firstCharacters_.Has(ListUpper(name[0])))) return kNone;
-  const char* data = list.Data();
-  const std::size_t limit = list.Size();
   const std::uint32_t hash = NameHash(name.data(), name.size());
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -111,12 +124,14 @@ void ListIndex::Shift(std::size_t entry, long long delta) {
 }
 
 void ListIndex::Resized(std::size_t entry, long long growth) {
+  ++layout_;
   if (!valid_) return;
   Shift(entry, growth);
   end_ = static_cast<std::size_t>(static_cast<long long>(end_) + growth);
 }
 
 void ListIndex::Removed(std::size_t entry, std::size_t length) {
+  ++layout_;
   if (!valid_) return;
   if (duplicates_) {  // a later entry of the same name comes into view
     valid_ = false;
@@ -144,6 +159,7 @@ void ListIndex::Removed(std::size_t entry, std::size_t length) {
 }
 
 void ListIndex::Added(std::string_view name, std::size_t entry, std::size_t length) {
+  ++layout_;
   if (!valid_) return;
   if (2 * (used_ + 1) > slots_.size()) Grow();
   const std::uint32_t hash = NameHash(name.data(), name.size());

@@ -25,8 +25,16 @@ class ListIndex {
   // Position of the first entry whose name is name (compared as the lists
   // compare names), or kNone.
   std::size_t Find(const StringList& list, std::string_view name) const;
+  // Prepare and Find in one step, for the lookups of every command.
+  std::size_t Lookup(const StringList& list, std::string_view name);
+  // Whether a name starting with first may be in the list (false: it is not).
+  bool MayHold(const StringList& list, char first);
   // Position of the list's final empty entry.
   std::size_t End() const { return end_; }
+  // Changes whenever an entry may have moved (entries added, removed, resized,
+  // or the index built again); a position taken under one value stays right
+  // while Layout() keeps it.
+  std::uint64_t Layout() const { return layout_; }
 
   // The changes ListSet makes, reported after the bytes have changed.
   // The entry at entry grew by growth bytes (negative: shrank).
@@ -36,7 +44,10 @@ class ListIndex {
   // An entry named name was added at entry, the old end of the list.
   void Added(std::string_view name, std::size_t entry, std::size_t length);
 
-  void Invalidate() { valid_ = false; }
+  void Invalidate() {
+    valid_ = false;
+    ++layout_;
+  }
 
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
@@ -51,7 +62,8 @@ class ListIndex {
   void Grow();
   // Shifts every position after entry by delta.
   void Shift(std::size_t entry, long long delta);
-  bool Plausible(const StringList& list) const;
+  bool Plausible(const char* data, std::size_t size) const;
+  std::size_t Find(const char* data, std::size_t limit, std::string_view name) const;
 
   // The upper-cased first character of every name put in since the last
   // rebuild (removals leave theirs): a name starting otherwise is not there.
@@ -60,6 +72,7 @@ class ListIndex {
   std::vector<Slot> slots_;  // a power of two in size, at most half full
   std::size_t used_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t layout_ = 0;
   bool valid_ = false;
   bool duplicates_ = false;   // a name occurs twice: a removal uncovers the next one
   bool codePage437_ = false;  // the case rules the table was built under

@@ -44,11 +44,20 @@ std::string ListCopy(const StringList& list) {
   });
 }
 
+bool ListHasEntries(const StringList& list) {
+  return ReadConsistent(list, [&] { return list.Size() > 0 && list.Data()[0] != '\0'; });
+}
+
 std::optional<std::string> ListLookupCopy(const StringList& list, std::string_view name) {
   return ReadConsistent(list, [&]() -> std::optional<std::string> {
     if (auto value = ListLookup(list, name)) return std::string(*value);
     return std::nullopt;
   });
+}
+
+bool ListHoldsNothing(const StringList& list) {
+  if (list.Size() == 0) return true;
+  return std::atomic_ref<char>(*list.Data()).load(std::memory_order_relaxed) == '\0';
 }
 
 std::optional<std::string> ListLookupEntryCopy(const StringList& list, std::string_view name) {

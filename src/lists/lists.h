@@ -23,6 +23,17 @@ std::optional<std::string> FindEnvVar(std::string_view name);
 int SetEnvVar(std::string_view name, std::string_view value);
 // Applies a "name=value" text to the environment, as SET does.
 int SetEnvVar(std::string_view text);
+// Where SetEnvVarAt last put a variable's value.
+struct EnvValueSlot {
+  std::size_t value = 0, length = 0;
+  std::uint64_t layout = ~std::uint64_t{0};
+};
+// SetEnvVar for a caller that sets one variable again and again (a DO loop's
+// variable): while no entry has moved since the last call and the new value
+// has the old one's length, it is written over the old one in place.
+int SetEnvVarAt(EnvValueSlot& slot, std::string_view name, std::string_view value);
+// Whether the environment may hold a name starting with first (false: none does).
+bool EnvMayHold(char first);
 // Value of an alias (abbreviations "di*r" honoured), or nothing.
 std::optional<std::string> FindAlias(std::string_view name);
 // The environment as "NAME=value" strings, for child programs (the shell's
@@ -92,7 +103,12 @@ std::vector<std::string_view> ListEntries(const StringList& list);
 // entry ("stored name=value").
 std::string ListCopy(const StringList& list);
 std::optional<std::string> ListLookupCopy(const StringList& list, std::string_view name);
+// Whether the list holds an entry at all.
+bool ListHasEntries(const StringList& list);
 std::optional<std::string> ListLookupEntryCopy(const StringList& list, std::string_view name);
+// Whether the list holds no entry at this moment (one byte read: entries are
+// added at the end, so the first byte is NUL exactly while the list is empty).
+bool ListHoldsNothing(const StringList& list);
 // Every entry, in list order, of one consistent copy.
 std::vector<std::string> ListEntriesCopy(const StringList& list);
 
@@ -154,6 +170,28 @@ namespace kesh {
 // the per-shell segment with the inherited options, the process environment as
 // the shell's EnvList, and the alias, history and directory-history segments.
 void AttachShellSegment();
+// A pipe child made by fork is numbered by its parent before the fork: the
+// parent holds the number with it (the same lock) until it has collected the
+// child, so the number stays taken for as long as the child's process lives,
+// whatever that process becomes. The child adopts it; its start-up then
+// attaches it in place of looking for the first free one.
+struct SessionOptions;
+// The parent's own number is not asked about (it holds it); when the number
+// follows the parent's, the child inherits the options the parent saved just
+// before the fork, which are its own copy's (afterParent).
+struct ReservedShellNumber {
+  os::SharedMemory segment;
+  int number = 0;
+  bool afterParent = false;
+};
+ReservedShellNumber ReserveShellNumber();
+void AdoptShellNumber(ReservedShellNumber reserved, const SessionOptions& parentOptions);
+// True while this shell's number is one its parent holds too.
+bool ShellNumberHeldByParent();
+// True when every list segment and the shell number this process holds is
+// held by its parent as well (which holds them until it has collected this
+// process), and it holds nothing else shared that it alone would release.
+bool ListsOutliveProcess();
 void InitEnvironment(char** environment);
 int AttachLists();
 void SaveShellSegment();

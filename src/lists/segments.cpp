@@ -186,14 +186,39 @@ void CloseTerminationQueue() {
   Queue().name.clear();
 }
 
+namespace {
+
+// In a forked copy: the alias segment its parent held, which the parent
+// holds until it has collected the copy.
+struct HeldByParent {
+  std::uint64_t device = 0, inode = 0;
+};
+HeldByParent& ParentAliases() {
+  static HeldByParent held;
+  return held;
+}
+
+}  // namespace
+
 void ForgetParentLists() {
   // The queue's name is the parent's: only its descriptor goes, with the rest.
   Queue() = TerminationQueueState{};
+  const os::SharedMemory& aliases = Aliases().segment;
+  ParentAliases() = aliases.IsOpen() ? HeldByParent{aliases.device, aliases.inode} : HeldByParent{};
   for (SegmentList* target : {&Aliases(), &History(), &DirHistory()}) Detach(*target);
   ReleaseShellSegment();
   RecallPosition() = kNoEntry;
   StringList& pushd = PushdStack();
   std::fill(pushd.bytes.begin(), pushd.bytes.end(), '\0');
+}
+
+bool ListsOutliveProcess() {
+  const os::SharedMemory& aliases = Aliases().segment;
+  const bool aliasesHeld =
+      !aliases.IsOpen() || (ParentAliases().inode != 0 && aliases.device == ParentAliases().device &&
+                            aliases.inode == ParentAliases().inode);
+  return aliasesHeld && !History().segment.IsOpen() && !DirHistory().segment.IsOpen() && !Queue().queue.IsOpen() &&
+         ShellNumberHeldByParent();
 }
 
 int AttachLists() {

@@ -90,12 +90,12 @@ std::optional<Located> LocateExact(const char* data, std::size_t limit, std::str
 
 // Through the list's index: the same answer as LocateExact.
 std::optional<Located> LocateIndexed(const StringList& list, std::string_view name, std::size_t nameLength) {
-  list.index->Prepare(list);
-  const std::size_t entry = list.index->Find(list, name.substr(0, nameLength));
+  const std::size_t entry = list.index->Lookup(list, name.substr(0, nameLength));
   if (entry == ListIndex::kNone) return std::nullopt;
   const std::size_t value = entry + nameLength + 1;
-  const std::size_t end = NulFrom(list.Data(), value, list.Size());
-  if (end == list.Size()) return std::nullopt;
+  const std::size_t limit = list.Size();
+  const std::size_t end = NulFrom(list.Data(), value, limit);
+  if (end == limit) return std::nullopt;
   return Located{entry, value, end};
 }
 

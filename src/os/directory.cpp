@@ -1,12 +1,14 @@
 // Directory listings: readdir plus stat and the attribute extended attribute.
 #include "os/directory.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <ctime>
+#include <deque>
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
@@ -208,6 +210,16 @@ void FillEntry(const std::string& host, const struct statx& st, DirectoryEntry& 
   ApplyExtended(ReadExtended(XattrTarget{AT_FDCWD, none, host}, true), &st, e);
 }
 
+// Entries read from the directory in one go, worked on by one thread.
+struct Batch {
+  std::vector<DirectoryEntry> entries;
+  std::vector<unsigned char> types;  // the kind the directory gives; kGone once it went away
+};
+constexpr unsigned char kGone = 0xFF;
+// Enough per-entry calls to be worth handing to another thread, and few
+// enough that the threads are busy while the names are still being read.
+constexpr std::size_t kBatchSize = 128;
+
 }  // namespace
 
 int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& out,
@@ -219,39 +231,55 @@ int ReadHostDirectory(std::string_view directory, std::vector<DirectoryEntry>& o
   if (!d) return errno == ENOENT ? kErrorPathNotFound : ErrorFromErrno(errno);
   const int dirfd = ::dirfd(d);
   if (host.back() != '/') host += '/';
-  // The names first, in one pass over the directory; then the per-entry calls,
-  // which are independent of each other and spread over a few threads.
-  std::vector<unsigned char> types;
-  int code = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* de = ::readdir(d);
-    if (!de) {
-      // A directory removed while it is read ends like an empty one.
-      if (errno != 0 && errno != ENOENT) code = ErrorFromErrno(errno);
-      break;
-    }
-    if (keep && !keep(de->d_name)) continue;
-    if ((fields & kFieldDirectoriesOnly) && de->d_type != DT_DIR && de->d_type != DT_LNK && de->d_type != DT_UNKNOWN)
-      continue;
-    out.emplace_back().name = de->d_name;
-    types.push_back(de->d_type);
-  }
-  // Entries that went away meanwhile are marked by their type and dropped.
-  constexpr unsigned char kGone = 0xFF;
-  ForEachSlice(out.size(), [&](std::size_t from, std::size_t to) {
+  // The per-entry calls are independent of each other: each full batch of
+  // names goes to the helper threads while the directory is still being
+  // read. The batches stay where they are (a deque does not move its
+  // elements) until the group below, made after them, is done.
+  std::deque<Batch> batches;
+  const auto work = [dirfd, &host, fields](Batch& b) {
     bool xattrsUnsupported = false;
-    for (std::size_t i = from; i < to; ++i)
-      if (!ReadOne(dirfd, host, types[i], fields, xattrsUnsupported, out[i])) types[i] = kGone;
-  });
+    for (std::size_t i = 0; i < b.entries.size(); ++i)
+      if (!ReadOne(dirfd, host, b.types[i], fields, xattrsUnsupported, b.entries[i])) b.types[i] = kGone;
+  };
+  int code = 0;
+  {
+    TaskGroup group;
+    Batch* filling = &batches.emplace_back();
+    for (;;) {
+      errno = 0;
+      const dirent* de = ::readdir(d);
+      if (!de) {
+        // A directory removed while it is read ends like an empty one.
+        if (errno != 0 && errno != ENOENT) code = ErrorFromErrno(errno);
+        break;
+      }
+      if (keep && !keep(de->d_name)) continue;
+      if ((fields & kFieldDirectoriesOnly) && de->d_type != DT_DIR && de->d_type != DT_LNK && de->d_type != DT_UNKNOWN)
+        continue;
+      if (filling->entries.empty()) {
+        filling->entries.reserve(kBatchSize);
+        filling->types.reserve(kBatchSize);
+      }
+      filling->entries.emplace_back().name = de->d_name;
+      filling->types.push_back(de->d_type);
+      if (filling->entries.size() == kBatchSize) {
+        group.Add([&work, filling] { work(*filling); });
+        filling = &batches.emplace_back();
+      }
+    }
+    // The last part, and whatever no helper took, on this thread.
+    work(*filling);
+    group.Finish();
+  }
   ::closedir(d);
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < out.size(); ++i)
-    if (types[i] != kGone) {
-      if (kept != i) out[kept] = std::move(out[i]);
-      ++kept;
-    }
-  out.resize(kept);
+  for (const Batch& b : batches)
+    kept += static_cast<std::size_t>(
+        std::count_if(b.types.begin(), b.types.end(), [](unsigned char t) { return t != kGone; }));
+  out.reserve(kept);
+  for (Batch& b : batches)
+    for (std::size_t i = 0; i < b.entries.size(); ++i)
+      if (b.types[i] != kGone) out.push_back(std::move(b.entries[i]));
   return code;
 }
 

@@ -2,17 +2,49 @@
 // attributes of many directory entries) over a few threads: the kernel does
 // the lookups side by side, so a large directory is read in a fraction of the
 // time one thread needs.
+//
+// The helper threads are started on first need, up to a bound taken from the
+// processors this process may use, and then wait for the next work, so a walk
+// over many directories does not start threads for each one. They run with
+// every signal blocked, so breaks still reach the shell's own thread. A
+// process made by fork starts without helpers and makes its own.
 #pragma once
 #include <cstddef>
+#include <exception>
 #include <functional>
 
 namespace kesh::os {
 
-// Calls work(from, to) over consecutive slices of [0, count), each slice on its
-// own thread when count is large enough to pay for them, else once on the
-// calling thread. Returns when every slice is done. The threads run with every
-// signal blocked, so breaks still reach the shell's own thread; work must not
-// touch the shell's state, only its slice.
+// Tasks handed in one by one while the caller goes on making more: helpers
+// take them as they come. Finish runs on the calling thread whatever no
+// helper has taken yet and returns once every task is done, so the caller
+// never waits for a helper the scheduler has not run (on a busy machine it
+// simply does more of the tasks itself). A task must not touch the shell's
+// state, only what it was given.
+class TaskGroup {
+ public:
+  TaskGroup() = default;
+  ~TaskGroup();  // waits as Finish does; a task's failure is dropped here
+  TaskGroup(const TaskGroup&) = delete;
+  TaskGroup& operator=(const TaskGroup&) = delete;
+
+  void Add(std::function<void()> task);
+  // Rethrows the first exception a task ended with.
+  void Finish();
+
+ private:
+  void* pool_ = nullptr;         // the process's pool, from the first Add
+  std::size_t outstanding_ = 0;  // added and not yet done (under the pool's lock)
+  std::exception_ptr error_;
+};
+
+// Calls work(from, to) over consecutive slices of [0, count), the slices
+// shared out among the calling thread and the helpers when count is large
+// enough to pay for them, else once on the calling thread. Returns when every
+// slice is done.
 void ForEachSlice(std::size_t count, const std::function<void(std::size_t from, std::size_t to)>& work);
+
+// How many threads (the caller's own included) work on a task group at most.
+std::size_t WorkerThreads();
 
 }  // namespace kesh::os

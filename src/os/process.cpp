@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -61,12 +62,18 @@ std::vector<char*> PointersTo(const std::vector<std::string>& texts) {
 
 // A program in the shell's session: the shell's own start (spawn.h). Returns
 // the errno of a failed start.
-int SpawnAttached(const StartRequest& request, bool control, pid_t group, pid_t& child) {
-  const std::vector<char*> argv = PointersTo(request.argv), envp = PointersTo(request.environment);
+// Handles 3 to 9 the program keeps, in order.
+std::vector<int> KeptSlots(const StartRequest& request) {
   std::vector<int> keep;
   for (const int fd : request.keepHandles)
     if (fd >= 3 && fd <= 9) keep.push_back(fd);
   std::sort(keep.begin(), keep.end());
+  return keep;
+}
+
+int SpawnAttached(const StartRequest& request, bool control, pid_t group, pid_t& child) {
+  const std::vector<char*> argv = PointersTo(request.argv), envp = PointersTo(request.environment);
+  const std::vector<int> keep = KeptSlots(request);
   detail::SpawnPlan plan;
   plan.program = request.program.c_str();
   plan.argv = argv.data();
@@ -193,6 +200,43 @@ int StartProcess(const StartRequest& request, ProcessId& pid) {
   }
   pid = child;
   return 0;
+}
+
+int BecomeProgram(const StartRequest& request) {
+  const std::vector<char*> argv = PointersTo(request.argv), envp = PointersTo(request.environment);
+  sigset_t all, before, none, reset;
+  sigfillset(&all);
+  sigemptyset(&none);
+  ::sigprocmask(SIG_BLOCK, &all, &before);
+  // The descriptors the program must not get are marked to go with the old
+  // image (not closed: a start that fails goes on as this shell).
+  const bool marked = detail::CloseUnkeptHandles(KeptSlots(request), CLOSE_RANGE_CLOEXEC);
+  int err = marked ? 0 : errno;
+  if (marked) {
+    SignalsIgnoredNow(reset);
+    struct sigaction byDefault {
+    }, ignore{};
+    byDefault.sa_handler = SIG_DFL;
+    ignore.sa_handler = SIG_IGN;
+    for (int sig = 1; sig < NSIG; ++sig)
+      if (sigismember(&reset, sig) == 1) ::sigaction(sig, &byDefault, nullptr);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(request.program.c_str(), argv.data(), envp.data());
+    err = errno;
+    if (err == ENOEXEC) {
+      // An executable text file without "#!": /bin/sh runs it, as StartProcess does.
+      std::vector<std::string> shellArgv{"/bin/sh", request.program};
+      shellArgv.insert(shellArgv.end(), request.argv.begin() + (request.argv.empty() ? 0 : 1), request.argv.end());
+      const std::vector<char*> shellPointers = PointersTo(shellArgv);
+      ::execve("/bin/sh", shellPointers.data(), envp.data());
+      err = errno;
+    }
+    ::sigprocmask(SIG_BLOCK, &all, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig)
+      if (sigismember(&reset, sig) == 1) ::sigaction(sig, &ignore, nullptr);
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  return err == ENOEXEC ? kErrorBadExeFormat : ErrorFromErrno(err);
 }
 
 WaitResult WaitProcess(ProcessId id, bool keepZombie, bool interruptible) {

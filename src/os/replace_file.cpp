@@ -170,6 +170,8 @@ void RemovePendingTemporaries() {
 
 void ForgetPendingTemporaries() { Pending().clear(); }
 
+bool TemporariesPending() { return !Pending().empty(); }
+
 void RemoveStaleTemporaries(std::string_view target) {
   const std::string host = HostPath(target);
   if (host.empty()) return;

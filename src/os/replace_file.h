@@ -57,6 +57,8 @@ void RemovePendingTemporaries();
 
 // In a copy made by fork: the temporaries are the parent's to commit or remove.
 void ForgetPendingTemporaries();
+// True while this process has temporaries to commit or remove.
+bool TemporariesPending();
 
 // An exclusive lock on a directory, held while the object lives; every shell
 // that rewrites a file of the directory takes it first. A holder that dies

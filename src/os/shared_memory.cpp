@@ -241,6 +241,10 @@ void CloseSharedMemory(SharedMemory& segment, bool processEnding) {
   segment = SharedMemory{};
 }
 
+void TakeOverSharedMemory(SharedMemory& segment) {
+  if (segment.IsOpen()) segment.holder = OwnProcessId();
+}
+
 void DropSharedMemoryName(const SharedMemory& segment) {
   if (!segment.IsOpen()) return;
   CreationLock lock;

@@ -64,6 +64,9 @@ void CloseSharedMemory(SharedMemory& segment, bool processEnding = false);
 // last mapping goes, however its holders end. The name is left alone when it
 // names another object by now.
 void DropSharedMemoryName(const SharedMemory& segment);
+// In a forked copy: the segment its parent opened (the same lock) is this
+// process's to hold from now on, its close counting as a holder's close.
+void TakeOverSharedMemory(SharedMemory& segment);
 bool SharedMemoryExists(std::string_view name);
 // Removes the names of this user's (and namespace's) objects that nobody
 // holds any more (segments, semaphores, queues): what a process killed

@@ -42,6 +42,8 @@ int ForkShell(const ForkRequest& request, ProcessId& pid) {
   const LineGroupJoin join = PrepareLineGroup(request.jobControl);
   // Nothing buffered may be written twice.
   std::fflush(nullptr);
+  // What the copy would read of its signals for its programs is the same here.
+  NoteInheritedIgnores();
   const pid_t child = ::fork();
   if (child < 0) return ErrorFromErrno(errno);
   if (child == 0) {

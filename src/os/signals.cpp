@@ -237,6 +237,8 @@ void ForgetSignalsOfParent() {
 
 bool SignalMaskEmpty() { return gOthersUnblocked && !gKernelBlocked; }
 
+void NoteInheritedIgnores() { InheritedIgnored(); }
+
 void SignalsIgnoredNow(sigset_t& out) {
   sigemptyset(&out);
   const std::optional<std::uint64_t> inherited = InheritedIgnored();

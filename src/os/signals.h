@@ -77,6 +77,9 @@ inline constexpr int kClosedPipeStatus = 141;
 // own and those it inherited, which the child sets back to the default (a
 // caught signal is set back by the program start itself).
 void SignalsIgnoredNow(sigset_t& out);
+// Reads those inherited ignores now, unless known: a copy made by fork
+// afterwards knows them too (they are its own as well).
+void NoteInheritedIgnores();
 // While on, one of the shell's handlers entered in such a child gives the
 // signal its default action there instead of touching the shell's state.
 void MarkSpawnParent(bool on);

@@ -26,4 +26,9 @@ struct SpawnPlan {
 // is collected then).
 int SpawnProgram(const SpawnPlan& plan, pid_t& child);
 
+// Every descriptor from 3 up but keep (in order): closed, or with flags
+// CLOSE_RANGE_CLOEXEC marked to close when a program is started. false when
+// the system could not.
+bool CloseUnkeptHandles(std::span<const int> keep, unsigned flags = 0);
+
 }  // namespace kesh::os::detail

@@ -35,6 +35,9 @@ struct TerminalState {
   volatile bool progressiveKeys = false;  // the keyboard protocol's flags pushed
   volatile bool alternateScreen = false;  // a full-screen tool has the alternate screen
   int progressiveSupport = -1;            // -1 not asked yet, 0 no, 1 yes
+  // Whether the terminal's output processing turns LF into CR LF itself: -1
+  // not asked since the modes may have changed, 0 no, 1 yes.
+  int addsCarriageReturn = -1;
   bool atExitRegistered = false;
 };
 
@@ -109,6 +112,7 @@ bool ConsoleOpened() { return gTerminal.outputFd != -2; }
 void SetConsoleOutputFd(int fd) {
   gTerminal.outputFd = fd;
   gTerminal.outputIsTerminal = -1;
+  gTerminal.addsCarriageReturn = -1;
 }
 
 void ForgetTerminalOfParent() {
@@ -117,7 +121,38 @@ void ForgetTerminalOfParent() {
   gTerminal.atExitRegistered = registered;
 }
 
-void TerminalWrite(std::string_view bytes) { WriteAll(ConsoleOutputFd(), bytes.data(), bytes.size()); }
+namespace {
+
+bool AddsCarriageReturn(int fd) {
+  if (gTerminal.addsCarriageReturn < 0) {
+    struct termios modes {};
+    gTerminal.addsCarriageReturn =
+        ::tcgetattr(fd, &modes) == 0 && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR) ? 1 : 0;
+  }
+  return gTerminal.addsCarriageReturn == 1;
+}
+
+}  // namespace
+
+// Console text ends its lines with CR LF; a terminal that adds the CR itself
+// gets each line end once (LF alone), not CR CR LF.
+void TerminalWrite(std::string_view bytes) {
+  const int fd = ConsoleOutputFd();
+  std::size_t crlf = bytes.find("\r\n");
+  if (crlf == std::string_view::npos || !AddsCarriageReturn(fd)) {
+    WriteAll(fd, bytes.data(), bytes.size());
+    return;
+  }
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t from = 0;
+  for (; crlf != std::string_view::npos; crlf = bytes.find("\r\n", crlf + 2)) {
+    out.append(bytes.substr(from, crlf - from));
+    from = crlf + 1;
+  }
+  out.append(bytes.substr(from));
+  WriteAll(fd, out.data(), out.size());
+}
 
 void NoteCursorShapeChanged() { gTerminal.shapeChanged = true; }
 void NoteCursorHidden(bool hidden) { gTerminal.cursorHidden = hidden; }
@@ -133,6 +168,7 @@ void EnterRawMode() {
   raw.c_cc[VTIME] = 0;
   if (::tcsetattr(0, TCSADRAIN, &raw) == 0) {
     gTerminal.raw = true;
+    gTerminal.addsCarriageReturn = -1;
     if (ConsoleIsTerminal()) {
       WriteLiteral(ConsoleOutputFd(), kKeysOn);
       gTerminal.keysReporting = true;
@@ -148,6 +184,7 @@ void LeaveRawMode() {
   }
   ::tcsetattr(0, TCSADRAIN, &gTerminal.original);
   gTerminal.raw = false;
+  gTerminal.addsCarriageReturn = -1;
 }
 
 void RestoreTerminalFromSignal() {
@@ -235,6 +272,7 @@ void SuspendConsole() {
 }
 
 void ResumeConsole() {
+  gTerminal.addsCarriageReturn = -1;  // the program may have changed the modes
   SaveModes();
   SyncCursorFromTerminal();
 }

@@ -5,6 +5,7 @@ segments no shell uses."""
 import fcntl
 import glob
 import os
+import select
 import struct
 import subprocess
 import threading
@@ -180,6 +181,25 @@ def run(argv, env, cwd=None, new_session=False, timeout=60, stdin=subprocess.DEV
                               timeout=timeout, start_new_session=new_session)
     return subprocess.run(argv, env=env, cwd=cwd, stdin=stdin, capture_output=True,
                           timeout=timeout, start_new_session=new_session)
+
+
+def read_pty(master, done=lambda data: False, timeout=60.0):
+    """Reads what a program on the pty behind master writes until done(data)
+    holds, the other end closes or the time is up; everything read."""
+    data = b""
+    end = time.monotonic() + timeout
+    while not done(data) and time.monotonic() < end:
+        ready, _, _ = select.select([master], [], [], max(0.0, end - time.monotonic()))
+        if not ready:
+            break
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:  # the other end closed
+            break
+        if not chunk:
+            break
+        data += chunk
+    return data
 
 
 def wait_until(predicate, timeout=60.0):

@@ -19,7 +19,9 @@ ROUNDS = 200
 def valid_line(line):
     m = re.fullmatch(r" *\d+: w(\d)_(\d+) (s|L+)", line)
     if not m:
-        return line.startswith(" ") and line.split(": ", 1)[-1] == "hold"
+        # The holder's entry and the lines it was typed (a reader started
+        # before the writers have pushed them out sees them, whole).
+        return re.fullmatch(r" *\d+: (hold|history /a hold|echo @@done\d+@@)", line) is not None
     return m.group(3) == "s" or len(m.group(3)) == 30 + int(m.group(2))
 
 

@@ -29,15 +29,7 @@ def run_on_pty(kesh, env, line):
     pid, master = pty.fork()
     if pid == 0:
         os.execve(kesh, [kesh, "/c", line], env)
-    data = b""
-    while True:
-        try:
-            chunk = os.read(master, 4096)
-        except OSError:  # the other end closed
-            break
-        if not chunk:
-            break
-        data += chunk
+    data = sl.read_pty(master)
     os.close(master)
     _, status = os.waitpid(pid, 0)
     return data, os.waitstatus_to_exitcode(status)

@@ -143,6 +143,21 @@ TEST(SplitCommand, EndsWhereTheQuoteAwareScanEnds) {
           ASSERT_TRUE(found) << line;
           ASSERT_EQ(static_cast<long>(found->end), expected) << '"' << line << '"';
           ASSERT_EQ(split, scanned) << '"' << line << '"';
+          // The parse takes the same redirections out of the same command.
+          // (A line that begins with "(" groups, whatever the command.)
+          std::string parsedLine = line, command = line;
+          const auto parsed = ParseCommand(parsedLine, groups ? EntryOf("IF") : nullptr);
+          const bool grouped = groups || (!line.empty() && line[0] == '(');
+          command.resize(static_cast<std::size_t>(FindUnquoted(command, "", grouped ? "`\"(" : "`\"")));
+          std::vector<Redirection> redirections;
+          const bool readable = TakeRedirections(command, redirections);
+          ASSERT_TRUE(parsed) << line;
+          ASSERT_EQ(parsed->redirectionsUnreadable, !groups && !readable) << '"' << line << '"';
+          if (!groups) {
+            ASSERT_EQ(parsed->redirections.size(), redirections.size()) << '"' << line << '"';
+            for (std::size_t k = 0; k < redirections.size(); ++k)
+              ASSERT_EQ(Describe(parsed->redirections[k]), Describe(redirections[k])) << '"' << line << '"';
+          }
         }
       }
     }

@@ -90,6 +90,28 @@ TEST_F(AliasesTest, AliasesExpandAgainUntilTheyLoop) {
   EXPECT_EQ(Aliases("dir").text, "dir /p");
 }
 
+// With no alias defined the line is left at once when its first word is only
+// letters; every line must come out as the full scan leaves it when some other
+// alias exists (so that the scan runs).
+TEST_F(AliasesTest, AnEmptyAliasListChangesNothingTheFullScanWould) {
+  const char* lines[] = {"set x=1",        "enddo",  "echo",   "dir\t/w",   "*dir x", "@*dir", "@echo off",
+                         "? \"Sure\" dir", "?",      "dir\"x", "echo\"x y", "ab,cd",  "x&y",   "a|b",
+                         "(echo)",         "  echo", "",       "x=y",       "e^cho"};
+  for (const char* line : lines) {
+    const Expansion none = Aliases(line);
+    Alias("kt_unrelated=nothing");
+    const Expansion some = Aliases(line);
+    ListClear(AliasList());
+    EXPECT_EQ(none.result, some.result) << line;
+    EXPECT_EQ(none.text, some.text) << line;
+    EXPECT_EQ(none.errors, some.errors) << line;
+  }
+  Options().CommandSep = 'x';  // a letter that ends names
+  Alias("a=echo alias");
+  const Expansion e = Aliases("axb");
+  EXPECT_EQ(e.text, "echo aliasxb");
+}
+
 TEST_F(AliasesTest, LengthLimits) {
   const std::string tooLong = MessageOf(kCommandLineTooLong);
   Alias("w=echo " + std::string(1000, 'v'));

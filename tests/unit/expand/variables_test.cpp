@@ -262,6 +262,11 @@ TEST_F(CommandEndTest, ValuesThatSplitOrJoinCommands) {
       {"echo `x %KT_W%` %KT_W%", "echo `x %KT_W%` w"},
       {"echo %KT_PLUS% %KT_W%", "echo a&echo b %KT_W%"},  // "%+" in a value separates
       {"echo %KT_GROW% %KT_W%", "echo x%y w"},
+      // a function's value in text with nothing the splitter looks at
+      {"echo %@lower[%KT_SEP%] %KT_W%", "echo a & b %KT_W%"},
+      {"echo %@lower[%%]+ %KT_W%", "echo & %KT_W%"},  // a "%" next to "+" makes "%+"
+      {"echo %@lower[%%]= %KT_W%", "echo ^ w"},       // and next to "=" the escape
+      {"echo %@lower[W] %KT_W%", "echo w w"},
   };
   for (const Case& c : cases) {
     const testing::Expansion e = Variables(c.in);

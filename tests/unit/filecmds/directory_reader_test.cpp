@@ -144,6 +144,29 @@ TEST(SortEntries, PrecomputedKeysAgreeWithCompareEntries) {
   }
 }
 
+// Names alike in their first bytes (the sort skips what all keys share) and
+// equal names from an include list: the order is that of a stable sort by
+// CompareEntries, equal entries in the order they came.
+TEST(SortEntries, SharedPrefixesAndEqualNamesSortAsCompareEntries) {
+  std::vector<DirEntry> entries;
+  std::uint64_t size = 0;
+  for (const char* n : {"IMG_0001.jpg", "IMG_0010.jpg", "IMG_0002.jpg", "img_0002.JPG", "IMG_1.jpg", "IMG_00001.jpg",
+                        "IMG_0001.jpg", "IMG_12345678901.jpg", "IMG_12345678902.jpg", "IMG_12345678901.jpe",
+                        "IMG_0001.jpg", "IMG_0001", "IMG_", "IMG", "IMG_0001a.jpg", "IMG_0001A.jpg"})
+    entries.push_back(Entry(n, ++size));
+  for (const std::vector<DirEntry>& set : {entries, std::vector<DirEntry>(entries.begin(), entries.begin() + 12)})
+    for (std::string_view keys : {"", "n", "-n", "r", "e", "-e", "gn", "an", "ae"}) {
+      std::vector<DirEntry> fast = set, reference = set;
+      SortEntries(fast, keys, true);
+      std::stable_sort(reference.begin(), reference.end(),
+                       [keys](const DirEntry& a, const DirEntry& b) { return CompareEntries(a, b, keys, true) < 0; });
+      std::vector<std::pair<std::string, std::uint64_t>> got, want;
+      for (const DirEntry& e : fast) got.emplace_back(e.name, e.size);
+      for (const DirEntry& e : reference) want.emplace_back(e.name, e.size);
+      EXPECT_EQ(got, want) << "keys \"" << keys << "\", " << set.size() << " names";
+    }
+}
+
 TEST(ParseSortKeys, StopsAtOtherLettersAndLowerCases) {
   EXPECT_EQ(ParseSortKeys(":-DnX"), 4u);
   EXPECT_EQ(SortKeys(), "-dn");
