@@ -51,6 +51,22 @@ volatile std::sig_atomic_t gJumpedSignals = 0;
 
 bool IsBreakSignal(int sig) { return sig == SIGINT || sig == SIGQUIT || sig == SIGTERM; }
 
+// The descriptor of the write under way (-1: none) and whether a break made
+// it non-blocking (see BreakableWrite).
+volatile std::sig_atomic_t gWriteFd = -1;
+volatile std::sig_atomic_t gWriteMadeNonBlocking = 0;
+
+// Called from the handler too: only async-signal-safe calls, errno kept.
+void EndArmedWrite() {
+  const int fd = gWriteFd;
+  if (fd < 0 || gWriteMadeNonBlocking) return;
+  const int savedErrno = errno;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0)
+    gWriteMadeNonBlocking = 1;
+  errno = savedErrno;
+}
+
 void AddBreakSignals(sigset_t& set) {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGQUIT);
@@ -79,9 +95,11 @@ void OnSignal(int sig) {
     case SIGWINCH:
       gResized = 1;
       gResizeWake = 1;
-      break;
-    default: break;
+      return;
+    default: return;
   }
+  // A break also ends a write that has not begun to wait yet.
+  if (!gHeld) EndArmedWrite();
 }
 
 // A crash must not leave the terminal in raw mode: restore it, then let the
@@ -224,6 +242,8 @@ void ForgetSignalState() {
 
 void ForgetSignalsOfParent() {
   for (volatile std::sig_atomic_t* flag : {&gCtrlC, &gCtrlBreak, &gKill, &gHangup, &gResized, &gResizeWake}) *flag = 0;
+  gWriteFd = -1;
+  gWriteMadeNonBlocking = 0;
   gHeld = 0;
   // The dispositions are this shell's own handlers (or, after an embedded
   // interpreter, unknown ones the next routing replaces); the mask a program
@@ -335,6 +355,24 @@ BreakSignal TakePendingSignal() {
 }
 
 bool SignalPending() { return gCtrlC || gCtrlBreak || gKill || gHangup; }
+
+BreakableWrite::BreakableWrite(int fd) : fd_(fd) {
+  gWriteFd = fd;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (!gHeld && SignalPending()) EndArmedWrite();  // noted before the write began
+}
+
+BreakableWrite::~BreakableWrite() {
+  gWriteFd = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (!gWriteMadeNonBlocking) return;
+  gWriteMadeNonBlocking = 0;
+  const int savedErrno = errno;
+  if (const int flags = ::fcntl(fd_, F_GETFL); flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  errno = savedErrno;
+}
+
+bool BreakableWrite::EndedByBreak() const { return gWriteMadeNonBlocking != 0; }
 
 int TakeInterrupt() {
   if (gKill || gHangup) return 0;

@@ -60,6 +60,26 @@ int WaitReadable(int fd, int timeoutMs);
 int WaitReadable(int fd, int timeoutMs, bool wakeOnResize);
 // Waits, the same way, until fd can take a write.
 int WaitWritable(int fd, int timeoutMs);
+// Around one write into fd that may wait (a full pipe or socket): a break
+// that arrives while it lives, or was noted before and not yet acted on,
+// makes fd non-blocking, so a write that has not begun to wait returns at
+// once (EAGAIN, or what fit) instead of sleeping until a second break; a
+// write already waiting ends with EINTR as ever. The flags are put back at
+// the end. While breaks are held nothing changes. (The flag is the open
+// file's, shared with other holders of the pipe, but only for the moment
+// until the break is acted on.)
+class BreakableWrite {
+ public:
+  explicit BreakableWrite(int fd);
+  ~BreakableWrite();
+  BreakableWrite(const BreakableWrite&) = delete;
+  BreakableWrite& operator=(const BreakableWrite&) = delete;
+  // Whether a break made fd non-blocking (an EAGAIN then is the break's).
+  bool EndedByBreak() const;
+
+ private:
+  int fd_;
+};
 // True once after a size change that a wait with wakeOnResize was to notice.
 bool TakeResizeWake();
 // True once after the terminal window changed its size.
