@@ -66,6 +66,12 @@ class Place {
     if (std::string exact = os::ExactHostPath(directoryName_); !exact.empty()) directory_ = std::move(exact);
   }
 
+  // Known to hold no candidate at all: no entry begins with the name.
+  bool HoldsNone() const {
+    if (!directory_ || file_.empty()) return true;  // Existing finds nothing either
+    return os::AnyEntryStartsWith(*directory_, file_) == false;
+  }
+
   // The candidate with this ending ("" for the name itself) when it is a file.
   std::optional<Candidate> Existing(std::string_view ending, bool mustExecute = false) {
     if (!directory_ || file_.empty()) return std::nullopt;
@@ -93,6 +99,7 @@ class Place {
 // Steps 3 and 4 for one place.
 std::optional<Candidate> TryCandidate(const std::string& base, bool hasExtension, bool tryExtensions) {
   Place place(base);
+  if (place.HoldsNone()) return std::nullopt;
   if (hasExtension)
     if (auto c = place.Existing("")) return c;
   if (!hasExtension || tryExtensions) {
