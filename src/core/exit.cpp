@@ -79,14 +79,20 @@ int RunFoundStartupFile(const std::string& found) {
 
 int RunStartupFile(std::string_view name) { return RunFoundStartupFile(FindStartupFile(name)); }
 
+std::string ExitFileToRun() {
+  if (TheShell().exitFileRan) return {};
+  std::string kexit = "C:\\KEXIT";
+  kexit[0] = Options().BootDrive;
+  return FindStartupFile(kexit);
+}
+
 void ExitShell(int code) {
   Shell& sh = TheShell();
   while (BatchRunning()) EndBatch();
   if (!sh.exitFileRan) {
+    const std::string found = ExitFileToRun();
     sh.exitFileRan = true;
-    std::string kexit = "C:\\KEXIT";
-    kexit[0] = Options().BootDrive;
-    RunStartupFile(kexit);
+    RunFoundStartupFile(found);
   }
   HoldBreak();
   FlushOutput();

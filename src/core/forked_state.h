@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lists/lists.h"
 #include "os/shared_memory.h"
 
 namespace kesh {
@@ -33,8 +34,8 @@ void ForgetParentState();
 // The life of the copy: it lets go of its parent's state and then starts as
 // the secondary shell that a new program image with these arguments ("/c"
 // and the rest of the line) would be, taking over the batch state from
-// segment. Never returns.
+// segment, with the shell number its parent reserved for it. Never returns.
 [[noreturn]] void RunForkedPipeChild(const std::vector<std::string>& arguments, const std::vector<int>& keepHandles,
-                                     os::SharedMemory segment);
+                                     os::SharedMemory segment, ReservedShellNumber number);
 
 }  // namespace kesh

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/batch.h"
@@ -168,6 +169,29 @@ bool HandBackRest(std::string_view rest) {
 }
 
 void HandBack(std::string_view rest) { HandBackRest(rest); }
+
+bool CanHandBack() {
+  const ChildState& child = Child();
+  return !child.hidden && child.segment.IsOpen() && !PipeChildrenRunning();
+}
+
+void NoteRunInPlace(std::string_view shownName, std::uint8_t lineEnds, bool on) {
+  std::byte* base = Child().segment.base;
+  std::byte* area = base + kNamesOffset;
+  std::memset(area, 0, kHandBackSize);
+  if (on) std::memcpy(area, shownName.data(), std::min(shownName.size(), kHandBackSize - 1));
+  base[kRanInPlaceLineEnds] = std::byte{lineEnds};
+  base[kRanInPlaceFlag] = std::byte{on ? std::uint8_t{1} : std::uint8_t{0}};
+}
+
+namespace {
+bool gFinalPipeCommand = false;
+}  // namespace
+
+FinalPipeCommand::FinalPipeCommand(bool final) : before_(gFinalPipeCommand) { gFinalPipeCommand = final; }
+FinalPipeCommand::~FinalPipeCommand() { gFinalPipeCommand = before_; }
+
+bool TakeFinalPipeCommand() { return std::exchange(gFinalPipeCommand, false); }
 
 bool HidePipeState() {
   const bool was = Child().hidden;

@@ -15,7 +15,13 @@ inline constexpr std::size_t kHandedBackFlag = kNamesOffset + kNamesSize;
 // Beside it, the status of the child's last command (4 bytes, native order):
 // what "/C" reports for the pipeline, while its exit code is its ErrorLevel.
 inline constexpr std::size_t kHandedBackStatus = kHandedBackFlag + 1;
-static_assert(kHandedBackStatus + 4 <= kInheritSegmentSize);
+// Set by a child that became the program of its last command (nothing of the
+// shell was left to run after it): the parent then says what the shell would
+// have said of the program's end. The program's name as shown is in the name
+// area, the child's LineEnds setting beside the flag.
+inline constexpr std::size_t kRanInPlaceFlag = kHandedBackStatus + 4;
+inline constexpr std::size_t kRanInPlaceLineEnds = kRanInPlaceFlag + 1;
+static_assert(kRanInPlaceLineEnds + 1 <= kInheritSegmentSize);
 
 // Copies the batch state, the frames and the running batch file's name and
 // arguments into the segment; and back in the child.

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "os/process.h"
+
 namespace kesh {
 
 // Searches name as a program (extensions, executable-extension variables,
@@ -44,6 +46,11 @@ std::vector<std::string> SplitBatchArguments(std::string_view text);
 // its argument text and waits for it; returns the exit code and sets
 // ErrorLevel. A start failure is reported (ErrorLevel 2).
 int RunProgram(std::string_view found, std::string_view arguments, std::string_view commandText);
+// In a pipe child made by fork, for the program of its last command: when
+// nothing of the shell is left to do after it, this process becomes the
+// program (never returns then). Returns when the program is to be started
+// and waited for as usual.
+void RunInPlace(const os::StartRequest& request, std::string_view found);
 // Argument vector for a copy of this shell (pipes, DETACH): its start-up
 // joins the arguments with blanks again, so splitting at each blank (and no
 // quote handling) gives it the text unchanged.

@@ -203,6 +203,7 @@ int RunProgram(std::string_view found, std::string_view arguments, std::string_v
 
   FlushOutput();
   SetWindowTitle(FileNamePart(found), found);
+  if (TakeFinalPipeCommand()) RunInPlace(request, found);
   HandOverConsole();
   os::ProcessId pid = 0;
   if (const int err = os::StartProcess(request, pid)) {

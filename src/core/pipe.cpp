@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "config/options.h"
 #include "core/breaks.h"
 #include "core/format.h"
 #include "core/forked_state.h"
@@ -35,6 +36,9 @@ namespace {
 struct PipeChild {
   os::ProcessId pid = 0;
   os::SharedMemory segment;
+  // A child made by fork: its shell number, held here too until it has been
+  // collected (it may have become the program it ran: see RunInPlace).
+  os::SharedMemory shellNumber;
 };
 // Pipe children not yet waited for, innermost last (nested command lines of
 // the left-hand side may start pipes of their own).
@@ -72,6 +76,7 @@ void ForgetChild(os::ProcessId pid) {
   for (auto it = children.begin(); it != children.end(); ++it) {
     if (it->pid != pid) continue;
     os::CloseSharedMemory(it->segment);
+    os::CloseSharedMemory(it->shellNumber);
     children.erase(it);
     break;
   }
@@ -107,7 +112,10 @@ void ForgetPipeChildren() {
 }
 
 void ReleasePipeSegments() {
-  for (PipeChild& child : PipeChildren()) os::CloseSharedMemory(child.segment);
+  for (PipeChild& child : PipeChildren()) {
+    os::CloseSharedMemory(child.segment);
+    os::CloseSharedMemory(child.shellNumber);
+  }
 }
 
 namespace {
@@ -157,14 +165,17 @@ int StartForkedChild(std::string_view rest, PipeChild& child) {
   // The copy converts PATH for its own start and for the program it starts:
   // done here, the answers stay known in every later copy.
   if (const auto path = FindEnvVar("PATH")) os::PrepareForkedPath(*path);
+  ReservedShellNumber number = ReserveShellNumber();
   HandOverConsole();
   const int err = os::ForkShell(request, child.pid);
   if (err == 0 && child.pid == 0)
     RunForkedPipeChild(OwnCopyArguments(ShellHostPath(), "/c " + std::string(rest)), request.keepHandles,
-                       std::move(child.segment));
+                       std::move(child.segment), std::move(number));
+  child.shellNumber = std::move(number.segment);
   if (err) {
     TakeBackConsole();
     os::CloseSharedMemory(child.segment);
+    os::CloseSharedMemory(child.shellNumber);
     return ReportError(err, ShellHostPath());
   }
   return 0;
@@ -204,6 +215,27 @@ int StartPipe(std::string_view rest, bool withErrors, RedirectSave& save) {
 
 namespace {
 
+constexpr int kBrokenPipeSignal = 13;
+
+// A child that became its last program (RunInPlace) and was ended by a signal
+// that is no break: the child shell would have said so, as it does after a
+// program it waited for, and ended with 128 + the signal as its exit code.
+void ReportInPlaceEnd(const PipeChild& child, os::WaitResult& r) {
+  if (child.segment.base[kRanInPlaceFlag] != std::byte{1} || r.outcome != os::WaitOutcome::Signalled ||
+      os::IsBreakSignalNumber(r.signal))
+    return;
+  if (r.signal != kBrokenPipeSignal) {
+    const char* name = reinterpret_cast<const char*>(child.segment.base + kNamesOffset);
+    SessionOptions& options = Options();
+    const std::uint8_t lineEnds = options.LineEnds;
+    options.LineEnds = static_cast<std::uint8_t>(child.segment.base[kRanInPlaceLineEnds]);
+    PrintTo(os::kStdErr, "%s: %s\n", std::string(name, strnlen(name, kHandBackSize)), os::SignalDescription(r.signal));
+    options.LineEnds = lineEnds;
+  }
+  r.outcome = os::WaitOutcome::Exited;
+  r.signal = 0;
+}
+
 void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
   PipeWait guard(pid);
   os::WaitResult r;
@@ -215,9 +247,13 @@ void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
     BreakCheck();  // unwinds unless breaks are held
     interruptible = false;
   }
+  for (const PipeChild& c : PipeChildren())
+    if (c.pid == pid) ReportInPlaceEnd(c, r);
   Shell& shell = TheShell();
   shell.errorLevel = shell.lastResult = r.exitCode;
-  if (os::SharesTerminalInterrupts()) os::TakeInterrupt();  // the child's end tells what it did
+  // The child's end tells what it did. (Whether the terminal's interrupts
+  // reach this shell is asked only when there is one to take.)
+  if (os::SignalPending() && os::SharesTerminalInterrupts()) os::TakeInterrupt();
   int status = r.exitCode;
   for (const PipeChild& c : PipeChildren()) {
     if (c.pid != pid || c.segment.base[kHandedBackFlag] != std::byte{1}) continue;
@@ -236,7 +272,8 @@ void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
   // left side's program died of it first): the child then ended of the same one.
   const bool breakHandled = (Batch().interrupts & kBreakPending) != 0;
   const int childSignal = r.signal ? r.signal : r.exitCode - 128;
-  const bool passOn = os::JobControlEnabled() || os::SharesTerminalInterrupts();
+  const bool passOn =
+      os::IsBreakSignalNumber(childSignal) && (os::JobControlEnabled() || os::SharesTerminalInterrupts());
   if (!breakHandled && passOn && os::PassOnBreak(childSignal)) BreakCheck();
   os::ReapProcess(pid);
   guard.Reaped();

@@ -12,6 +12,7 @@
 #include "core/redirect.h"
 #include "core/shell.h"
 #include "core/startup.h"
+#include "lists/lists.h"
 #include "os/environment_block.h"
 #include "os/shell_fork.h"
 
@@ -36,14 +37,16 @@ void ForgetParentState() {
 }
 
 void RunForkedPipeChild(const std::vector<std::string>& arguments, const std::vector<int>& keepHandles,
-                        os::SharedMemory segment) {
+                        os::SharedMemory segment, ReservedShellNumber number) {
   int code = 1;
   try {
     // What StartProcess would hand the shell's program file.
     std::vector<std::string> environment = ChildEnvironment();
+    const SessionOptions parentOptions = Options();
     ForgetParentState();
     os::ForgetParentResources(keepHandles);
     AdoptPipeSegment(std::move(segment));
+    AdoptShellNumber(std::move(number), parentOptions);
     std::vector<char*> argv, envp;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -54,6 +54,26 @@ void InheritPipeState();
 // In a pipe child made by fork: the segment its parent filled.
 void AdoptPipeSegment(os::SharedMemory segment);
 bool PipeSegmentAdopted();
+// True when the text after the current command could be handed back now.
+bool CanHandBack();
+// A pipe child about to become the program of its last command (on), or
+// going on as a shell after all (off): tells the parent through the segment.
+void NoteRunInPlace(std::string_view shownName, std::uint8_t lineEnds, bool on);
+// While a pipe child runs the last command of its line (no text after it, no
+// condition, nothing of the line nested around it): a program started by
+// that command may take the place of the shell (see RunInPlace).
+class FinalPipeCommand {
+ public:
+  explicit FinalPipeCommand(bool final);
+  ~FinalPipeCommand();
+  FinalPipeCommand(const FinalPipeCommand&) = delete;
+  FinalPipeCommand& operator=(const FinalPipeCommand&) = delete;
+
+ private:
+  bool before_;
+};
+// Whether the program now started is that command's; asked once.
+bool TakeFinalPipeCommand();
 // Hides the pipe inheritance state while a nested command runs.
 bool HidePipeState();
 void RestorePipeState(bool hidden);

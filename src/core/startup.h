@@ -26,6 +26,8 @@ int RunStartupFile(std::string_view name);
 // Its two steps: the file found ("" for none), and running what was found.
 std::string FindStartupFile(std::string_view name);
 int RunFoundStartupFile(const std::string& found);
+// The KEXIT file the end of this shell would run ("" for none, or when it ran).
+std::string ExitFileToRun();
 // EXIT: ends every batch file, runs KEXIT once, releases the lists and ends
 // the process with code.
 [[noreturn]] void ExitShell(int code);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
 #include <string>
 
@@ -275,7 +276,9 @@ int ComputeExpression(std::string_view expression, std::string& result, Evaluati
     }
   }
   if (const auto sum = PlainIntegerSum(body)) {
-    result = std::to_string(*sum);
+    std::array<char, 24> digits{};
+    const auto [last, error] = std::to_chars(digits.data(), digits.data() + digits.size(), *sum);
+    result.assign(digits.data(), static_cast<std::size_t>(last - digits.data()));
     const int decimals = std::clamp(settings.minDecimals, 0, std::clamp(settings.maxDecimals, 0, kFractionDigits));
     if (decimals > 0) result.append(1, settings.decimalSeparator).append(static_cast<std::size_t>(decimals), '0');
     return 0;

@@ -110,11 +110,40 @@ int Instr(Call& call) {
   return 0;
 }
 
+int ScanSubstrNumbers(std::string_view text, std::int64_t& start, std::int64_t& length) {
+  // Plain digits ("2" or "2,3", at most 9 digits each) read as the scan reads
+  // them, without the scanner.
+  const auto digits = [&](std::size_t from) {
+    std::size_t i = from;
+    while (i < text.size() && i - from < 10 && IsDigit(text[i])) ++i;
+    return i - from;
+  };
+  const auto value = [&](std::size_t from, std::size_t count) {
+    std::int64_t v = 0;
+    for (std::size_t i = from; i < from + count; ++i) v = v * 10 + (text[i] - '0');
+    return v;
+  };
+  const std::size_t first = digits(0);
+  if (first > 0 && first < 10) {
+    if (first == text.size()) {
+      start = value(0, first);
+      return 1;
+    }
+    const std::size_t second = text[first] == ',' ? digits(first + 1) : 0;
+    if (second > 0 && second < 10 && first + 1 + second == text.size()) {
+      start = value(0, first);
+      length = value(first + 1, second);
+      return 2;
+    }
+  }
+  return Scan(text, "%d ,%d", &start, &length);
+}
+
 int Substr(Call& call) {
   const std::size_t comma = FindArgumentComma(call.argument);
   if (comma == std::string_view::npos) return kInvalidParameter;
   std::int64_t start = 0, length = kDefaultLength;
-  if (Scan(call.argument.substr(comma + 1), "%d ,%d", &start, &length) < 1 || start < 0) return kInvalidParameter;
+  if (ScanSubstrNumbers(call.argument.substr(comma + 1), start, length) < 1 || start < 0) return kInvalidParameter;
   call.result = Piece(call.argument.substr(0, comma), start, length);
   return 0;
 }

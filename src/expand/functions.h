@@ -45,6 +45,10 @@ std::size_t FindArgumentComma(std::string_view text);
 // from the start of text; nothing when no digit was read.
 std::optional<std::int64_t> ScanNumber(std::string_view text, std::string_view format = "%d");
 
+// The start and length of @substr read from "start[,length]" as the scan
+// "%d ,%d" reads them; the number of values read.
+int ScanSubstrNumbers(std::string_view text, std::int64_t& start, std::int64_t& length);
+
 // The function families.
 int Alias(Call&);
 int Ascii(Call&);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "batch/batch.h"
 #include "config/options.h"
@@ -75,7 +76,9 @@ const SplitCharacters& SplitCharactersFor(char separator, char escape, bool sing
 
 class VariableExpander {
  public:
-  VariableExpander(std::string& text, int nested, std::size_t limit)
+  // plainText: the caller knows nothing in text matters to the splitter (an
+  // argument taken from plain text).
+  VariableExpander(std::string& text, int nested, std::size_t limit, bool plainText = false)
       : text_(text),
         nested_(nested != 0),
         // Only a command in the line buffer can have its first word turn into
@@ -84,7 +87,8 @@ class VariableExpander {
         limit_(limit),
         options_(Options()),
         // With quoting switched off, quote characters are ordinary text here too.
-        quotes_(options_.ExpansionFlags & kNoQuotes ? "" : "`\"") {}
+        quotes_(options_.ExpansionFlags & kNoQuotes ? "" : "`\""),
+        plain_(plainText) {}
 
   int Run();
 
@@ -112,14 +116,15 @@ class VariableExpander {
   std::size_t firstWordStart_ = 0, firstWordEnd_ = std::string::npos;
   // Nothing in the whole text matters to the splitter: the command runs to
   // the end of the text, and stays so while no value brings such a character.
-  bool plain_ = false;
+  bool plain_;
+  bool functionsRan_ = false;
 };
 
 int VariableExpander::Run() {
   std::size_t scan = 0, lastPercent = std::string::npos;
   int repeats = 0;
   long found = 0;
-  std::size_t end = CommandEnd(found);
+  std::size_t end = plain_ ? text_.size() : CommandEnd(found);
   for (;;) {
     if (found < 0) return 2;
     const std::size_t percent = NextPercent(scan, end);
@@ -130,10 +135,14 @@ int VariableExpander::Run() {
       lastPercent = percent;
       repeats = 0;
     }
-    text_.erase(percent, 1);
-    if (percent + 1 == end) return 0;  // a "%" at the end of the command just goes
-    const char c = text_[percent];
+    // The "%" stays until the reference is replaced with it, in one move.
+    if (percent + 1 == end) {  // a "%" at the end of the command just goes
+      text_.erase(percent, 1);
+      return 0;
+    }
+    const char c = text_[percent + 1];
     if (c == '%') {  // "%%" leaves one "%"
+      text_.erase(percent, 1);
       scan = percent + 1;
       end = CommandEnd(found);
       continue;
@@ -141,16 +150,21 @@ int VariableExpander::Run() {
     std::size_t length = 0;
     std::optional<std::string> value;
     const bool bracketed = c == '@' || c == '[';
-    const int r = bracketed ? Bracketed(percent, end - 1, length, value) : Plain(percent, length, value);
-    if (r != 0) return r;
+    const int r = bracketed ? Bracketed(percent + 1, end, length, value) : Plain(percent + 1, length, value);
+    if (r != 0) {
+      text_.erase(percent, 1);
+      return r;
+    }
     if (length == 0) {  // no name: the "%" stays as text
-      text_.insert(percent, 1, '%');
       scan = percent + 1;
       continue;
     }
     const std::string_view inserted = value ? std::string_view(*value) : std::string_view();
-    if (text_.size() - length + inserted.size() > limit_) return ReportError(kCommandLineTooLong);
-    text_.replace(percent, length, inserted);
+    if (text_.size() - 1 - length + inserted.size() > limit_) {
+      text_.erase(percent, 1);
+      return ReportError(kCommandLineTooLong);
+    }
+    text_.replace(percent, length + 1, inserted);
     if (commandLine_ && InsideFirstWord(percent)) {
       if (const int a = ExpandAliases(text_, limit_)) return a;
       firstWordEnd_ = std::string::npos;
@@ -171,7 +185,11 @@ int VariableExpander::Run() {
 bool VariableExpander::HoldsSplitCharacters(std::size_t first, std::size_t last) const {
   const SplitCharacters& kinds = splitCharacter_;
   const char* const end = text_.data() + last;
-  for (const char* p = text_.data() + first; p < end; ++p) {
+  const char* p = text_.data() + first;
+  const auto kind = [&kinds](const char* at) { return kinds[static_cast<unsigned char>(*at)]; };
+  // Most text holds none of them: four characters at a time past such runs.
+  while (end - p >= 4 && (kind(p) | kind(p + 1) | kind(p + 2) | kind(p + 3)) == kNotSplit) p += 4;
+  for (; p < end; ++p) {
     const std::uint8_t kind = kinds[static_cast<unsigned char>(*p)];
     if (kind == kNotSplit) continue;
     if (kind == kSplit || (p + 1 < end && (p[1] == '+' || p[1] == '='))) return true;
@@ -203,6 +221,10 @@ std::size_t VariableExpander::CommandEnd(long& found) {
 // The next "%" from the scan position, outside back-quotes; a group that
 // starts at the scan position is left for its commands to expand.
 std::size_t VariableExpander::NextPercent(std::size_t from, std::size_t end) const {
+  if (plain_) {  // no quote and no group: the next "%" is simply the next one
+    const void* at = from < end ? std::memchr(text_.data() + from, '%', end - from) : nullptr;
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text_.data()) : end;
+  }
   std::size_t i = from;
   if (!nested_ && i < end && text_[i] == '(') {
     const std::size_t close = MatchGroup(text_, i);
@@ -223,6 +245,28 @@ std::size_t VariableExpander::NextPercent(std::size_t from, std::size_t end) con
   return end;
 }
 
+// The argument text of a reference, in storage kept for each level of
+// expansion inside expansion, so a reference reuses what an earlier one at its
+// level had (no allocation a reference once the line has run).
+class ArgumentText {
+ public:
+  ArgumentText() : text_(level_ < kLevels ? Stored()[level_] : own_) { ++level_; }
+  ~ArgumentText() { --level_; }
+  ArgumentText(const ArgumentText&) = delete;
+  ArgumentText& operator=(const ArgumentText&) = delete;
+  std::string& Text() { return text_; }
+
+ private:
+  static constexpr std::size_t kLevels = 16;
+  static std::array<std::string, kLevels>& Stored() {
+    static std::array<std::string, kLevels> stored;
+    return stored;
+  }
+  static inline std::size_t level_ = 0;
+  std::string own_;
+  std::string& text_;
+};
+
 // "%@name[argument]" and "%[name]": the argument is expanded first.
 int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& length,
                                 std::optional<std::string>& value) {
@@ -236,20 +280,28 @@ int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& l
   }
   const std::size_t close = MatchGroup(text_, open, {.escapes = false});
   if (close == std::string::npos) return ReportError(kSyntaxError, From(ref, end));
-  std::string argument = text_.substr(open + 1, close - open - 1);
+  ArgumentText held;
+  std::string& argument = held.Text();
+  argument.assign(text_, open + 1, close - open - 1);
   if (argument.size() > kArgumentMax) return ReportError(kCommandLineTooLong);
   if (argument.find('%') != std::string::npos) {
     if (++nestingDepth > kMaxNesting) {
       nestingDepth = 0;
       return ReportError(kVariableLoop);
     }
-    const int r = ExpandVariables(argument, 1, kArgumentMax);
+    // Taken from plain text, the argument is plain too (its own rules have no
+    // single quotes, so they see less, never more), unless a function that
+    // ran before may have changed the rules.
+    const int r = options_.ExpansionFlags & kNoVariables
+                      ? 0
+                      : VariableExpander(argument, 1, kArgumentMax, plain_ && !functionsRan_).Run();
     nestingDepth = 0;
     if (r != 0) return r;
   }
   length = close + 1 - ref;
   if (name.empty()) return LookUpVariable(argument, value);
   std::string result;
+  functionsRan_ = true;
   const int r = CallVariableFunction(name, argument, result);
   if (r > 0) {
     ReportError(r, From(ref, end));

@@ -170,6 +170,28 @@ namespace kesh {
 // the per-shell segment with the inherited options, the process environment as
 // the shell's EnvList, and the alias, history and directory-history segments.
 void AttachShellSegment();
+// A pipe child made by fork is numbered by its parent before the fork: the
+// parent holds the number with it (the same lock) until it has collected the
+// child, so the number stays taken for as long as the child's process lives,
+// whatever that process becomes. The child adopts it; its start-up then
+// attaches it in place of looking for the first free one.
+struct SessionOptions;
+// The parent's own number is not asked about (it holds it); when the number
+// follows the parent's, the child inherits the options the parent saved just
+// before the fork, which are its own copy's (afterParent).
+struct ReservedShellNumber {
+  os::SharedMemory segment;
+  int number = 0;
+  bool afterParent = false;
+};
+ReservedShellNumber ReserveShellNumber();
+void AdoptShellNumber(ReservedShellNumber reserved, const SessionOptions& parentOptions);
+// True while this shell's number is one its parent holds too.
+bool ShellNumberHeldByParent();
+// True when every list segment and the shell number this process holds is
+// held by its parent as well (which holds them until it has collected this
+// process), and it holds nothing else shared that it alone would release.
+bool ListsOutliveProcess();
 void InitEnvironment(char** environment);
 int AttachLists();
 void SaveShellSegment();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 #include "config/ini.h"
@@ -43,11 +44,15 @@ os::SharedMemory& OwnSegment() {
   return segment;
 }
 
+bool ValidOptions(const SessionOptions& record) {
+  return record.Signature == kOptionsSignature && record.stringAreaUsed <= kStringAreaSize &&
+         record.keyMapCount <= kKeyMapCapacity;
+}
+
 bool ValidRecord(const os::SharedMemory& segment, SessionOptions& record) {
   if (os::SegmentSize(segment) < sizeof(SessionOptions)) return false;
   std::memcpy(&record, segment.base, sizeof record);
-  return record.Signature == kOptionsSignature && record.stringAreaUsed <= kStringAreaSize &&
-         record.keyMapCount <= kKeyMapCapacity;
+  return ValidOptions(record);
 }
 
 bool Inherit(std::int64_t session, int parent) {
@@ -70,6 +75,34 @@ void StartWithDefaults() {
   options.BootDrive = TheShell().process.bootDrive;
 }
 
+// The first free number of the session: its segment is created in own.
+// held: a number this process holds (not asked about), or -1.
+int NumberShellSegment(std::int64_t session, os::SharedMemory& own, int held = -1) {
+  int number = 0;
+  int created = os::kErrorAlreadyExists;
+  for (; number < 1000; ++number) {
+    if (number == held) continue;
+    created = os::CreateSharedMemory(ShellSegmentName(session, number), own, kRecordSize);
+    if (created != os::kErrorAlreadyExists) break;  // held by a running shell: the next number
+  }
+  if (created != 0) own = os::SharedMemory{};  // goes on without one; nothing is saved later
+  return number;
+}
+
+// A number taken for this shell before it started (a pipe child made by fork).
+struct Reserved {
+  os::SharedMemory segment;
+  int number = -1;
+  // The record of the number before it, when that is the parent's: what the
+  // parent saved there just before the fork, its options as the copy had them.
+  std::optional<SessionOptions> previousRecord;
+};
+Reserved& ReservedNumber() {
+  static Reserved reserved;
+  return reserved;
+}
+bool gNumberHeldByParent = false;
+
 }  // namespace
 
 void AttachShellSegment() {
@@ -79,20 +112,51 @@ void AttachShellSegment() {
   os::SharedMemory& own = OwnSegment();
   os::CloseSharedMemory(own);
 
-  // One creation lock for the numbering and the parent's record.
-  os::SharedObjectsLock lock;
+  // One creation lock for the numbering and the parent's record (a number
+  // reserved with the record known needs neither).
+  std::optional<os::SharedObjectsLock> lock;
+  const Reserved& known = ReservedNumber();
+  if (known.number < 0 || !known.previousRecord) lock.emplace();
   int number = 0;
-  int created = os::kErrorAlreadyExists;
-  for (; number < 1000; ++number) {
-    created = os::CreateSharedMemory(ShellSegmentName(session, number), own, kRecordSize);
-    if (created != os::kErrorAlreadyExists) break;  // held by a running shell: the next number
+  gNumberHeldByParent = false;
+  std::optional<SessionOptions> previousRecord;
+  if (Reserved& reserved = ReservedNumber(); reserved.number >= 0) {
+    own = std::move(reserved.segment);
+    number = reserved.number;
+    previousRecord = std::move(reserved.previousRecord);
+    reserved = Reserved{};
+    gNumberHeldByParent = own.IsOpen();
+  } else {
+    number = NumberShellSegment(session, own);
   }
-  if (created != 0) own = os::SharedMemory{};  // goes on without one; nothing is saved later
-
-  shell.inheritedOptions = number > 0 && Inherit(session, number - 1);
+  if (number > 0 && previousRecord && ValidOptions(*previousRecord)) {
+    Options() = *previousRecord;  // the disabled commands are the parent's already
+    shell.inheritedOptions = true;
+  } else {
+    shell.inheritedOptions = number > 0 && Inherit(session, number - 1);
+  }
   if (!shell.inheritedOptions) StartWithDefaults();
   Options().ShellNumber = static_cast<std::uint16_t>(number);
 }
+
+ReservedShellNumber ReserveShellNumber() {
+  ReservedShellNumber out;
+  const bool ownHeld = OwnSegment().IsOpen();
+  const int own = Options().ShellNumber;
+  os::SharedObjectsLock lock;
+  out.number = NumberShellSegment(TheShell().process.sessionId, out.segment, ownHeld ? own : -1);
+  out.afterParent = ownHeld && out.number == own + 1;
+  return out;
+}
+
+void AdoptShellNumber(ReservedShellNumber reserved, const SessionOptions& parentOptions) {
+  os::TakeOverSharedMemory(reserved.segment);
+  Reserved& adopted = ReservedNumber();
+  adopted = Reserved{std::move(reserved.segment), reserved.number, std::nullopt};
+  if (reserved.afterParent) adopted.previousRecord = parentOptions;
+}
+
+bool ShellNumberHeldByParent() { return gNumberHeldByParent && OwnSegment().IsOpen(); }
 
 void SaveShellSegment() {
   os::SharedMemory& own = OwnSegment();
@@ -101,6 +165,9 @@ void SaveShellSegment() {
   SaveDisabled(own.base);
 }
 
-void ReleaseShellSegment(bool processEnding) { os::CloseSharedMemory(OwnSegment(), processEnding); }
+void ReleaseShellSegment(bool processEnding) {
+  gNumberHeldByParent = false;
+  os::CloseSharedMemory(OwnSegment(), processEnding);
+}
 
 }  // namespace kesh

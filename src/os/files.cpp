@@ -155,17 +155,19 @@ int WriteHandle(Handle h, const void* data, std::size_t size, std::size_t& writt
   written = 0;
   const char* p = static_cast<const char*>(data);
   // A write cut short (a pipe or socket whose reader does not read, and a
-  // signal) goes on only through a wait that a break ends.
+  // signal) goes on only through a wait that a break ends; a break that came
+  // just before a write began to wait ends it too (BreakableWrite).
   bool cutShort = false;
   while (written < size) {
     if (cutShort && WaitWritable(h, -1) < 0) return kErrorInterrupted;
+    const BreakableWrite breakable(h);
     const ssize_t r = ::write(h, p + written, size - written);
     if (r > 0) {
       written += static_cast<std::size_t>(r);
       cutShort = true;
       continue;
     }
-    if (r < 0 && errno == EINTR) {
+    if (r < 0 && (errno == EINTR || (errno == EAGAIN && breakable.EndedByBreak()))) {
       cutShort = true;
       continue;
     }

@@ -165,4 +165,6 @@ void ReleasePipeName(Handle h) {
 
 void ForgetNamedPipesOfParent() { Listeners().clear(); }
 
+bool NamedPipesWaiting() { return !Listeners().empty(); }
+
 }  // namespace kesh::os

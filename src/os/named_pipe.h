@@ -25,5 +25,8 @@ int AwaitPipePeer(Handle h);
 void ReleasePipeName(Handle h);
 // In a copy made by fork: the pipes waiting for their other end are the parent's.
 void ForgetNamedPipesOfParent();
+// True while a pipe this process made waits for its other end (its name is
+// this process's to remove).
+bool NamedPipesWaiting();
 
 }  // namespace kesh::os

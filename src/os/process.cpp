@@ -1,5 +1,5 @@
 // Program start (a vfork-style start: no page-table copy; spawn.h),
-// waiting through a pidfd, killing process trees, and the terminal hand-over
+// waiting (a break ends the wait), killing process trees, and the terminal hand-over
 // of job control.
 #include "os/process.h"
 
@@ -7,9 +7,8 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <poll.h>
+#include <linux/close_range.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -63,12 +62,18 @@ std::vector<char*> PointersTo(const std::vector<std::string>& texts) {
 
 // A program in the shell's session: the shell's own start (spawn.h). Returns
 // the errno of a failed start.
-int SpawnAttached(const StartRequest& request, bool control, pid_t group, pid_t& child) {
-  const std::vector<char*> argv = PointersTo(request.argv), envp = PointersTo(request.environment);
+// Handles 3 to 9 the program keeps, in order.
+std::vector<int> KeptSlots(const StartRequest& request) {
   std::vector<int> keep;
   for (const int fd : request.keepHandles)
     if (fd >= 3 && fd <= 9) keep.push_back(fd);
   std::sort(keep.begin(), keep.end());
+  return keep;
+}
+
+int SpawnAttached(const StartRequest& request, bool control, pid_t group, pid_t& child) {
+  const std::vector<char*> argv = PointersTo(request.argv), envp = PointersTo(request.environment);
+  const std::vector<int> keep = KeptSlots(request);
   detail::SpawnPlan plan;
   plan.program = request.program.c_str();
   plan.argv = argv.data();
@@ -77,6 +82,7 @@ int SpawnAttached(const StartRequest& request, bool control, pid_t group, pid_t&
   plan.terminal = control && group == 0 ? Jobs().tty : -1;
   plan.keep = keep;
   SignalsIgnoredNow(plan.resetToDefault);
+  plan.emptyMask = !SignalMaskEmpty();
   return detail::SpawnProgram(plan, child);
 }
 
@@ -196,27 +202,60 @@ int StartProcess(const StartRequest& request, ProcessId& pid) {
   return 0;
 }
 
+int BecomeProgram(const StartRequest& request) {
+  const std::vector<char*> argv = PointersTo(request.argv), envp = PointersTo(request.environment);
+  sigset_t all, before, none, reset;
+  sigfillset(&all);
+  sigemptyset(&none);
+  ::sigprocmask(SIG_BLOCK, &all, &before);
+  // The descriptors the program must not get are marked to go with the old
+  // image (not closed: a start that fails goes on as this shell).
+  const bool marked = detail::CloseUnkeptHandles(KeptSlots(request), CLOSE_RANGE_CLOEXEC);
+  int err = marked ? 0 : errno;
+  if (marked) {
+    SignalsIgnoredNow(reset);
+    struct sigaction byDefault {
+    }, ignore{};
+    byDefault.sa_handler = SIG_DFL;
+    ignore.sa_handler = SIG_IGN;
+    for (int sig = 1; sig < NSIG; ++sig)
+      if (sigismember(&reset, sig) == 1) ::sigaction(sig, &byDefault, nullptr);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(request.program.c_str(), argv.data(), envp.data());
+    err = errno;
+    if (err == ENOEXEC) {
+      // An executable text file without "#!": /bin/sh runs it, as StartProcess does.
+      std::vector<std::string> shellArgv{"/bin/sh", request.program};
+      shellArgv.insert(shellArgv.end(), request.argv.begin() + (request.argv.empty() ? 0 : 1), request.argv.end());
+      const std::vector<char*> shellPointers = PointersTo(shellArgv);
+      ::execve("/bin/sh", shellPointers.data(), envp.data());
+      err = errno;
+    }
+    ::sigprocmask(SIG_BLOCK, &all, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig)
+      if (sigismember(&reset, sig) == 1) ::sigaction(sig, &ignore, nullptr);
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  return err == ENOEXEC ? kErrorBadExeFormat : ErrorFromErrno(err);
+}
+
 WaitResult WaitProcess(ProcessId id, bool keepZombie, bool interruptible) {
   const auto pid = static_cast<pid_t>(id);
-  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  // A wait a break may cut short only looks (WNOWAIT), so that no end is
+  // lost to a break that lands as the wait returns; a zombie asked not to
+  // be kept is reaped once its end is known.
+  const bool look = keepZombie || interruptible;
+  const int options = WEXITED | WSTOPPED | (look ? WNOWAIT : 0);
   WaitResult result;
   for (;;) {
-    // The wait comes first (a child just started has not ended yet), then the
-    // look at how it ended. The timeout bounds the wait for a stop or for a
-    // signal that slipped in between the check and the poll; breaks held by
-    // the shell stay blocked meanwhile.
-    if (!(interruptible && SignalPending())) {
-      pollfd p{pidfd, POLLIN, 0};
-      const timespec tick{0, pidfd >= 0 ? 200'000'000L : 10'000'000L};
-      ::ppoll(pidfd >= 0 ? &p : nullptr, pidfd >= 0 ? 1 : 0, &tick, nullptr);
-    }
     siginfo_t info{};
-    const int options = WEXITED | WSTOPPED | WNOHANG | (keepZombie ? WNOWAIT : 0);
-    if (::waitid(P_PID, static_cast<id_t>(pid), &info, options) < 0 && errno == ECHILD) {
+    const int got = interruptible ? WaitForChildOrBreak(pid, info, options)
+                                  : static_cast<int>(::waitid(P_PID, static_cast<id_t>(pid), &info, options));
+    if (got < 0 && errno == ECHILD) {
       result.outcome = WaitOutcome::Exited;
       break;
     }
-    if (info.si_pid == pid) {
+    if (got == 0 && info.si_pid == pid) {
       if (info.si_code == CLD_EXITED) {
         result.outcome = WaitOutcome::Exited;
         result.exitCode = info.si_status;
@@ -239,10 +278,10 @@ WaitResult WaitProcess(ProcessId id, bool keepZombie, bool interruptible) {
     }
     if (interruptible && SignalPending()) {
       result.outcome = WaitOutcome::Interrupted;
-      break;
+      return result;
     }
   }
-  if (pidfd >= 0) ::close(pidfd);
+  if (look && !keepZombie) ReapProcess(id);
   return result;
 }
 

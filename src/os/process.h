@@ -25,6 +25,11 @@ struct StartRequest {
 
 // Starts the program; pid receives its process id. 0 or a system error.
 int StartProcess(const StartRequest& request, ProcessId& pid);
+// This process becomes the program (no new process; for a program that is
+// the last thing a process does): its handles and signals as StartProcess
+// gives a child; no job control. Returns only when the program could not be
+// started, with the system error, this process as it was.
+int BecomeProgram(const StartRequest& request);
 
 enum class WaitOutcome { Exited, Signalled, Interrupted };
 struct WaitResult {

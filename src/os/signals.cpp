@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csetjmp>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "os/console.h"
@@ -34,8 +37,35 @@ volatile std::sig_atomic_t gResizeWake = 0;
 // signal really came.
 volatile std::sig_atomic_t gHeld = 0;
 volatile std::sig_atomic_t gKernelBlocked = 1;  // unknown at first: the first unblock is real
+// Every signal other than the break signals is known to be unblocked (so a
+// program started now needs no mask set).
+volatile std::sig_atomic_t gOthersUnblocked = 0;
+
+// While a wait for a child runs (WaitForChildOrBreak), a break signal's
+// handler leaves by a jump back to it, so that one arriving just before the
+// wait began cannot leave the shell waiting for the child's end. The bits
+// are the signals whose handlers the jump left (still blocked by then).
+sigjmp_buf gWaitJump;
+volatile std::sig_atomic_t gJumpOnBreak = 0;
+volatile std::sig_atomic_t gJumpedSignals = 0;
 
 bool IsBreakSignal(int sig) { return sig == SIGINT || sig == SIGQUIT || sig == SIGTERM; }
+
+// The descriptor of the write under way (-1: none) and whether a break made
+// it non-blocking (see BreakableWrite).
+volatile std::sig_atomic_t gWriteFd = -1;
+volatile std::sig_atomic_t gWriteMadeNonBlocking = 0;
+
+// Called from the handler too: only async-signal-safe calls, errno kept.
+void EndArmedWrite() {
+  const int fd = gWriteFd;
+  if (fd < 0 || gWriteMadeNonBlocking) return;
+  const int savedErrno = errno;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0)
+    gWriteMadeNonBlocking = 1;
+  errno = savedErrno;
+}
 
 void AddBreakSignals(sigset_t& set) {
   sigaddset(&set, SIGINT);
@@ -65,9 +95,11 @@ void OnSignal(int sig) {
     case SIGWINCH:
       gResized = 1;
       gResizeWake = 1;
-      break;
-    default: break;
+      return;
+    default: return;
   }
+  // A break also ends a write that has not begun to wait yet.
+  if (!gHeld) EndArmedWrite();
 }
 
 // A crash must not leave the terminal in raw mode: restore it, then let the
@@ -127,8 +159,20 @@ void OnBreakSignal(int sig, siginfo_t*, void* context) {
     ::raise(sig);  // blocked while this handler runs, so it stays pending
     return;
   }
+  const bool jump = gJumpOnBreak && (IsBreakSignal(sig) || sig == SIGHUP);
+  if (jump) gJumpedSignals = gJumpedSignals | (1 << sig);
   OnSignal(sig);
+  if (jump && gJumpOnBreak) {
+    gJumpOnBreak = 0;
+    siglongjmp(gWaitJump, 1);
+  }
 }
+
+// SIGPIPE and SIGXFSZ are caught by a handler that does nothing rather than
+// ignored: the write still fails (EPIPE, EFBIG) instead of ending the shell,
+// and a program starts with them at their default without a call in the
+// starting child (a new program keeps ignored signals, not caught ones).
+void OnWriteSignal(int) {}
 
 void Route(int sig, void (*handler)(int)) {
   if (gRoutedKnown[sig] && gRouted[sig] == handler) return;
@@ -143,6 +187,7 @@ void Route(int sig, void (*handler)(int)) {
     sa.sa_flags |= SA_SIGINFO;
   } else {
     sa.sa_handler = handler;
+    if (handler == OnWriteSignal) sa.sa_flags |= SA_RESTART;  // one sent by kill ends no wait
   }
   ::sigaction(sig, &sa, nullptr);
 }
@@ -185,17 +230,20 @@ void InstallTerminalSignalHandlers() {
 }
 
 void IgnoreWriteSignals() {
-  for (int sig : {SIGPIPE, SIGXFSZ}) Route(sig, SIG_IGN);
+  for (int sig : {SIGPIPE, SIGXFSZ}) Route(sig, OnWriteSignal);
 }
 
 void ForgetSignalState() {
   for (bool& known : gRoutedKnown) known = false;
   gIgnored.taken = false;
   gKernelBlocked = 1;
+  gOthersUnblocked = 0;
 }
 
 void ForgetSignalsOfParent() {
   for (volatile std::sig_atomic_t* flag : {&gCtrlC, &gCtrlBreak, &gKill, &gHangup, &gResized, &gResizeWake}) *flag = 0;
+  gWriteFd = -1;
+  gWriteMadeNonBlocking = 0;
   gHeld = 0;
   // The dispositions are this shell's own handlers (or, after an embedded
   // interpreter, unknown ones the next routing replaces); the mask a program
@@ -204,7 +252,12 @@ void ForgetSignalsOfParent() {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   gKernelBlocked = 0;
+  gOthersUnblocked = 1;
 }
+
+bool SignalMaskEmpty() { return gOthersUnblocked && !gKernelBlocked; }
+
+void NoteInheritedIgnores() { InheritedIgnored(); }
 
 void SignalsIgnoredNow(sigset_t& out) {
   sigemptyset(&out);
@@ -235,10 +288,37 @@ void UnblockBreakSignals() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   if (!gKernelBlocked) return;
   gKernelBlocked = 0;
-  sigset_t set;
+  sigset_t set, before;
   sigemptyset(&set);
   AddBreakSignals(set);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);  // what waited is handled now
+  ::sigprocmask(SIG_UNBLOCK, &set, &before);  // what waited is handled now
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM}) sigdelset(&before, sig);
+  gOthersUnblocked = sigisemptyset(&before) ? 1 : 0;
+}
+
+int WaitForChildOrBreak(int pid, siginfo_t& info, int options) {
+  if (sigsetjmp(gWaitJump, 0) != 0) {
+    // Left a handler by the jump: the signals it handled are still blocked.
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
+      if (gJumpedSignals & (1 << sig)) sigaddset(&set, sig);
+    gJumpedSignals = 0;
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    errno = EINTR;
+    return -1;
+  }
+  gJumpedSignals = 0;
+  gJumpOnBreak = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  long result = -1;
+  if (SignalPending())
+    errno = EINTR;
+  else  // the system call itself: a jump must not leave the C library's wrapper half done
+    result = ::syscall(SYS_waitid, P_PID, static_cast<id_t>(pid), &info, options, nullptr);
+  gJumpOnBreak = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  return static_cast<int>(result);
 }
 
 void IgnoreBreakSignals(bool ignore) {
@@ -275,6 +355,24 @@ BreakSignal TakePendingSignal() {
 }
 
 bool SignalPending() { return gCtrlC || gCtrlBreak || gKill || gHangup; }
+
+BreakableWrite::BreakableWrite(int fd) : fd_(fd) {
+  gWriteFd = fd;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (!gHeld && SignalPending()) EndArmedWrite();  // noted before the write began
+}
+
+BreakableWrite::~BreakableWrite() {
+  gWriteFd = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (!gWriteMadeNonBlocking) return;
+  gWriteMadeNonBlocking = 0;
+  const int savedErrno = errno;
+  if (const int flags = ::fcntl(fd_, F_GETFL); flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  errno = savedErrno;
+}
+
+bool BreakableWrite::EndedByBreak() const { return gWriteMadeNonBlocking != 0; }
 
 int TakeInterrupt() {
   if (gKill || gHangup) return 0;

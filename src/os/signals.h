@@ -17,7 +17,9 @@ void InstallSignalHandlers();
 // keyboard turns out to be one.
 void InstallTerminalSignalHandlers();
 // A write into a closed pipe or past the file-size limit fails with EPIPE or
-// EFBIG instead of killing the shell: SIGPIPE and SIGXFSZ ignored. The first
+// EFBIG instead of killing the shell: SIGPIPE and SIGXFSZ caught by a handler
+// that does nothing (so a program started starts with them at their default,
+// with no call to set them back), as good as ignored for the shell. The first
 // thing a shell does, since sizing its segments may pass the limit already.
 void IgnoreWriteSignals();
 // Block or unblock delivery of Ctrl+C, Ctrl+Break and kill.
@@ -29,6 +31,13 @@ void ForgetSignalState();
 void ForgetSignalsOfParent();
 void BlockBreakSignals();
 void UnblockBreakSignals();
+// Whether the signal mask is known to be empty now (a program started now
+// then needs none set).
+bool SignalMaskEmpty();
+// Waits for the child pid to change state as waitid does (P_PID, options,
+// blocking), but a Ctrl+C, Ctrl+Break, kill or hang-up ends the wait with -1
+// and EINTR, one that arrived just before the wait began too.
+int WaitForChildOrBreak(int pid, siginfo_t& info, int options);
 // Ignore, or route to the flag handler, the three break signals.
 void IgnoreBreakSignals(bool ignore);
 // Ignore, or route to the flag handler, Ctrl+C and Ctrl+Break only (/S).
@@ -51,6 +60,26 @@ int WaitReadable(int fd, int timeoutMs);
 int WaitReadable(int fd, int timeoutMs, bool wakeOnResize);
 // Waits, the same way, until fd can take a write.
 int WaitWritable(int fd, int timeoutMs);
+// Around one write into fd that may wait (a full pipe or socket): a break
+// that arrives while it lives, or was noted before and not yet acted on,
+// makes fd non-blocking, so a write that has not begun to wait returns at
+// once (EAGAIN, or what fit) instead of sleeping until a second break; a
+// write already waiting ends with EINTR as ever. The flags are put back at
+// the end. While breaks are held nothing changes. (The flag is the open
+// file's, shared with other holders of the pipe, but only for the moment
+// until the break is acted on.)
+class BreakableWrite {
+ public:
+  explicit BreakableWrite(int fd);
+  ~BreakableWrite();
+  BreakableWrite(const BreakableWrite&) = delete;
+  BreakableWrite& operator=(const BreakableWrite&) = delete;
+  // Whether a break made fd non-blocking (an EAGAIN then is the break's).
+  bool EndedByBreak() const;
+
+ private:
+  int fd_;
+};
 // True once after a size change that a wait with wakeOnResize was to notice.
 bool TakeResizeWake();
 // True once after the terminal window changed its size.
@@ -68,6 +97,9 @@ inline constexpr int kClosedPipeStatus = 141;
 // own and those it inherited, which the child sets back to the default (a
 // caught signal is set back by the program start itself).
 void SignalsIgnoredNow(sigset_t& out);
+// Reads those inherited ignores now, unless known: a copy made by fork
+// afterwards knows them too (they are its own as well).
+void NoteInheritedIgnores();
 // While on, one of the shell's handlers entered in such a child gives the
 // signal its default action there instead of touching the shell's state.
 void MarkSpawnParent(bool on);

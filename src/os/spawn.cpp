@@ -29,18 +29,26 @@ alignas(64) std::array<std::byte, 64 * 1024> gChildStack;
 // corrupted one).
 #define KESH_CHILD_CODE __attribute__((no_sanitize("address", "undefined")))
 
-// Everything but the kept handles from 3 up: the shell's own descriptors are
-// close-on-exec already, but one it inherited or a redirection slot is not.
-KESH_CHILD_CODE void CloseUnkeptHandles(std::span<const int> keep) {
+}  // namespace
+
+// The shell's own descriptors are close-on-exec already, but one it
+// inherited or a redirection slot is not.
+KESH_CHILD_CODE bool CloseUnkeptHandles(std::span<const int> keep, unsigned flags) {
   unsigned first = 3;
+  bool done = true;
   for (const int fd : keep) {
     if (fd < static_cast<int>(first)) continue;
-    if (static_cast<unsigned>(fd) > first) ::close_range(first, static_cast<unsigned>(fd) - 1, 0);
+    if (static_cast<unsigned>(fd) > first)
+      done = ::close_range(first, static_cast<unsigned>(fd) - 1, flags) == 0 && done;
     first = static_cast<unsigned>(fd) + 1;
   }
-  if (::close_range(first, ~0U, 0) != 0 && errno == ENOSYS)
-    for (unsigned fd = first; fd < 1024; ++fd) ::close(static_cast<int>(fd));
+  if (::close_range(first, ~0U, flags) == 0) return done;
+  if (errno != ENOSYS || flags != 0) return false;
+  for (unsigned fd = first; fd < 1024; ++fd) ::close(static_cast<int>(fd));
+  return done;
 }
+
+namespace {
 
 // Only calls that touch nothing but the kernel: the memory is the shell's.
 [[noreturn]] KESH_CHILD_CODE void Fail(ChildContext& context) {
@@ -63,9 +71,11 @@ KESH_CHILD_CODE int ChildMain(void* argument) {
   sigemptyset(&byDefault.sa_mask);
   for (int sig = 1; sig < NSIG; ++sig)
     if (sigismember(&plan.resetToDefault, sig) == 1) ::sigaction(sig, &byDefault, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (plan.emptyMask) {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  }
   ::execve(plan.program, plan.argv, plan.envp);
   Fail(context);
 }

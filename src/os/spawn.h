@@ -19,10 +19,16 @@ struct SpawnPlan {
   int terminal = -1;          // with processGroup 0: given to the new group
   std::span<const int> keep;  // handles 3 to 9 the child keeps, in order
   sigset_t resetToDefault{};  // dispositions set back to the default
+  bool emptyMask = true;      // the mask to be emptied (it is not known empty)
 };
 
 // 0 with child set, or the errno of the step that failed in the child (which
 // is collected then).
 int SpawnProgram(const SpawnPlan& plan, pid_t& child);
+
+// Every descriptor from 3 up but keep (in order): closed, or with flags
+// CLOSE_RANGE_CLOEXEC marked to close when a program is started. false when
+// the system could not.
+bool CloseUnkeptHandles(std::span<const int> keep, unsigned flags = 0);
 
 }  // namespace kesh::os::detail

@@ -72,8 +72,9 @@ def descriptors(pid):
 
 def many_pipes(kesh, tmp, start, count):
     """What the shell holds after one pipe and after count more (and twenty
-    whose child shell is killed outright), read while a marker program of the
-    line runs; pipe children made by fork, or (start "exec") started as a new
+    whose child shell is killed outright, twenty whose last program is, which
+    a child made by fork has become), read while a marker program of the line
+    runs; pipe children made by fork, or (start "exec") started as a new
     program image."""
     namespace = sl.fresh_namespace("pmany")
     env = sl.environment(namespace, tmp)
@@ -83,7 +84,8 @@ def many_pipes(kesh, tmp, start, count):
     script = os.path.join(tmp, "many.btm")
     with open(script, "w") as f:
         f.write("\r\n".join(["@echo off", "(echo x | rem)", markers[0], "do i = 1 to %d" % count, "  echo x | rem",
-                              "enddo", "do i = 1 to 20", '  echo x | sh -c "kill -9 $PPID"', "enddo", markers[1],
+                              "enddo", "do i = 1 to 20", '  echo x | sh -c "kill -9 $PPID" & rem',
+                              '  echo x | sh -c "kill -9 $$"', "enddo", markers[1],
                               "echo done", ""]))
     proc = subprocess.Popen([kesh, "/c", "many.btm"], cwd=tmp, env=env, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)

@@ -2,13 +2,17 @@
 // point, and not while breaks are held.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "batch/batch.h"
 #include "core/breaks.h"
 #include "core/shell.h"
+#include "os/errors.h"
+#include "os/files.h"
 #include "os/signals.h"
 #include "os/terminal.h"
 
@@ -78,6 +82,97 @@ TEST_F(BreaksTest, WaitForABlockedReadEndsOnABreak) {
   ASSERT_EQ(::pipe(fds), 0);
   ::raise(SIGQUIT);  // arrives before the wait: the wait must not sleep through it
   EXPECT_EQ(os::WaitReadable(fds[0], 2000), -1);
+  EXPECT_THROW(BreakCheck(), BreakUnwind);
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+// A pipe whose reader never reads, filled to the last byte; the write end
+// blocks again.
+struct FullPipe {
+  FullPipe() {
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    const std::string block(65536, 'x');
+    while (::write(fds[1], block.data(), block.size()) > 0) {
+    }
+    while (::write(fds[1], "x", 1) > 0) {
+    }
+    ::fcntl(fds[1], F_SETFL, 0);
+  }
+  ~FullPipe() {
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  bool NonBlocking() const { return (::fcntl(fds[1], F_GETFL) & O_NONBLOCK) != 0; }
+  int fds[2] = {-1, -1};
+};
+
+// Should a write wait after all, the alarm ends it, and the test fails on
+// the alarm rather than hanging.
+volatile std::sig_atomic_t gAlarmRang = 0;
+void OnAlarm(int) { gAlarmRang = 1; }
+
+TEST_F(BreaksTest, ABreakJustBeforeAWriteIntoAFullPipeEndsIt) {
+  struct sigaction alarm {
+  }, old{};
+  alarm.sa_handler = OnAlarm;
+  ::sigaction(SIGALRM, &alarm, &old);
+  gAlarmRang = 0;
+  ::alarm(60);
+  {
+    // Noted before the write began: it returns at once, writing nothing,
+    // with the pipe's flags as they were and the break still to be acted on.
+    FullPipe pipe;
+    ::raise(SIGINT);
+    std::size_t written = 1;
+    EXPECT_EQ(os::WriteHandle(pipe.fds[1], "text", 4, written), os::kErrorInterrupted);
+    EXPECT_EQ(written, 0u);
+    EXPECT_FALSE(pipe.NonBlocking());
+    EXPECT_TRUE(os::SignalPending());
+    EXPECT_THROW(BreakCheck(), BreakUnwind);
+    ArmBreak();
+  }
+  {
+    // Arriving after the write was armed and before it began to wait.
+    FullPipe pipe;
+    {
+      const os::BreakableWrite breakable(pipe.fds[1]);
+      ::raise(SIGINT);
+      EXPECT_EQ(::write(pipe.fds[1], "x", 1), -1);
+      EXPECT_EQ(errno, EAGAIN);
+      EXPECT_TRUE(breakable.EndedByBreak());
+    }
+    EXPECT_FALSE(pipe.NonBlocking());
+    EXPECT_THROW(BreakCheck(), BreakUnwind);
+    ArmBreak();
+  }
+  {
+    // While breaks are held the write is left as it is.
+    FullPipe pipe;
+    HoldBreak();
+    ::raise(SIGINT);
+    {
+      const os::BreakableWrite breakable(pipe.fds[1]);
+      EXPECT_FALSE(breakable.EndedByBreak());
+      EXPECT_FALSE(pipe.NonBlocking());
+    }
+    ArmBreak();
+    EXPECT_THROW(BreakCheck(), BreakUnwind);
+  }
+  ::alarm(0);
+  ::sigaction(SIGALRM, &old, nullptr);
+  EXPECT_EQ(gAlarmRang, 0) << "a write waited for the alarm";
+}
+
+TEST_F(BreaksTest, ABreakDoesNotStopAWriteThatFits) {
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  ::raise(SIGINT);
+  std::size_t written = 0;
+  EXPECT_EQ(os::WriteHandle(fds[1], "text", 4, written), 0);
+  EXPECT_EQ(written, 4u);
+  EXPECT_EQ(::fcntl(fds[1], F_GETFL) & O_NONBLOCK, 0);
   EXPECT_THROW(BreakCheck(), BreakUnwind);
   ::close(fds[0]);
   ::close(fds[1]);

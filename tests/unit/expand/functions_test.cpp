@@ -2,11 +2,13 @@
 // the conventions they share.
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "config/options.h"
+#include "core/format.h"
 #include "core/messages.h"
 #include "expand/country_fixture.h"
 #include "expand/functions.h"
@@ -260,6 +262,50 @@ TEST(Functions, NamesAreFoundInAnyCase) {
   for (const char* name : {"@eval", "1len", "\x81len", "[len", "`len", "{len", "le", "lens", "zzz"}) {
     std::string result;
     EXPECT_EQ(CallVariableFunction(name, "x", result), kUnknownName) << name;
+  }
+}
+
+// @substr reads plain digits without the scanner: every text must give what
+// the scan gives, the count and both numbers.
+TEST(Functions, SubstrNumbersReadAsTheScanReadsThem) {
+  std::vector<std::string> texts = {"2",
+                                    "2,3",
+                                    "0,0",
+                                    "002,010",
+                                    "123456789,987654321",
+                                    "1234567890,1",
+                                    "1,1234567890",
+                                    "2,",
+                                    ",3",
+                                    "2 ,3",
+                                    " 2,3",
+                                    "2, 3",
+                                    "2,3 ",
+                                    "+2,3",
+                                    "2,-3",
+                                    "-2",
+                                    "2,3,4",
+                                    "2;3",
+                                    "",
+                                    "x",
+                                    "2x,3",
+                                    "2,3x",
+                                    "99999999999",
+                                    "4294967298,1"};
+  std::mt19937 random(7);
+  const std::string alphabet = "0123456789, -+x";
+  for (int i = 0; i < 2000; ++i) {
+    std::string text;
+    for (std::size_t n = random() % 12; n > 0; --n) text += alphabet[random() % alphabet.size()];
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    std::int64_t fastStart = -7, fastLength = 32767, scanStart = -7, scanLength = 32767;
+    const int fast = functions::ScanSubstrNumbers(text, fastStart, fastLength);
+    const int scan = Scan(text, "%d ,%d", &scanStart, &scanLength);
+    ASSERT_EQ(fast, scan) << text;
+    EXPECT_EQ(fastStart, scanStart) << text;
+    EXPECT_EQ(fastLength, scanLength) << text;
   }
 }
 
