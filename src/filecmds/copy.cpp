@@ -170,6 +170,10 @@ int CmdCopy(int argc, char** argv) {
 
   int stop = 0;
   for (std::size_t i = 0; i < sources.size() && stop == 0; ++i) {
+    if (DrainCopies(c) == 3) {
+      stop = 3;
+      break;
+    }
     std::string source = sources[i].name;
     t.mode &= ~(kModeSourceDevice | kModeSourcePipe | kModeSourceAscii | kModeSourceBinary);
     t.mode |= KindBits(source, false);
@@ -187,6 +191,7 @@ int CmdCopy(int argc, char** argv) {
     if (i == 0) c.firstArgument = source;
     if (CopyEngine(c, source, target) == 3 || t.diskFull) stop = 3;
   }
+  if (stop == 0 && DrainCopies(c) == 3) stop = 3;
   if (stop == 0 && FinishTransfer(t) != 0) c.lastResult = 2;
   if (!(c.switches & kCopyQuiet)) {
     PrintCount(c.count, "copied");

@@ -1,9 +1,11 @@
 // The state of one COPY command between its argument reader and its engine.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "filecmds/copy_parallel.h"
 #include "filecmds/descriptions.h"
 #include "filecmds/transfer.h"
 
@@ -51,7 +53,16 @@ struct CopyCommand {
   int depth = 0;  // /S: how far below the source's own directory
   int lastResult = 0;
   DescriptionCache descriptions;
+  std::uint64_t planned = 0;                 // files that could be copied side by side so far
+  std::unique_ptr<ParallelCopies> parallel;  // started once enough files come
 };
+
+// The name line of a file about to be copied (when no question is asked).
+void ShowCopyLine(CopyCommand& command, const std::string& source, const std::string& target);
+// A file copied: counted, its description carried.
+void CountCopied(CopyCommand& command, const std::string& source, const std::string& target);
+// Reports the files still in flight. 0, or 3 when the command stops.
+int DrainCopies(CopyCommand& command);
 
 // Copies what one source specification names (with /S its subdirectories
 // too) to the target specification. 0, an error result, or 3 to stop.

@@ -61,12 +61,24 @@ void KeepDescription(CopyCommand& c, const std::string& source, const std::strin
   UpdateDescriptions(source, name, kDescRead | kDescWrite);
 }
 
+// Plain files into a wildcard target with nothing to ask: the copies may run
+// side by side. A description file is copied in its place in the order, as
+// the descriptions carried for the files before it rewrite its target.
+bool ParallelCase(const CopyCommand& c, std::string_view found) {
+  return c.targetWildcards && !(c.switches & (kCopyPrompt | kCopyReplaceAsk | kCopyConfirm | kCopyDryRun)) &&
+         (c.transfer.mode & kModeFirstWrite) &&
+         !(c.transfer.mode & (kModeSpecial | kModeSourceAscii | kModeTargetAscii)) &&
+         !EqualNoCase(NamePart(found), DescriptionFileName());
+}
+
 int CopyFound(CopyCommand& c, const std::string& found, const os::DirectoryEntry& entry,
               const std::string& targetSpec) {
   Transfer& t = c.transfer;
   const bool special = t.mode & (kModeTargetDevice | kModeTargetPipe);
   if ((c.switches & kCopyArchived) && !(entry.attributes & os::kAttrArchive) && !(t.mode & kModeSourceDevice)) return 0;
   std::string target = special ? targetSpec : (c.fixedTarget.empty() ? TargetName(targetSpec, found) : c.fixedTarget);
+  // A file still in flight that this one reads or replaces is finished first.
+  if (c.parallel && c.parallel->Touches(found, target) && DrainCopies(c) == 3) return 3;
   if (!SelectedAgainstTarget(c, entry, target)) return 0;
   const bool appendMode = t.mode & kModeAppend;
   const auto afterFile = [&] {
@@ -78,13 +90,24 @@ int CopyFound(CopyCommand& c, const std::string& found, const os::DirectoryEntry
     }
   };
   if (EqualNoCase(found, target)) {
-    if (c.targetWritten && !EqualNoCase(c.firstArgument, found)) ReportError(kContentsLost, found);
+    if (c.targetWritten && !EqualNoCase(c.firstArgument, found)) {
+      if (DrainCopies(c) == 3) return 3;
+      ReportError(kContentsLost, found);
+    }
     if (appendMode) {
       // A target that is also the first source keeps its contents; the others are appended.
       afterFile();
       return 0;
     }
   }
+  if (ParallelCase(c, found) && (c.parallel || ParallelCopies::WorthStarting(++c.planned))) {
+    if (!c.parallel) c.parallel = std::make_unique<ParallelCopies>();
+    t.sourceAttributes = entry.attributes;
+    t.sourceWithoutUserAttributes = entry.noUserAttributes;
+    CopyPlan plan = PlanCopy(target, found, t);
+    if (plan.refusal || plan.whole) return c.parallel->Add(c, found, target, std::move(plan));
+  }
+  if (DrainCopies(c) == 3) return 3;
   const int answer = ShowAndAsk(c, found, target, appendMode && c.targetWritten);
   if (answer == kEsc) return 3;
   if (answer == 'N') return 0;
@@ -94,10 +117,7 @@ int CopyFound(CopyCommand& c, const std::string& found, const os::DirectoryEntry
     const int result = CopyOneFile(target, found, t);
     if (result) c.lastResult = result;  // one failed file fails the command
     if (result == 3) return 3;
-    if (result == 0) {
-      ++c.count;
-      KeepDescription(c, found, target);
-    }
+    if (result == 0) CountCopied(c, found, target);
   }
   afterFile();
   return 0;
@@ -125,6 +145,17 @@ int CopySubdirectories(CopyCommand& c, const std::string& source, const std::str
 
 }  // namespace
 
+void ShowCopyLine(CopyCommand& c, const std::string& source, const std::string& target) {
+  ShowAndAsk(c, source, target, false);
+}
+
+void CountCopied(CopyCommand& c, const std::string& source, const std::string& target) {
+  ++c.count;
+  KeepDescription(c, source, target);
+}
+
+int DrainCopies(CopyCommand& c) { return c.parallel ? c.parallel->Drain(c) : 0; }
+
 bool DescriptionCache::Has(std::string_view fullName) {
   const std::string directory = PathPart(fullName);
   if (!loaded_ || !EqualNoCase(directory, directory_)) {
@@ -146,7 +177,8 @@ int CopyEngine(CopyCommand& c, const std::string& source, std::string target) {
     targetDirectory = WithoutTrailingSeparators(target);
     if (!(c.switches & kCopyDryRun)) {
       os::MakeDirectory(targetDirectory);
-      if (!IsDirectory(targetDirectory)) return ReportError(os::kErrorPathNotFound, targetDirectory);
+      if (!IsDirectory(targetDirectory))
+        return DrainCopies(c) == 3 ? 3 : ReportError(os::kErrorPathNotFound, targetDirectory);
     }
     target = AppendName(targetDirectory, "*.*");
   }
@@ -169,7 +201,11 @@ int CopyEngine(CopyCommand& c, const std::string& source, std::string target) {
   context.fields = os::kFieldAttributes | (needStatus ? os::kFieldStatus : 0u);
   std::string found;
   const std::uint16_t flags = SearchFlags(c.switches) | ((c.switches & kCopySubdirs) ? kFindQuiet : 0);
-  for (bool first = true; FindFile(first, spec, flags, context, &found); first = false) {
+  for (bool first = true;; first = false) {
+    // What the search may report comes after the files before it.
+    const bool mayReport = first ? !(flags & kFindQuiet) : !spec.empty();
+    if (mayReport && DrainCopies(c) == 3) return 3;
+    if (!FindFile(first, spec, flags, context, &found)) break;
     if (CopyFound(c, found, context.entry, target) == 3) return 3;
   }
   if (c.switches & kCopySubdirs) return CopySubdirectories(c, source, targetDirectory);

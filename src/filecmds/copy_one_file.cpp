@@ -57,21 +57,6 @@ bool ReadOnlyFile(std::string_view name) {
          !(entry.attributes & os::kAttrDirectory);
 }
 
-int FastCopy(std::string_view target, std::string_view source, Transfer& t, const os::TargetState& state) {
-  if (state.readOnly) return ReportError(os::kErrorAccessDenied, target);
-  os::WholeFileCopy how;
-  how.targetMissing = state.inspected && !state.exists;
-  how.noUserAttributes = t.sourceWithoutUserAttributes;
-  how.attributes = TargetAttributes(SourceAttributes(source, t), t.mode);
-  how.verify = os::VerifyOn();
-  how.attributeErrorsFail = (t.mode & kModeAttributeErrors) != 0;
-  const int error = os::CopyWholeFile(source, target, how, StopRequested);
-  if (error == 0) return 0;
-  if (error == os::kErrorInterrupted) return Cancelled();
-  if (error == os::kErrorDiskFull) return DiskFull(target, t);
-  return ReportError(error, how.failedOnSource ? source : target);
-}
-
 // Where the data goes in the block copy: a device or pipe, a new file written
 // beside the target, or an existing file appended to in place.
 struct Sink {
@@ -274,15 +259,20 @@ int BlockCopy(std::string_view target, std::string_view source, Transfer& t) {
 
 }  // namespace
 
-int CopyOneFile(std::string_view target, std::string_view source, Transfer& t) {
+CopyPlan PlanCopy(std::string_view target, std::string_view source, Transfer& t) {
+  CopyPlan plan;
   const bool sourceSpecial = t.mode & (kModeSourceDevice | kModeSourcePipe);
   const bool targetSpecial = t.mode & (kModeTargetDevice | kModeTargetPipe);
-  if (EqualNoCase(source, target)) return ReportError(kCopyToItself, source);
+  const auto refuse = [&](int error, std::string_view name) {
+    plan.refusal = error;
+    plan.refusalName = std::string(name);
+    return std::move(plan);
+  };
+  if (EqualNoCase(source, target)) return refuse(kCopyToItself, source);
   os::TargetState state;
   if (!sourceSpecial && !targetSpecial) {
     state = os::InspectTarget(source, target);
-    if (state.sameFile && !(t.pending && EqualNoCase(t.pendingTarget, target)))
-      return ReportError(kCopyToItself, source);
+    if (state.sameFile && !(t.pending && EqualNoCase(t.pendingTarget, target))) return refuse(kCopyToItself, source);
   }
   // Mode completion: one side's ASCII or binary choice holds for the other.
   if ((t.mode & (kModeSourceAscii | kModeSourceBinary)) && !(t.mode & (kModeTargetAscii | kModeTargetBinary)))
@@ -296,7 +286,32 @@ int CopyOneFile(std::string_view target, std::string_view source, Transfer& t) {
   }
   const bool ascii = t.mode & (kModeSourceAscii | kModeTargetAscii);
   const bool fast = (t.mode & kModeFirstWrite) && !(t.mode & kModeSpecial) && !ascii && !EqualNoCase(source, "con");
-  return fast ? FastCopy(target, source, t, state) : BlockCopy(target, source, t);
+  if (!fast) return plan;
+  if (state.readOnly) return refuse(os::kErrorAccessDenied, target);
+  plan.whole = true;
+  os::WholeFileCopy& how = plan.how;
+  how.targetMissing = state.inspected && !state.exists;
+  how.noUserAttributes = t.sourceWithoutUserAttributes;
+  how.attributes = TargetAttributes(SourceAttributes(source, t), t.mode);
+  how.verify = os::VerifyOn();
+  how.attributeErrorsFail = (t.mode & kModeAttributeErrors) != 0;
+  plan.names = os::HostNamesOfCopy(source, target, how.targetMissing);
+  return plan;
+}
+
+int ReportWholeCopy(int error, std::string_view target, std::string_view source, const CopyPlan& plan, Transfer& t) {
+  if (error == 0) return 0;
+  if (error == os::kErrorInterrupted) return Cancelled();
+  if (error == os::kErrorDiskFull) return DiskFull(target, t);
+  return ReportError(error, plan.how.failedOnSource ? source : target);
+}
+
+int CopyOneFile(std::string_view target, std::string_view source, Transfer& t) {
+  CopyPlan plan = PlanCopy(target, source, t);
+  if (plan.refusal) return ReportError(plan.refusal, plan.refusalName);
+  if (!plan.whole) return BlockCopy(target, source, t);
+  const int error = os::CopyWholeHostFile(plan.names, plan.how, StopRequested);
+  return ReportWholeCopy(error, target, source, plan, t);
 }
 
 int FinishTransfer(Transfer& t) {

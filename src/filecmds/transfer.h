@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "filecmds/files.h"
+#include "os/file_transfer.h"
 #include "os/replace_file.h"
 
 namespace kesh {
@@ -59,6 +60,21 @@ std::string EditName(std::string_view source, std::string_view pattern);
 // Transfers one file. 0, 2 after a report, 3 when cancelled or the disk is full
 // (diskFull set).
 int CopyOneFile(std::string_view target, std::string_view source, Transfer& transfer);
+// What CopyOneFile decides before it moves a byte: a refusal to report, the
+// kernel's whole-file copy with its host names, or the block copy.
+struct CopyPlan {
+  int refusal = 0;  // an error to report in place of the copy
+  std::string refusalName;
+  bool whole = false;  // the whole-file copy below; else (no refusal) the block copy
+  os::WholeFileCopy how;
+  os::HostCopyNames names;
+};
+CopyPlan PlanCopy(std::string_view target, std::string_view source, Transfer& transfer);
+// Reports what a planned whole-file copy ended with, as CopyOneFile does:
+// 0, 2 after a report, 3 when cancelled (the break acted on) or the disk is full.
+int ReportWholeCopy(int error, std::string_view target, std::string_view source, const CopyPlan& plan,
+                    Transfer& transfer);
+
 // Puts a pending concatenation in place of its target. 0 or 2 after a report.
 int FinishTransfer(Transfer& transfer);
 

@@ -152,9 +152,22 @@ int CopyModificationTime(Handle from, Handle to) {
   return ::futimens(to, times) == 0 ? 0 : ErrorFromErrno(errno);
 }
 
+HostCopyNames HostNamesOfCopy(std::string_view source, std::string_view target, bool targetMissing) {
+  HostCopyNames names;
+  CurrentUmask();  // read here once: reading it changes it for a moment, no time for helper threads
+  names.source = HostPath(source);
+  names.targetMissing = targetMissing;
+  names.target = ResolvedTargetPath(target, names.targetMissing);
+  return names;
+}
+
 int CopyWholeFile(std::string_view source, std::string_view target, WholeFileCopy& how, const StopCheck& stop) {
+  return CopyWholeHostFile(HostNamesOfCopy(source, target, how.targetMissing), how, stop);
+}
+
+int CopyWholeHostFile(const HostCopyNames& names, WholeFileCopy& how, const StopCheck& stop) {
   how.failedOnSource = true;
-  const std::string host = HostPath(source);
+  const std::string& host = names.source;
   const int from = host.empty() ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (from < 0) return errno == ENOENT || host.empty() ? kErrorFileNotFound : ErrorFromErrno(errno);
   struct stat st;
@@ -166,8 +179,9 @@ int CopyWholeFile(std::string_view source, std::string_view target, WholeFileCop
   // The permission bits exactly (no umask), writable unless read-only is kept.
   mode_t mode = st.st_mode & 07777;
   if (!(how.attributes & kAttrReadOnly)) mode |= S_IWUSR;
-  ReplacementFile temp;
-  int error = temp.Create(target, mode | S_IWUSR, how.targetMissing);
+  auto owned = std::make_unique<ReplacementFile>();
+  ReplacementFile& temp = *owned;
+  int error = temp.CreateResolved(names.target, mode | S_IWUSR, names.targetMissing);
   const auto finish = [&](int result) {
     ::close(from);
     return result;
@@ -192,6 +206,10 @@ int CopyWholeFile(std::string_view source, std::string_view target, WholeFileCop
     if ((error = SyncHandle(temp.handle()))) return finish(error);
     ::posix_fadvise(temp.handle(), 0, 0, POSIX_FADV_DONTNEED);
     if ((error = CompareHandles(from, temp.handle()))) return finish(error);
+  }
+  if (how.leaveUncommitted) {
+    how.uncommitted = std::move(owned);
+    return finish(0);
   }
   return finish(temp.Commit(false));
 }

@@ -4,9 +4,12 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "os/files.h"
+#include "os/replace_file.h"
 
 namespace kesh::os {
 
@@ -27,7 +30,19 @@ struct WholeFileCopy {
   // The source's directory listing has just seen no user.* attribute on it.
   bool noUserAttributes = false;
   bool failedOnSource = false;  // set by the copy: the error was the source's
+  // Set: the complete copy is left in `uncommitted` for the caller to put in
+  // place (copies run side by side take their names in order).
+  bool leaveUncommitted = false;
+  std::unique_ptr<ReplacementFile> uncommitted;
 };
+
+// The host names of a whole-file copy: the source, and the file the target
+// names (a symbolic link followed) unless the caller found none.
+struct HostCopyNames {
+  std::string source, target;
+  bool targetMissing = false;
+};
+HostCopyNames HostNamesOfCopy(std::string_view source, std::string_view target, bool targetMissing);
 
 // Copies a regular file (a symbolic link is followed) to target: data, the
 // permission bits, the modification time and the user.* extended attributes
@@ -35,6 +50,9 @@ struct WholeFileCopy {
 // everything succeeded; on any failure target is as it was and no temporary is
 // left. Returns 0 or a system error (112 for a full disk or a file too large).
 int CopyWholeFile(std::string_view source, std::string_view target, WholeFileCopy& how, const StopCheck& stop);
+// The same on host names worked out before: it touches no state of the
+// shell's name tables, so it may run on a helper thread.
+int CopyWholeHostFile(const HostCopyNames& names, WholeFileCopy& how, const StopCheck& stop);
 
 // Copies from one open handle to another until the end of from (or stop):
 // the kernel's file-to-file copy where both are files, sendfile from a file to

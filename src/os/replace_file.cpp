@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <mutex>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -26,12 +27,25 @@ namespace {
 constexpr std::string_view kTempPrefix = ".~kesh.";
 constexpr std::string_view kTempSuffix = ".tmp";
 
+// Copies on helper threads make and commit temporaries side by side.
+std::mutex pendingLock;
+
 std::vector<std::string>& Pending() {
   static std::vector<std::string> pending;
   return pending;
 }
 
-void Forget(const std::string& path) { std::erase(Pending(), path); }
+void Remember(const std::string& path) {
+  const std::lock_guard<std::mutex> hold(pendingLock);
+  Pending().push_back(path);
+}
+
+void Forget(const std::string& path) {
+  const std::lock_guard<std::mutex> hold(pendingLock);
+  std::erase(Pending(), path);
+}
+
+std::atomic<unsigned> tempSequence = 0;
 
 std::string DirectoryOf(const std::string& host) {
   const std::size_t slash = host.find_last_of('/');
@@ -39,12 +53,12 @@ std::string DirectoryOf(const std::string& host) {
   return slash == 0 ? "/" : host.substr(0, slash);
 }
 
-// The file a target names: a symbolic link is followed to what it points to.
-// missing tells whether the name was free.
-std::string ResolvedTarget(std::string_view target, bool& missing) {
+}  // namespace
+
+std::string ResolvedTargetPath(std::string_view target, bool& missing) {
   std::string host = HostPath(target);
+  if (missing) return host;
   struct stat st;
-  missing = false;
   if (host.empty()) return host;
   if (::lstat(host.c_str(), &st) != 0) {
     missing = errno == ENOENT;
@@ -55,6 +69,8 @@ std::string ResolvedTarget(std::string_view target, bool& missing) {
   return host;
 }
 
+namespace {
+
 // Whether linkat accepts an open file itself (AT_EMPTY_PATH wants a
 // capability); else the file goes by its /proc name.
 std::atomic<bool> linkByHandleRefused = false;
@@ -64,9 +80,14 @@ std::atomic<bool> linkByHandleRefused = false;
 ReplacementFile::~ReplacementFile() { Discard(); }
 
 int ReplacementFile::Create(std::string_view target, unsigned mode, bool knownMissing) {
-  Discard();
   bool missing = knownMissing;
-  target_ = knownMissing ? HostPath(target) : ResolvedTarget(target, missing);
+  std::string host = ResolvedTargetPath(target, missing);
+  return CreateResolved(host, mode, missing);
+}
+
+int ReplacementFile::CreateResolved(const std::string& hostTarget, unsigned mode, bool missing) {
+  Discard();
+  target_ = hostTarget;
   if (target_.empty()) return kErrorPathNotFound;
   const std::string directory = DirectoryOf(target_);
   if (missing) {
@@ -76,14 +97,13 @@ int ReplacementFile::Create(std::string_view target, unsigned mode, bool knownMi
       return 0;
     }
   }
-  static unsigned sequence = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     static const pid_t pid = ::getpid();
-    temp_ = directory + "/" + std::string(kTempPrefix) + std::to_string(pid) + "." + std::to_string(++sequence) +
+    temp_ = directory + "/" + std::string(kTempPrefix) + std::to_string(pid) + "." + std::to_string(++tempSequence) +
             std::string(kTempSuffix);
     fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode & 07777));
     if (fd_ >= 0) {
-      Pending().push_back(temp_);
+      Remember(temp_);
       return 0;
     }
     if (errno != EEXIST) break;
@@ -108,28 +128,57 @@ void ReplacementFile::KeepTargetMetadata() {
   ::close(old);
 }
 
-// Gives the unnamed file the target's name; a target that appeared meanwhile
-// is replaced through a named temporary as usual.
-int ReplacementFile::LinkUnnamed() {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+// Gives the unnamed file the target's name; false (errno set) when it cannot.
+bool ReplacementFile::LinkToTarget() {
   const bool byHandle = !linkByHandleRefused.load(std::memory_order_relaxed);
-  if (byHandle && ::linkat(fd_, "", AT_FDCWD, target_.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (byHandle && ::linkat(fd_, "", AT_FDCWD, target_.c_str(), AT_EMPTY_PATH) == 0) return true;
   // Without the capability that call reports a missing file.
   if (!byHandle || errno == ENOENT) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       if (byHandle) linkByHandleRefused.store(true, std::memory_order_relaxed);
-      return 0;
+      return true;
     }
   }
+  return false;
+}
+
+// A target that appeared meanwhile is replaced through a named temporary as usual.
+int ReplacementFile::LinkUnnamed() {
+  if (LinkToTarget()) return 0;
   if (errno != EEXIST) return ErrorFromErrno(errno);
-  static unsigned sequence = 0;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
   const std::string temp = DirectoryOf(target_) + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + ".n" +
-                           std::to_string(++sequence) + std::string(kTempSuffix);
+                           std::to_string(++tempSequence) + std::string(kTempSuffix);
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) return ErrorFromErrno(errno);
   if (::rename(temp.c_str(), target_.c_str()) == 0) return 0;
   const int error = ErrorFromErrno(errno);
   ::unlink(temp.c_str());
   return error;
+}
+
+int ReplacementFile::CommitIfFree(Identity& made) {
+  if (fd_ < 0) return kErrorInvalidHandle;
+  if (!unnamed_) return kErrorFileExists;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return kErrorFileExists;
+  int error = 0;
+  if (!LinkToTarget()) {
+    if (errno == EEXIST) return kErrorFileExists;
+    error = ErrorFromErrno(errno);
+  }
+  made = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  ::close(fd_);
+  fd_ = -1;
+  unnamed_ = false;
+  return error;
+}
+
+void RemoveIfSame(const std::string& hostPath, const ReplacementFile::Identity& made) {
+  struct stat st;
+  if (::lstat(hostPath.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == made.device &&
+      static_cast<std::uint64_t>(st.st_ino) == made.inode)
+    ::unlink(hostPath.c_str());
 }
 
 int ReplacementFile::Commit(bool sync) {
@@ -164,11 +213,15 @@ void ReplacementFile::Discard() {
 }
 
 void RemovePendingTemporaries() {
+  const std::lock_guard<std::mutex> hold(pendingLock);
   for (const std::string& path : Pending()) ::unlink(path.c_str());
   Pending().clear();
 }
 
-void ForgetPendingTemporaries() { Pending().clear(); }
+void ForgetPendingTemporaries() {
+  const std::lock_guard<std::mutex> hold(pendingLock);
+  Pending().clear();
+}
 
 bool TemporariesPending() { return !Pending().empty(); }
 

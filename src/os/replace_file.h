@@ -30,6 +30,9 @@ class ReplacementFile {
   // name: a link made in that moment is replaced, not followed).
   // 0 or a system error.
   int Create(std::string_view target, unsigned mode, bool knownMissing = false);
+  // The same on a host name from ResolvedTargetPath; touches no shell state,
+  // so helper threads may use it.
+  int CreateResolved(const std::string& hostTarget, unsigned mode, bool missing);
   // Gives the temporary the permissions, owner and user.* extended attributes
   // of the file it replaces, when there is one (for files rewritten in place).
   void KeepTargetMetadata();
@@ -37,18 +40,35 @@ class ReplacementFile {
   bool active() const { return fd_ >= 0; }
   // The host path that Commit replaces.
   const std::string& hostTarget() const { return target_; }
+  // A new target only: gives the complete file the target's name if that is
+  // still free, and tells which file it became. 0 (the file is closed), or
+  // kErrorFileExists (nothing changed: Commit replaces the target later), or
+  // a system error (the temporary is gone).
+  struct Identity {
+    std::uint64_t device = 0, inode = 0;
+  };
+  int CommitIfFree(Identity& made);
   // Sync (when asked), close and rename over the target. 0 or a system error;
   // the temporary is gone either way.
   int Commit(bool sync);
   void Discard();
 
  private:
+  bool LinkToTarget();
   int LinkUnnamed();
 
   int fd_ = -1;
   bool unnamed_ = false;  // a new target: the file has no name until Commit
   std::string temp_, target_;
 };
+
+// The host file a target names for Create: a symbolic link is followed;
+// missing comes back true when the name is free (given true: known free).
+std::string ResolvedTargetPath(std::string_view target, bool& missing);
+
+// Takes back what CommitIfFree made: removes the host file if it is still
+// that very file.
+void RemoveIfSame(const std::string& hostPath, const ReplacementFile::Identity& made);
 
 // Removes temporaries of ended shells in the directory of target.
 void RemoveStaleTemporaries(std::string_view target);
