@@ -37,6 +37,13 @@ struct BatchFrame {
   // SETLOCAL: the environment and alias entries, each ended by a NUL.
   std::optional<std::string> savedEnvironment, savedAliases;
   std::optional<std::string> image;  // the text, followed by a Ctrl+Z
+  // Where lines of the image read before end, by the position they start at
+  // (a loop reads the same lines again and again); emptied with each new image.
+  struct ImageLine {
+    std::int32_t start = -1;  // none
+    std::uint32_t end = 0, textLength = 0, consumed = 0;
+  };
+  std::array<ImageLine, 32> imageLines{};
   // Where each label searched was found (the position after its line, and its
   // line number). An image does not change while it is held; for a file read
   // from disk the answers hold for the version of the file they were found in.
