@@ -72,14 +72,10 @@ TerminationQueueState& Queue() {
 
 // Opens the segment of that name or creates it with size: 0 or a system error.
 int OpenOrCreate(const std::string& name, std::size_t size, os::SharedMemory& segment, bool* created = nullptr) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    int error = os::OpenSharedMemory(name, segment);
-    if (error != os::kErrorFileNotFound) return error;
-    error = os::CreateSharedMemory(name, segment, size);
-    if (error == 0 && created) *created = true;
-    if (error != os::kErrorAlreadyExists) return error;  // another shell created it meanwhile
-  }
-  return os::kErrorNotEnoughMemory;
+  bool made = false;
+  const int error = os::OpenOrCreateSharedMemory(name, segment, size, made);
+  if (created && made) *created = true;
+  return error;
 }
 
 // 0, or the error that ends the shell. A segment refused as someone else's

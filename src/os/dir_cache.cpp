@@ -234,6 +234,15 @@ std::optional<ScopedAnswer> LookUpInCachedListing(const std::string& dir, std::s
   return ScopedAnswer{Search(listing, name, true)};
 }
 
+void NoteDirectoryStatus(const std::string& dir, const struct stat& st) {
+  if (gScopeDepth == 0) return;
+  const auto it = Cache().find(dir.empty() ? "/" : dir);
+  if (it == Cache().end() || !S_ISDIR(st.st_mode) || !Settled(it->second) ||
+      it->second.modified.tv_sec != st.st_mtim.tv_sec || it->second.modified.tv_nsec != st.st_mtim.tv_nsec)
+    return;
+  it->second.checkedInScope = gScopeSerial;
+}
+
 CaseVariant FindCaseVariant(const std::string& dir, std::string_view name, bool exactOk) {
   const std::string base = dir.empty() ? "/" : dir;
   const std::string prefix = base.back() == '/' ? base : base + "/";

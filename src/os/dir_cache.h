@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 #include "text/ascii.h"
 
@@ -52,6 +53,10 @@ std::optional<ScopedAnswer> LookUpInScope(const std::string& dir, std::string_vi
 // unchanged, answers as LookUpInScope does. Nothing outside a scope, for a
 // directory not held, or one that changed (the caller asks the disk).
 std::optional<ScopedAnswer> LookUpInCachedListing(const std::string& dir, std::string_view name);
+
+// Inside a scope: the status of directory dir just read by its caller
+// confirms the listing held of it, as LookUpInCachedListing's own look would.
+void NoteDirectoryStatus(const std::string& dir, const struct stat& st);
 
 // Drops this process's listings, as a new process starts without them.
 void ForgetCachedListings();

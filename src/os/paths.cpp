@@ -351,8 +351,12 @@ bool DriveExists(char drive) { return ValidLetter(drive) && !TheDrives().root[In
 std::string DriveRoot(char drive) { return DriveExists(drive) ? TheDrives().root[Index(drive)] : std::string(); }
 
 bool CurrentDirectoryIsSafe() {
+  // The directory as the search names it; its status also confirms the
+  // listing held of it for the search under way.
+  const std::string here = ExactHostPath(".");
   struct stat st {};
-  if (::stat(".", &st) != 0) return false;
+  if (here.empty() || ::stat(here.c_str(), &st) != 0) return false;
+  NoteDirectoryStatus(here, st);
   const auto self = static_cast<uid_t>(EffectiveUserId());
   const bool owner = st.st_uid == self || st.st_uid == 0;
   return owner && !(st.st_mode & (S_IWGRP | S_IWOTH));

@@ -47,6 +47,11 @@ int OpenSharedMemory(std::string_view name, SharedMemory& out);
 // Creates a new segment (zero-filled) whose logical size is size: 0, 183 when
 // it exists already, 5 as above, 8 when size is above kSegmentMapSize.
 int CreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t size = kSegmentMapSize);
+// Opens the segment of that name, or creates it (zero-filled, logical size
+// size) when there is none or only one nobody holds; created tells which.
+// 0, 5 as above, 8 when size is above kSegmentMapSize or no segment could
+// be had.
+int OpenOrCreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t size, bool& created);
 // A segment without a name, shared only with the copies this process makes
 // by fork from now on (no object to create, lock or remove). 0, or 8.
 int CreateUnnamedSharedMemory(SharedMemory& out);
