@@ -66,6 +66,12 @@ class Place {
     if (std::string exact = os::ExactHostPath(directoryName_); !exact.empty()) directory_ = std::move(exact);
   }
 
+  // Known to hold no candidate at all: no entry begins with the name.
+  bool HoldsNone() const {
+    if (!directory_ || file_.empty()) return true;  // Existing finds nothing either
+    return os::AnyEntryStartsWith(*directory_, file_) == false;
+  }
+
   // The candidate with this ending ("" for the name itself) when it is a file.
   std::optional<Candidate> Existing(std::string_view ending, bool mustExecute = false) {
     if (!directory_ || file_.empty()) return std::nullopt;
@@ -109,6 +115,7 @@ class ExtensionList {
 std::optional<Candidate> TryCandidate(const std::string& base, bool hasExtension, bool tryExtensions,
                                       ExtensionList& variables) {
   Place place(base);
+  if (place.HoldsNone()) return std::nullopt;
   if (hasExtension)
     if (auto c = place.Existing("")) return c;
   if (!hasExtension || tryExtensions) {
