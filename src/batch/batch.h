@@ -124,7 +124,8 @@ int TrackIff(std::string_view firstWord, std::string& command);
 int TrackDo(std::string_view firstWord);
 // Conditions of IF, IFF, DO WHILE/UNTIL and @if. mode 1: a command must follow;
 // its words are removed from text, leaving the command. Returns 1 (true),
-// 0 (false) or -1 (syntax error, nothing reported, text as it was).
+// 0 (false) or -1 (syntax error, nothing reported, text as it was but for a
+// "%=" the scan made the escape character in mode 1).
 int EvaluateCondition(std::string& text, int mode);
 // The same for callers that want the command's position: 0 with value and the
 // start of the command in rest, or 2 after a syntax error.

@@ -17,6 +17,7 @@
 #include "os/errors.h"
 #include "os/process_info.h"
 #include "os/shared_objects.h"
+#include "os/shell_fork.h"
 
 namespace kesh::os {
 namespace {
@@ -243,6 +244,24 @@ void CloseSharedMemory(SharedMemory& segment, bool processEnding) {
 
 void TakeOverSharedMemory(SharedMemory& segment) {
   if (segment.IsOpen()) segment.holder = OwnProcessId();
+}
+
+int HoldInheritedSharedMemory(SharedMemory& segment) {
+  if (!segment.IsOpen() || segment.fd < 0) return kErrorInvalidHandle;
+  const std::string path = "/proc/self/fd/" + std::to_string(segment.fd);
+  const int fd = MoveToPrivateHandle(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+  if (fd < 0) return detail::ObjectError(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_dev != segment.device || st.st_ino != segment.inode ||
+      LockFile(fd, LOCK_SH) != 0) {
+    ::close(fd);
+    return kErrorAccessDenied;
+  }
+  // The parent's descriptor goes with the others the copy does not keep.
+  KeepInForkedCopy(fd);
+  segment.fd = fd;
+  segment.holder = OwnProcessId();
+  return 0;
 }
 
 void DropSharedMemoryName(const SharedMemory& segment) {

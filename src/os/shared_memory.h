@@ -67,6 +67,12 @@ void DropSharedMemoryName(const SharedMemory& segment);
 // In a forked copy: the segment its parent opened (the same lock) is this
 // process's to hold from now on, its close counting as a holder's close.
 void TakeOverSharedMemory(SharedMemory& segment);
+// In a forked copy, for a segment its parent holds (and holds on until it has
+// collected the copy): a hold of the copy's own, a new descriptor of the same
+// object, the mapping kept. While the parent holds it, the name still names
+// it, so this is what opening it by name would give. 0 or a system error
+// (the segment is left as it was).
+int HoldInheritedSharedMemory(SharedMemory& segment);
 bool SharedMemoryExists(std::string_view name);
 // Removes the names of this user's (and namespace's) objects that nobody
 // holds any more (segments, semaphores, queues): what a process killed
