@@ -37,6 +37,13 @@ struct BatchFrame {
   // SETLOCAL: the environment and alias entries, each ended by a NUL.
   std::optional<std::string> savedEnvironment, savedAliases;
   std::optional<std::string> image;  // the text, followed by a Ctrl+Z
+  // Where lines of the image read before end, by the position they start at
+  // (a loop reads the same lines again and again); emptied with each new image.
+  struct ImageLine {
+    std::int32_t start = -1;  // none
+    std::uint32_t end = 0, textLength = 0, consumed = 0;
+  };
+  std::array<ImageLine, 32> imageLines{};
   // Where each label searched was found (the position after its line, and its
   // line number). An image does not change while it is held; for a file read
   // from disk the answers hold for the version of the file they were found in.
@@ -117,7 +124,8 @@ int TrackIff(std::string_view firstWord, std::string& command);
 int TrackDo(std::string_view firstWord);
 // Conditions of IF, IFF, DO WHILE/UNTIL and @if. mode 1: a command must follow;
 // its words are removed from text, leaving the command. Returns 1 (true),
-// 0 (false) or -1 (syntax error, nothing reported, text as it was).
+// 0 (false) or -1 (syntax error, nothing reported, text as it was but for a
+// "%=" the scan made the escape character in mode 1).
 int EvaluateCondition(std::string& text, int mode);
 // The same for callers that want the command's position: 0 with value and the
 // start of the command in rest, or 2 after a syntax error.

@@ -69,25 +69,31 @@ namespace {
 
 // A line of the frame's memory image, read in place (ReadLine would copy a
 // whole line's worth of the image first). A line longer than limit is
-// consumed whole and reported through tooLong.
+// consumed whole and reported through tooLong. Where a line ends is worked
+// out once per image and start.
 std::size_t ReadImageLine(BatchFrame& frame, std::string& line, std::size_t limit, bool& tooLong) {
   if (!frame.image || limit == 0) return 0;
   const std::string_view image(*frame.image);
   const auto position = static_cast<std::size_t>(std::max<std::int32_t>(frame.position, 0));
   if (position >= image.size()) return 0;
-  const std::string_view rest = image.substr(position);
-  const std::size_t end = LineEndIn(rest);
-  std::size_t consumed = 0;
-  if (end > limit) {
-    std::string ignored;
-    consumed = TakeLineEndingAt(rest, end, ignored);
-    tooLong = true;
-    line.clear();
+  BatchFrame::ImageLine& known = frame.imageLines[position % frame.imageLines.size()];
+  if (known.start == static_cast<std::int32_t>(position)) {
+    tooLong = known.end > limit;
+    line.assign(tooLong ? std::string_view() : image.substr(position, known.textLength));
   } else {
-    consumed = TakeLineEndingAt(rest, end, line);
+    const std::string_view rest = image.substr(position);
+    const std::size_t end = LineEndIn(rest);
+    tooLong = end > limit;
+    std::string ignored;
+    std::string& text = tooLong ? ignored : line;
+    known.consumed = static_cast<std::uint32_t>(TakeLineEndingAt(rest, end, text));
+    known.end = static_cast<std::uint32_t>(end);
+    known.textLength = static_cast<std::uint32_t>(text.size());
+    known.start = static_cast<std::int32_t>(position);
+    if (tooLong) line.clear();
   }
-  frame.position += static_cast<std::int32_t>(consumed);
-  return consumed;
+  frame.position += static_cast<std::int32_t>(known.consumed);
+  return known.consumed;
 }
 
 }  // namespace
@@ -177,6 +183,7 @@ int LoadBatchImage() {
     frame.image = std::move(raw);
   }
   frame.image->push_back(0x1A);
+  frame.imageLines = {};
   frame.labels.clear();
   frame.labelsVersion.reset();
   frame.handle = kMemoryImageHandle;

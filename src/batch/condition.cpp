@@ -39,7 +39,9 @@ constexpr ArgumentRules kConditionWords{'\xFF', false, true};
 
 class ConditionReader {
  public:
-  explicit ConditionReader(const std::string& text) : text_(text) {
+  // inPlace: the scan may rewrite "%=" in text itself (its caller keeps
+  // nothing else of it); else it reads a copy.
+  ConditionReader(std::string& text, bool inPlace) : text_(inPlace ? text : copy_.assign(text)) {
     savedSwitch_ = Options().SwitchChar;
     savedComma_ = TheShell().commaDelimits;
     Options().SwitchChar = kConditionWords.switchChar;
@@ -72,10 +74,18 @@ class ConditionReader {
   void Unread() { from_ = previous_; }
   // The text from the start of the word read last.
   std::string Rest() const { return text_.substr(std::min(position_, text_.size())); }
+  // The same in place of text (the text given in place: nothing is copied).
+  void KeepRest(std::string& text) const {
+    if (&text == &text_)
+      text.erase(0, std::min(position_, text.size()));
+    else
+      text = Rest();
+  }
 
  private:
   static constexpr std::size_t kMaxWord = 511;
-  std::string text_;  // a copy: the scan may rewrite "%=" in it
+  std::string copy_;
+  std::string& text_;  // what is read: the scan may rewrite "%=" in it
   std::size_t from_ = 0, previous_ = 0, position_ = 0;
   char savedSwitch_;
   bool savedComma_;
@@ -250,7 +260,8 @@ int EvaluateTerm(ConditionReader& reader, std::string w1, int mode) {
 }  // namespace
 
 int EvaluateCondition(std::string& text, int mode) {
-  ConditionReader reader(text);
+  // IF keeps only the rest of its text, as the scan left it.
+  ConditionReader reader(text, mode == 1);
   int result = 0;
   enum { kNone, kOr, kXor, kAnd } connector = kNone;
   for (;;) {
@@ -279,7 +290,7 @@ int EvaluateCondition(std::string& text, int mode) {
     else if (EqualNoCase(*next, ".AND."))
       connector = kAnd;
     else {
-      if (mode == 1) text = reader.Rest();
+      if (mode == 1) reader.KeepRest(text);
       return result;
     }
   }

@@ -1,12 +1,15 @@
 // The command table and the command-line processor's operations that every
 // command uses: argument splitting, switch parsing and running command lines.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kesh {
 
@@ -74,12 +77,24 @@ int ReadLine(int handle, std::string& line, std::size_t max, bool interactive, b
 std::size_t TakeLine(std::string_view raw, std::string& line);
 // Where the line at the start of raw ends: its first CR, LF or Ctrl+Z, or the size.
 inline std::size_t LineEndIn(std::string_view raw) {
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const char c = raw[i];
-    // Text bytes are tested once; only control bytes need the three compares.
-    if (static_cast<unsigned char>(c) <= 0x1A && (c == '\r' || c == '\n' || c == '\x1a')) return i;
+  std::size_t i = 0;
+  for (;;) {
+    // Eight bytes at a time past text without a byte below 0x1B: the test
+    // finds whether a word holds such a byte, never where.
+    while (i + 8 <= raw.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, raw.data() + i, sizeof word);
+      if (((word - 0x1B1B1B1B1B1B1B1Bull) & ~word & 0x8080808080808080ull) != 0) break;
+      i += 8;
+    }
+    const std::size_t stop = std::min(i + 8, raw.size());
+    for (; i < stop; ++i) {
+      const char c = raw[i];
+      // Text bytes are tested once; only control bytes need the three compares.
+      if (static_cast<unsigned char>(c) <= 0x1A && (c == '\r' || c == '\n' || c == '\x1a')) return i;
+    }
+    if (i == raw.size()) return i;
   }
-  return raw.size();
 }
 // TakeLine for a line whose end (LineEndIn) is known.
 inline std::size_t TakeLineEndingAt(std::string_view raw, std::size_t end, std::string& line) {
@@ -139,6 +154,8 @@ std::optional<Argument> ArgumentAt(std::string_view text, std::size_t n, const A
 // characters; empty when none. (ArgumentAt also tells where it starts and
 // takes other rules, such as "[" grouping.)
 std::string NthArg(std::string_view text, std::size_t n);
+// Every argument of text, in order, as NthArg gives each.
+std::vector<std::string> AllArgs(std::string_view text);
 // The argument delimiters of the current rules: blank, tab, comma (while it delimits) and SwitchChar.
 std::string ArgumentDelimiters();
 // The next argument of text at or after from: its start and end; from moves

@@ -251,7 +251,9 @@ void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
     if (c.pid == pid) ReportInPlaceEnd(c, r);
   Shell& shell = TheShell();
   shell.errorLevel = shell.lastResult = r.exitCode;
-  if (os::SharesTerminalInterrupts()) os::TakeInterrupt();  // the child's end tells what it did
+  // The child's end tells what it did. (Whether the terminal's interrupts
+  // reach this shell is asked only when there is one to take.)
+  if (os::SignalPending() && os::SharesTerminalInterrupts()) os::TakeInterrupt();
   int status = r.exitCode;
   for (const PipeChild& c : PipeChildren()) {
     if (c.pid != pid || c.segment.base[kHandedBackFlag] != std::byte{1}) continue;
@@ -270,7 +272,8 @@ void WaitForPipeChild(RedirectSave& save, os::ProcessId pid) {
   // left side's program died of it first): the child then ended of the same one.
   const bool breakHandled = (Batch().interrupts & kBreakPending) != 0;
   const int childSignal = r.signal ? r.signal : r.exitCode - 128;
-  const bool passOn = os::JobControlEnabled() || os::SharesTerminalInterrupts();
+  const bool passOn =
+      os::IsBreakSignalNumber(childSignal) && (os::JobControlEnabled() || os::SharesTerminalInterrupts());
   if (!breakHandled && passOn && os::PassOnBreak(childSignal)) BreakCheck();
   os::ReapProcess(pid);
   guard.Reaped();

@@ -66,6 +66,12 @@ class Place {
     if (std::string exact = os::ExactHostPath(directoryName_); !exact.empty()) directory_ = std::move(exact);
   }
 
+  // Known to hold no candidate at all: no entry begins with the name.
+  bool HoldsNone() const {
+    if (!directory_ || file_.empty()) return true;  // Existing finds nothing either
+    return os::AnyEntryStartsWith(*directory_, file_) == false;
+  }
+
   // The candidate with this ending ("" for the name itself) when it is a file.
   std::optional<Candidate> Existing(std::string_view ending, bool mustExecute = false) {
     if (!directory_ || file_.empty()) return std::nullopt;
@@ -90,15 +96,32 @@ class Place {
   bool resolved_ = false;  // the directory's spelling is settled
 };
 
+// The executable-extension variables, read once for one search (the
+// environment does not change during it).
+class ExtensionList {
+ public:
+  const std::vector<std::string>& Get() {
+    if (!read_) exts_ = ExtensionVariables();
+    read_ = true;
+    return exts_;
+  }
+
+ private:
+  bool read_ = false;
+  std::vector<std::string> exts_;
+};
+
 // Steps 3 and 4 for one place.
-std::optional<Candidate> TryCandidate(const std::string& base, bool hasExtension, bool tryExtensions) {
+std::optional<Candidate> TryCandidate(const std::string& base, bool hasExtension, bool tryExtensions,
+                                      ExtensionList& variables) {
   Place place(base);
+  if (place.HoldsNone()) return std::nullopt;
   if (hasExtension)
     if (auto c = place.Existing("")) return c;
   if (!hasExtension || tryExtensions) {
     for (std::string_view ext : kExecutableExtensions)
       if (auto c = place.Existing(ext)) return c;
-    for (const std::string& ext : ExtensionVariables())
+    for (const std::string& ext : variables.Get())
       if (auto c = place.Existing(ext)) return c;
   }
   if (!hasExtension)
@@ -158,17 +181,18 @@ std::string SearchProgram(std::string_view typed) {
     name = os::FullName(ExpandDots(name));
     if (name.empty()) return {};
   }
+  ExtensionList variables;
   if (cut != std::string::npos || name != typed) {
-    auto c = TryCandidate(name, hasExtension, tryExtensions);
+    auto c = TryCandidate(name, hasExtension, tryExtensions, variables);
     return c ? Found(*c) : std::string();
   }
 
   const auto elements = PathElements();
   const bool dotLater = std::find(elements.begin() + (elements.empty() ? 0 : 1), elements.end(), ".") != elements.end();
   if (!dotLater && os::CurrentDirectoryIsSafe())
-    if (auto c = TryCandidate(name, hasExtension, tryExtensions)) return Found(*c);
+    if (auto c = TryCandidate(name, hasExtension, tryExtensions, variables)) return Found(*c);
   for (const std::string& dir : elements) {
-    if (auto c = TryCandidate(JoinDirectory(dir, name), hasExtension, tryExtensions)) return Found(*c);
+    if (auto c = TryCandidate(JoinDirectory(dir, name), hasExtension, tryExtensions, variables)) return Found(*c);
   }
   return {};
 }

@@ -70,16 +70,20 @@ TerminationQueueState& Queue() {
   return state;
 }
 
+// The list lives in the segment now open.
+void UseSegment(SegmentList& target) {
+  target.attachedSize = static_cast<std::uint32_t>(os::SegmentSize(target.segment));
+  target.list.bytes = std::span<char>(reinterpret_cast<char*>(target.segment.base), os::kSegmentMapSize);
+  target.list.size = os::SegmentSizeWord(target.segment);
+  target.list.sequence = os::SegmentSequenceWord(target.segment);
+}
+
 // Opens the segment of that name or creates it with size: 0 or a system error.
 int OpenOrCreate(const std::string& name, std::size_t size, os::SharedMemory& segment, bool* created = nullptr) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    int error = os::OpenSharedMemory(name, segment);
-    if (error != os::kErrorFileNotFound) return error;
-    error = os::CreateSharedMemory(name, segment, size);
-    if (error == 0 && created) *created = true;
-    if (error != os::kErrorAlreadyExists) return error;  // another shell created it meanwhile
-  }
-  return os::kErrorNotEnoughMemory;
+  bool made = false;
+  const int error = os::OpenOrCreateSharedMemory(name, segment, size, made);
+  if (created && made) *created = true;
+  return error;
 }
 
 // 0, or the error that ends the shell. A segment refused as someone else's
@@ -96,10 +100,7 @@ int Attach(SegmentList& target, const std::string& name, std::size_t size, std::
     return 0;
   }
   if (error) return os::kErrorNotEnoughMemory;
-  target.attachedSize = static_cast<std::uint32_t>(os::SegmentSize(target.segment));
-  target.list.bytes = std::span<char>(reinterpret_cast<char*>(target.segment.base), os::kSegmentMapSize);
-  target.list.size = os::SegmentSizeWord(target.segment);
-  target.list.sequence = os::SegmentSequenceWord(target.segment);
+  UseSegment(target);
   return 0;
 }
 
@@ -202,13 +203,26 @@ HeldByParent& ParentAliases() {
   return held;
 }
 
+// In a forked copy, until AttachLists: the parent's alias segment, held by
+// the copy too, for a copy whose aliases go in the same segment.
+os::SharedMemory& InheritedAliases() {
+  static os::SharedMemory segment;
+  return segment;
+}
+
 }  // namespace
 
 void ForgetParentLists() {
   // The queue's name is the parent's: only its descriptor goes, with the rest.
   Queue() = TerminationQueueState{};
-  const os::SharedMemory& aliases = Aliases().segment;
-  ParentAliases() = aliases.IsOpen() ? HeldByParent{aliases.device, aliases.inode} : HeldByParent{};
+  SegmentList& aliases = Aliases();
+  ParentAliases() =
+      aliases.segment.IsOpen() ? HeldByParent{aliases.segment.device, aliases.segment.inode} : HeldByParent{};
+  if (aliases.segment.IsOpen() && os::HoldInheritedSharedMemory(aliases.segment) == 0) {
+    InheritedAliases() = std::move(aliases.segment);
+    aliases.segment = os::SharedMemory{};
+    aliases.UsePrivate();
+  }
   for (SegmentList* target : {&Aliases(), &History(), &DirHistory()}) Detach(*target);
   ReleaseShellSegment();
   RecallPosition() = kNoEntry;
@@ -237,10 +251,17 @@ int AttachLists() {
   const std::size_t dirHistorySize = std::clamp<std::size_t>(options.DirHistory, 256, 8192);
   std::vector<std::string> refused;
   int error = 0;
-  {
+  const std::string aliasName = ListSegmentName('A', options.LocalAliases, session);
+  if (os::SharedMemory& inherited = InheritedAliases(); inherited.IsOpen() && inherited.name == aliasName) {
+    // The parent's, which it holds for as long as this copy lives.
+    Aliases().segment = std::move(inherited);
+    inherited = os::SharedMemory{};
+    UseSegment(Aliases());
+  } else {
     // One creation lock for opening or creating, not one for each.
     os::SharedObjectsLock lock;
-    error = Attach(Aliases(), ListSegmentName('A', options.LocalAliases, session), kAliasSegmentSize, refused);
+    os::CloseSharedMemory(inherited);
+    error = Attach(Aliases(), aliasName, kAliasSegmentSize, refused);
   }
   Defer(History(), ListSegmentName('H', options.LocalHistory, session), historySize);
   Defer(DirHistory(), ListSegmentName('D', options.LocalDirHistory, session), dirHistorySize);

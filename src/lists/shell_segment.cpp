@@ -112,8 +112,11 @@ void AttachShellSegment() {
   os::SharedMemory& own = OwnSegment();
   os::CloseSharedMemory(own);
 
-  // One creation lock for the numbering and the parent's record.
-  os::SharedObjectsLock lock;
+  // One creation lock for the numbering and the parent's record (a number
+  // reserved with the record known needs neither).
+  std::optional<os::SharedObjectsLock> lock;
+  const Reserved& known = ReservedNumber();
+  if (known.number < 0 || !known.previousRecord) lock.emplace();
   int number = 0;
   gNumberHeldByParent = false;
   std::optional<SessionOptions> previousRecord;

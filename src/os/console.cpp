@@ -80,7 +80,12 @@ void SendKeepingCursor(const Screen& s, const std::string& out) {
 
 using namespace shadow;
 
-void ForgetScreenOfParent() { TheScreen() = Screen{}; }
+void ForgetScreenOfParent() {
+  // The parent's cells are left alone, never freed: freeing them would only
+  // copy their pages into the copy, which starts with none.
+  new std::vector<Cell>(std::move(TheScreen().cells));
+  TheScreen() = Screen{};
+}
 
 int CsiParameter(std::string_view params, int index, int fallback) {
   int n = 0;

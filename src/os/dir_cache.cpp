@@ -234,6 +234,40 @@ std::optional<ScopedAnswer> LookUpInCachedListing(const std::string& dir, std::s
   return ScopedAnswer{Search(listing, name, true)};
 }
 
+std::optional<bool> AnyEntryStartsWith(const std::string& dir, std::string_view prefix) {
+  // A large listing answers each candidate from its index more cheaply
+  // than one pass over all its names.
+  constexpr std::size_t kScanLimit = 8192;  // bytes of names
+  if (gScopeDepth == 0 || prefix.empty()) return std::nullopt;
+  const std::string base = dir.empty() ? "/" : dir;
+  const auto it = Cache().find(base);
+  if (it == Cache().end() || it->second.Names().size() > kScanLimit) return std::nullopt;
+  Listing& listing = it->second;
+  if (listing.checkedInScope != gScopeSerial) {
+    struct stat st;
+    if (!Settled(listing) || ::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        listing.modified.tv_sec != st.st_mtim.tv_sec || listing.modified.tv_nsec != st.st_mtim.tv_nsec)
+      return std::nullopt;
+    listing.checkedInScope = gScopeSerial;
+  }
+  const std::string_view names = listing.Names();
+  for (std::size_t at = 0; at < names.size();) {
+    const std::size_t end = std::min(names.find('\0', at), names.size());
+    if (end - at >= prefix.size() && EqualNoCase(names.substr(at, prefix.size()), prefix)) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+void NoteDirectoryStatus(const std::string& dir, const struct stat& st) {
+  if (gScopeDepth == 0) return;
+  const auto it = Cache().find(dir.empty() ? "/" : dir);
+  if (it == Cache().end() || !S_ISDIR(st.st_mode) || !Settled(it->second) ||
+      it->second.modified.tv_sec != st.st_mtim.tv_sec || it->second.modified.tv_nsec != st.st_mtim.tv_nsec)
+    return;
+  it->second.checkedInScope = gScopeSerial;
+}
+
 CaseVariant FindCaseVariant(const std::string& dir, std::string_view name, bool exactOk) {
   const std::string base = dir.empty() ? "/" : dir;
   const std::string prefix = base.back() == '/' ? base : base + "/";

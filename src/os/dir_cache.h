@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 #include "text/ascii.h"
 
@@ -52,6 +53,17 @@ std::optional<ScopedAnswer> LookUpInScope(const std::string& dir, std::string_vi
 // unchanged, answers as LookUpInScope does. Nothing outside a scope, for a
 // directory not held, or one that changed (the caller asks the disk).
 std::optional<ScopedAnswer> LookUpInCachedListing(const std::string& dir, std::string_view name);
+
+// Inside a scope, for a small directory whose listing this process holds
+// (checked against the disk once a scope, as LookUpInCachedListing does):
+// whether any entry begins with prefix, case aside. Nothing when the scope
+// cannot answer without the disk. One pass tells that none of a program
+// search's candidates ("KSTART" with each extension) is there.
+std::optional<bool> AnyEntryStartsWith(const std::string& dir, std::string_view prefix);
+
+// Inside a scope: the status of directory dir just read by its caller
+// confirms the listing held of it, as LookUpInCachedListing's own look would.
+void NoteDirectoryStatus(const std::string& dir, const struct stat& st);
 
 // Drops this process's listings, as a new process starts without them.
 void ForgetCachedListings();

@@ -148,27 +148,19 @@ SplitName Split(std::string_view name) {
   return {TheDrives().current, name};
 }
 
-std::vector<std::string> Components(std::string_view path) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < path.size()) {
+void Resolve(std::vector<std::string>& parts, std::string_view path) {
+  for (std::size_t i = 0; i < path.size();) {
     while (i < path.size() && IsSlash(path[i])) ++i;
     std::size_t j = i;
     while (j < path.size() && !IsSlash(path[j])) ++j;
-    if (j > i) out.emplace_back(path.substr(i, j - i));
+    const std::string_view c = path.substr(i, j - i);
     i = j;
-  }
-  return out;
-}
-
-void Resolve(std::vector<std::string>& parts, std::string_view path) {
-  for (std::string& c : Components(path)) {
-    if (c == ".") continue;
+    if (c.empty() || c == ".") continue;
     if (c == "..") {
       if (!parts.empty()) parts.pop_back();
       continue;
     }
-    parts.push_back(std::move(c));
+    parts.emplace_back(c);
   }
 }
 
@@ -351,8 +343,12 @@ bool DriveExists(char drive) { return ValidLetter(drive) && !TheDrives().root[In
 std::string DriveRoot(char drive) { return DriveExists(drive) ? TheDrives().root[Index(drive)] : std::string(); }
 
 bool CurrentDirectoryIsSafe() {
+  // The directory as the search names it; its status also confirms the
+  // listing held of it for the search under way.
+  const std::string here = ExactHostPath(".");
   struct stat st {};
-  if (::stat(".", &st) != 0) return false;
+  if (here.empty() || ::stat(here.c_str(), &st) != 0) return false;
+  NoteDirectoryStatus(here, st);
   const auto self = static_cast<uid_t>(EffectiveUserId());
   const bool owner = st.st_uid == self || st.st_uid == 0;
   return owner && !(st.st_mode & (S_IWGRP | S_IWOTH));

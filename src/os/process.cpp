@@ -1,5 +1,5 @@
 // Program start (a vfork-style start: no page-table copy; spawn.h),
-// waiting through a pidfd, killing process trees, and the terminal hand-over
+// waiting (a break ends the wait), killing process trees, and the terminal hand-over
 // of job control.
 #include "os/process.h"
 
@@ -8,9 +8,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <linux/close_range.h>
-#include <poll.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -84,6 +82,7 @@ int SpawnAttached(const StartRequest& request, bool control, pid_t group, pid_t&
   plan.terminal = control && group == 0 ? Jobs().tty : -1;
   plan.keep = keep;
   SignalsIgnoredNow(plan.resetToDefault);
+  plan.emptyMask = !SignalMaskEmpty();
   return detail::SpawnProgram(plan, child);
 }
 
@@ -242,25 +241,21 @@ int BecomeProgram(const StartRequest& request) {
 
 WaitResult WaitProcess(ProcessId id, bool keepZombie, bool interruptible) {
   const auto pid = static_cast<pid_t>(id);
-  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  // A wait a break may cut short only looks (WNOWAIT), so that no end is
+  // lost to a break that lands as the wait returns; a zombie asked not to
+  // be kept is reaped once its end is known.
+  const bool look = keepZombie || interruptible;
+  const int options = WEXITED | WSTOPPED | (look ? WNOWAIT : 0);
   WaitResult result;
   for (;;) {
-    // The wait comes first (a child just started has not ended yet), then the
-    // look at how it ended. The timeout bounds the wait for a stop or for a
-    // signal that slipped in between the check and the poll; breaks held by
-    // the shell stay blocked meanwhile.
-    if (!(interruptible && SignalPending())) {
-      pollfd p{pidfd, POLLIN, 0};
-      const timespec tick{0, pidfd >= 0 ? 200'000'000L : 10'000'000L};
-      ::ppoll(pidfd >= 0 ? &p : nullptr, pidfd >= 0 ? 1 : 0, &tick, nullptr);
-    }
     siginfo_t info{};
-    const int options = WEXITED | WSTOPPED | WNOHANG | (keepZombie ? WNOWAIT : 0);
-    if (::waitid(P_PID, static_cast<id_t>(pid), &info, options) < 0 && errno == ECHILD) {
+    const int got = interruptible ? WaitForChildOrBreak(pid, info, options)
+                                  : static_cast<int>(::waitid(P_PID, static_cast<id_t>(pid), &info, options));
+    if (got < 0 && errno == ECHILD) {
       result.outcome = WaitOutcome::Exited;
       break;
     }
-    if (info.si_pid == pid) {
+    if (got == 0 && info.si_pid == pid) {
       if (info.si_code == CLD_EXITED) {
         result.outcome = WaitOutcome::Exited;
         result.exitCode = info.si_status;
@@ -283,10 +278,10 @@ WaitResult WaitProcess(ProcessId id, bool keepZombie, bool interruptible) {
     }
     if (interruptible && SignalPending()) {
       result.outcome = WaitOutcome::Interrupted;
-      break;
+      return result;
     }
   }
-  if (pidfd >= 0) ::close(pidfd);
+  if (look && !keepZombie) ReapProcess(id);
   return result;
 }
 

@@ -1,4 +1,5 @@
 // Inspecting program files before they are started.
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -41,6 +42,43 @@ bool Same(const KnownFormat& k, const struct stat& st) {
          k.changed.tv_sec == st.st_ctim.tv_sec && k.changed.tv_nsec == st.st_ctim.tv_nsec;
 }
 
+// Whether this process may run each program file asked about, with the
+// status it was asked under: a change of mode, owner or access list changes
+// the file's change time, and the process never changes its user.
+struct KnownExecutable {
+  KnownFormat file;  // the status (its format unused)
+  bool executable;
+};
+std::unordered_map<std::string, KnownExecutable>& KnownExecutables() {
+  static std::unordered_map<std::string, KnownExecutable> known;
+  return known;
+}
+
+KnownFormat StatusKey(const struct stat& st) {
+  return KnownFormat{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, ExecutableFormat::Unreadable};
+}
+
+// A change within the same tick of the file-system clock as the one before
+// leaves the change time as it was: an answer is kept only for a file left
+// alone for a while.
+bool SettledSince(const struct timespec& changed) {
+  constexpr long long kMarginNs = 50'000'000;  // a few ticks of the coarse clock
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return (now.tv_sec - changed.tv_sec) * 1'000'000'000LL + (now.tv_nsec - changed.tv_nsec) >= kMarginNs;
+}
+
+bool MayExecute(const std::string& hostPath, const struct stat& st) {
+  auto& known = KnownExecutables();
+  if (const auto it = known.find(hostPath); it != known.end() && Same(it->second.file, st))
+    return it->second.executable;
+  const bool executable = ::access(hostPath.c_str(), X_OK) == 0;
+  if (!SettledSince(st.st_ctim)) return executable;
+  if (known.size() >= 512) known.clear();
+  known.insert_or_assign(hostPath, KnownExecutable{StatusKey(st), executable});
+  return executable;
+}
+
 }  // namespace
 
 ProgramFileFacts ProbeProgramFile(const std::string& hostPath) {
@@ -48,7 +86,7 @@ ProgramFileFacts ProbeProgramFile(const std::string& hostPath) {
   struct stat st {};
   if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return facts;
   facts.exists = true;
-  facts.executable = ::access(hostPath.c_str(), X_OK) == 0;
+  facts.executable = MayExecute(hostPath, st);
   gLastProbe = LastProbe{hostPath, st};
   return facts;
 }

@@ -17,6 +17,7 @@
 #include "os/errors.h"
 #include "os/process_info.h"
 #include "os/shared_objects.h"
+#include "os/shell_fork.h"
 
 namespace kesh::os {
 namespace {
@@ -74,13 +75,9 @@ int MapHeld(int fd, const struct stat& st, std::string_view name, SharedMemory& 
   return 0;
 }
 
-// Opens the object under path and takes a holder's lock: 0, 2 when there is
-// none (or only a dead one, which is removed), 5 when it is not ours.
-int OpenHeld(std::string_view name, const std::string& path, SharedMemory& out) {
-  int error = 0;
-  struct stat st {};
-  const int fd = detail::OpenPrivateFile(path, false, error, &st);
-  if (fd < 0) return error;
+// Takes a holder's lock on the object open as fd: 0, 2 when nobody held it
+// (it is removed), 5 when it is no segment of ours.
+int HoldOpened(int fd, const struct stat& st, std::string_view name, const std::string& path, SharedMemory& out) {
   if (Unheld(fd)) {
     RemoveIfSame(fd, path);
     ::close(fd);
@@ -95,6 +92,38 @@ int OpenHeld(std::string_view name, const std::string& path, SharedMemory& out) 
     CloseSharedMemory(out);
     return kErrorAccessDenied;
   }
+  return 0;
+}
+
+// Opens the object under path and takes a holder's lock: 0, 2 when there is
+// none (or only a dead one, which is removed), 5 when it is not ours.
+int OpenHeld(std::string_view name, const std::string& path, SharedMemory& out) {
+  int error = 0;
+  struct stat st {};
+  const int fd = detail::OpenPrivateFile(path, false, error, &st);
+  if (fd < 0) return error;
+  return HoldOpened(fd, st, name, path, out);
+}
+
+// Makes the object just created as fd (st its status) a segment of logical
+// size size, held and mapped; the name goes again if that fails.
+int MakeSegment(int fd, const struct stat& st, std::string_view name, const std::string& path, SharedMemory& out,
+                std::size_t size) {
+  // The mode is 0600 unless the umask took bits away: then it is set.
+  if (((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0) ||
+      ::ftruncate(fd, static_cast<off_t>(kFileSize)) != 0 || LockFile(fd, LOCK_SH) != 0) {
+    const int error = detail::ObjectError(errno);
+    ::unlink(path.c_str());
+    ::close(fd);
+    return error;
+  }
+  if (int e = MapHeld(fd, st, name, out)) {
+    ::unlink(path.c_str());
+    return e;
+  }
+  SegmentHeader& header = HeaderOf(out.base);
+  header.size = static_cast<std::uint32_t>(size);
+  header.mark = kSegmentMark;
   return 0;
 }
 
@@ -134,25 +163,44 @@ int CreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t siz
       return kErrorAlreadyExists;
     }
     if (fd < 0) return detail::ObjectError(errno);
-    // The mode is 0600 unless the umask took bits away: then it is set.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0) ||
-        ::ftruncate(fd, static_cast<off_t>(kFileSize)) != 0 || LockFile(fd, LOCK_SH) != 0) {
+    if (::fstat(fd, &st) != 0) {
       const int error = detail::ObjectError(errno);
       ::unlink(path.c_str());
       ::close(fd);
       return error;
     }
-    if (int e = MapHeld(fd, st, name, out)) {
-      ::unlink(path.c_str());
-      return e;
-    }
-    SegmentHeader& header = HeaderOf(out.base);
-    header.size = static_cast<std::uint32_t>(size);
-    header.mark = kSegmentMark;
-    return 0;
+    return MakeSegment(fd, st, name, path, out, size);
   }
   return kErrorAlreadyExists;
+}
+
+int OpenOrCreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t size, bool& created) {
+  created = false;
+  if (size > kSegmentMapSize) return kErrorNotEnoughMemory;
+  CreationLock lock;
+  if (!lock.Held()) return lock.Error();
+  const std::string path = HostObjectPath(name);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // One open either way: what it found tells the status.
+    const int fd = MoveToPrivateHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd < 0) return detail::ObjectError(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !detail::PrivateToUser(st)) {
+      ::close(fd);
+      return kErrorAccessDenied;
+    }
+    // Empty: made just now, or left so by a creator that died before
+    // sizing it (both under the creation lock): nobody holds it.
+    if (st.st_size == 0) {
+      const int error = MakeSegment(fd, st, name, path, out, size);
+      created = error == 0;
+      return error;
+    }
+    if (const int error = HoldOpened(fd, st, name, path, out); error != kErrorFileNotFound) return error;
+    // A dead holder's object was removed: made afresh on the next turn.
+  }
+  return kErrorNotEnoughMemory;
 }
 
 int CreateUnnamedSharedMemory(SharedMemory& out) {
@@ -196,6 +244,24 @@ void CloseSharedMemory(SharedMemory& segment, bool processEnding) {
 
 void TakeOverSharedMemory(SharedMemory& segment) {
   if (segment.IsOpen()) segment.holder = OwnProcessId();
+}
+
+int HoldInheritedSharedMemory(SharedMemory& segment) {
+  if (!segment.IsOpen() || segment.fd < 0) return kErrorInvalidHandle;
+  const std::string path = "/proc/self/fd/" + std::to_string(segment.fd);
+  const int fd = MoveToPrivateHandle(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+  if (fd < 0) return detail::ObjectError(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_dev != segment.device || st.st_ino != segment.inode ||
+      LockFile(fd, LOCK_SH) != 0) {
+    ::close(fd);
+    return kErrorAccessDenied;
+  }
+  // The parent's descriptor goes with the others the copy does not keep.
+  KeepInForkedCopy(fd);
+  segment.fd = fd;
+  segment.holder = OwnProcessId();
+  return 0;
 }
 
 void DropSharedMemoryName(const SharedMemory& segment) {

@@ -47,6 +47,11 @@ int OpenSharedMemory(std::string_view name, SharedMemory& out);
 // Creates a new segment (zero-filled) whose logical size is size: 0, 183 when
 // it exists already, 5 as above, 8 when size is above kSegmentMapSize.
 int CreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t size = kSegmentMapSize);
+// Opens the segment of that name, or creates it (zero-filled, logical size
+// size) when there is none or only one nobody holds; created tells which.
+// 0, 5 as above, 8 when size is above kSegmentMapSize or no segment could
+// be had.
+int OpenOrCreateSharedMemory(std::string_view name, SharedMemory& out, std::size_t size, bool& created);
 // A segment without a name, shared only with the copies this process makes
 // by fork from now on (no object to create, lock or remove). 0, or 8.
 int CreateUnnamedSharedMemory(SharedMemory& out);
@@ -62,6 +67,12 @@ void DropSharedMemoryName(const SharedMemory& segment);
 // In a forked copy: the segment its parent opened (the same lock) is this
 // process's to hold from now on, its close counting as a holder's close.
 void TakeOverSharedMemory(SharedMemory& segment);
+// In a forked copy, for a segment its parent holds (and holds on until it has
+// collected the copy): a hold of the copy's own, a new descriptor of the same
+// object, the mapping kept. While the parent holds it, the name still names
+// it, so this is what opening it by name would give. 0 or a system error
+// (the segment is left as it was).
+int HoldInheritedSharedMemory(SharedMemory& segment);
 bool SharedMemoryExists(std::string_view name);
 // Removes the names of this user's (and namespace's) objects that nobody
 // holds any more (segments, semaphores, queues): what a process killed

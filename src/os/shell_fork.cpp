@@ -12,6 +12,7 @@
 #include "os/replace_file.h"
 #include "os/shared_objects.h"
 #include "os/signals.h"
+#include "os/spawn.h"
 #include "os/terminal.h"
 
 extern char** environ;
@@ -21,18 +22,21 @@ namespace {
 
 bool gForkedCopy = false;
 
+std::vector<int>& KeptByCopy() {
+  static std::vector<int> kept;
+  return kept;
+}
+
 // Descriptors 3 to 9 are the redirection slots: only the kept ones stay.
-// Everything from 10 up is the parent's own.
-void CloseInherited(std::vector<int> keep) {
+// Everything from 10 up is the parent's own, but what the copy opened itself.
+void CloseInherited(const std::vector<int>& slots) {
+  std::vector<int> keep;
+  for (const int fd : slots)
+    if (fd >= 3 && fd <= 9) keep.push_back(fd);
+  keep.insert(keep.end(), KeptByCopy().begin(), KeptByCopy().end());
+  KeptByCopy().clear();
   std::sort(keep.begin(), keep.end());
-  unsigned from = 3;
-  for (int fd : keep) {
-    if (fd < static_cast<int>(from) || fd > 9) continue;
-    if (static_cast<unsigned>(fd) > from) ::close_range(from, static_cast<unsigned>(fd) - 1, 0);
-    from = static_cast<unsigned>(fd) + 1;
-  }
-  if (from <= 9) ::close_range(from, 9, 0);
-  ::close_range(10, ~0U, 0);
+  detail::CloseUnkeptHandles(keep);
 }
 
 }  // namespace
@@ -67,6 +71,8 @@ void ForgetParentResources(const std::vector<int>& keepHandles) {
   CloseInherited(keepHandles);
   detail::ForgetCreationLockOfParent();
 }
+
+void KeepInForkedCopy(int fd) { KeptByCopy().push_back(fd); }
 
 bool IsForkedCopy() { return gForkedCopy; }
 

@@ -28,6 +28,9 @@ int ForkShell(const ForkRequest& request, ProcessId& pid);
 // program image would not have had.
 // The shared segments of the layers above are let go before this.
 void ForgetParentResources(const std::vector<int>& keepHandles);
+// A descriptor from 10 up that the copy opened before ForgetParentResources
+// and keeps.
+void KeepInForkedCopy(int fd);
 // True in a copy made by ForkShell.
 bool IsForkedCopy();
 // The copy's environment from now on (what getenv reads), as a new program

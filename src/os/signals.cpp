@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csetjmp>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "os/console.h"
@@ -34,6 +37,17 @@ volatile std::sig_atomic_t gResizeWake = 0;
 // signal really came.
 volatile std::sig_atomic_t gHeld = 0;
 volatile std::sig_atomic_t gKernelBlocked = 1;  // unknown at first: the first unblock is real
+// Every signal other than the break signals is known to be unblocked (so a
+// program started now needs no mask set).
+volatile std::sig_atomic_t gOthersUnblocked = 0;
+
+// While a wait for a child runs (WaitForChildOrBreak), a break signal's
+// handler leaves by a jump back to it, so that one arriving just before the
+// wait began cannot leave the shell waiting for the child's end. The bits
+// are the signals whose handlers the jump left (still blocked by then).
+sigjmp_buf gWaitJump;
+volatile std::sig_atomic_t gJumpOnBreak = 0;
+volatile std::sig_atomic_t gJumpedSignals = 0;
 
 bool IsBreakSignal(int sig) { return sig == SIGINT || sig == SIGQUIT || sig == SIGTERM; }
 
@@ -145,8 +159,20 @@ void OnBreakSignal(int sig, siginfo_t*, void* context) {
     ::raise(sig);  // blocked while this handler runs, so it stays pending
     return;
   }
+  const bool jump = gJumpOnBreak && (IsBreakSignal(sig) || sig == SIGHUP);
+  if (jump) gJumpedSignals = gJumpedSignals | (1 << sig);
   OnSignal(sig);
+  if (jump && gJumpOnBreak) {
+    gJumpOnBreak = 0;
+    siglongjmp(gWaitJump, 1);
+  }
 }
+
+// SIGPIPE and SIGXFSZ are caught by a handler that does nothing rather than
+// ignored: the write still fails (EPIPE, EFBIG) instead of ending the shell,
+// and a program starts with them at their default without a call in the
+// starting child (a new program keeps ignored signals, not caught ones).
+void OnWriteSignal(int) {}
 
 void Route(int sig, void (*handler)(int)) {
   if (gRoutedKnown[sig] && gRouted[sig] == handler) return;
@@ -161,6 +187,7 @@ void Route(int sig, void (*handler)(int)) {
     sa.sa_flags |= SA_SIGINFO;
   } else {
     sa.sa_handler = handler;
+    if (handler == OnWriteSignal) sa.sa_flags |= SA_RESTART;  // one sent by kill ends no wait
   }
   ::sigaction(sig, &sa, nullptr);
 }
@@ -203,13 +230,14 @@ void InstallTerminalSignalHandlers() {
 }
 
 void IgnoreWriteSignals() {
-  for (int sig : {SIGPIPE, SIGXFSZ}) Route(sig, SIG_IGN);
+  for (int sig : {SIGPIPE, SIGXFSZ}) Route(sig, OnWriteSignal);
 }
 
 void ForgetSignalState() {
   for (bool& known : gRoutedKnown) known = false;
   gIgnored.taken = false;
   gKernelBlocked = 1;
+  gOthersUnblocked = 0;
 }
 
 void ForgetSignalsOfParent() {
@@ -224,7 +252,10 @@ void ForgetSignalsOfParent() {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   gKernelBlocked = 0;
+  gOthersUnblocked = 1;
 }
+
+bool SignalMaskEmpty() { return gOthersUnblocked && !gKernelBlocked; }
 
 void NoteInheritedIgnores() { InheritedIgnored(); }
 
@@ -257,10 +288,37 @@ void UnblockBreakSignals() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   if (!gKernelBlocked) return;
   gKernelBlocked = 0;
-  sigset_t set;
+  sigset_t set, before;
   sigemptyset(&set);
   AddBreakSignals(set);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);  // what waited is handled now
+  ::sigprocmask(SIG_UNBLOCK, &set, &before);  // what waited is handled now
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM}) sigdelset(&before, sig);
+  gOthersUnblocked = sigisemptyset(&before) ? 1 : 0;
+}
+
+int WaitForChildOrBreak(int pid, siginfo_t& info, int options) {
+  if (sigsetjmp(gWaitJump, 0) != 0) {
+    // Left a handler by the jump: the signals it handled are still blocked.
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
+      if (gJumpedSignals & (1 << sig)) sigaddset(&set, sig);
+    gJumpedSignals = 0;
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    errno = EINTR;
+    return -1;
+  }
+  gJumpedSignals = 0;
+  gJumpOnBreak = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  long result = -1;
+  if (SignalPending())
+    errno = EINTR;
+  else  // the system call itself: a jump must not leave the C library's wrapper half done
+    result = ::syscall(SYS_waitid, P_PID, static_cast<id_t>(pid), &info, options, nullptr);
+  gJumpOnBreak = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  return static_cast<int>(result);
 }
 
 void IgnoreBreakSignals(bool ignore) {

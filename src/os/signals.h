@@ -17,7 +17,9 @@ void InstallSignalHandlers();
 // keyboard turns out to be one.
 void InstallTerminalSignalHandlers();
 // A write into a closed pipe or past the file-size limit fails with EPIPE or
-// EFBIG instead of killing the shell: SIGPIPE and SIGXFSZ ignored. The first
+// EFBIG instead of killing the shell: SIGPIPE and SIGXFSZ caught by a handler
+// that does nothing (so a program started starts with them at their default,
+// with no call to set them back), as good as ignored for the shell. The first
 // thing a shell does, since sizing its segments may pass the limit already.
 void IgnoreWriteSignals();
 // Block or unblock delivery of Ctrl+C, Ctrl+Break and kill.
@@ -29,6 +31,13 @@ void ForgetSignalState();
 void ForgetSignalsOfParent();
 void BlockBreakSignals();
 void UnblockBreakSignals();
+// Whether the signal mask is known to be empty now (a program started now
+// then needs none set).
+bool SignalMaskEmpty();
+// Waits for the child pid to change state as waitid does (P_PID, options,
+// blocking), but a Ctrl+C, Ctrl+Break, kill or hang-up ends the wait with -1
+// and EINTR, one that arrived just before the wait began too.
+int WaitForChildOrBreak(int pid, siginfo_t& info, int options);
 // Ignore, or route to the flag handler, the three break signals.
 void IgnoreBreakSignals(bool ignore);
 // Ignore, or route to the flag handler, Ctrl+C and Ctrl+Break only (/S).

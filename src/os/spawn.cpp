@@ -71,9 +71,11 @@ KESH_CHILD_CODE int ChildMain(void* argument) {
   sigemptyset(&byDefault.sa_mask);
   for (int sig = 1; sig < NSIG; ++sig)
     if (sigismember(&plan.resetToDefault, sig) == 1) ::sigaction(sig, &byDefault, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (plan.emptyMask) {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  }
   ::execve(plan.program, plan.argv, plan.envp);
   Fail(context);
 }

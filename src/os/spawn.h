@@ -19,6 +19,7 @@ struct SpawnPlan {
   int terminal = -1;          // with processGroup 0: given to the new group
   std::span<const int> keep;  // handles 3 to 9 the child keeps, in order
   sigset_t resetToDefault{};  // dispositions set back to the default
+  bool emptyMask = true;      // the mask to be emptied (it is not known empty)
 };
 
 // 0 with child set, or the errno of the step that failed in the child (which

@@ -88,6 +88,50 @@ TEST(BatchLines, CtrlZEndsTheFileAndLongLinesAreReadWhole) {
   EXPECT_EQ(AllLines(), (std::vector<std::string>{std::string(1023, 'y'), "next"}));
 }
 
+// An image's lines are read again from where each ends as first read (a loop
+// reads them again and again): every read gives the text, count and
+// too-long report of the first, also at starts that share a remembered slot,
+// and a new image is read afresh.
+TEST(BatchLines, ImageLinesReadAgainAsFirstRead) {
+  const auto dir = testing::TempDir("again");
+  std::string text = std::string("a\0hidden\r\nb\rc\n\r\n", 16) + std::string(1100, 'L') + "\r\nd";
+  for (int i = 0; i < 40; ++i) text += "\r\nline " + std::to_string(i);
+  text +=
+      "\x1A"
+      "after";
+  testing::WriteFile(dir / "a.btm", text);
+  FrameFixture frame(dir / "a.btm", true);
+  struct Read {
+    std::string line;
+    std::size_t consumed;
+    bool tooLong;
+    bool operator==(const Read&) const = default;
+  };
+  const auto readAll = [] {
+    std::vector<Read> reads;
+    CurrentFrame().position = 0;
+    Read r;
+    while ((r.consumed = ReadBatchLine(r.line, kBatchLineMax, &r.tooLong)) != 0) reads.push_back(r);
+    return reads;
+  };
+  const std::vector<Read> first = readAll();
+  ASSERT_EQ(first.size(), 46u);
+  EXPECT_EQ(first[0], (Read{"a", 10, false}));
+  EXPECT_EQ(first[4], (Read{"", 1102, true}));
+  EXPECT_EQ(first.back().line, "line 39");
+  EXPECT_EQ(readAll(), first);
+  EXPECT_EQ(readAll(), first);
+  CurrentFrame().position = 0;
+  std::string line;
+  ReadBatchLine(line);  // the first line's end remembered last
+  testing::WriteFile(dir / "a.btm", "other\r\nlines\r\n");
+  CurrentFrame().image.reset();  // as LOADBTM OFF and ON again
+  CurrentFrame().handle = -1;
+  ASSERT_EQ(LoadBatchImage(), 0);
+  CurrentFrame().position = 0;
+  EXPECT_EQ(AllLines(), (std::vector<std::string>{"other", "lines"}));
+}
+
 TEST(BatchLines, FileChangedBetweenReadsIsReadAtThePosition) {
   const auto dir = testing::TempDir("reopen");
   testing::WriteFile(dir / "r.cmd", "first\r\nsecond\r\n");

@@ -36,6 +36,9 @@ TEST(EvaluateCondition, ComparisonsAndConnectors) {
       {"a==a .OR. b==c .AND. c==d echo", 0, "echo"},
       {"a==a .XOR. b==b echo", 0, "echo"},
       {"a==a .xor. b==c echo", 1, "echo"},
+      // "%=" is the escape character in a word; the command after stays as written.
+      {"a%=b == a%=b echo %=x", 1, "echo %=x"},
+      {"a%= b == a%= b echo", 1, "echo"},
       // Numbers compare by value: whole numbers, fractions, signs, long ones.
       {"10 gt 9 echo", 1, "echo"},
       {"10 gt 9x echo", 0, "echo"},  // text: "1" < "9"

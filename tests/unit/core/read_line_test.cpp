@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -35,6 +36,24 @@ class ReadLineTest : public ::testing::Test {
   int fd_ = -1;
   std::string path_;
 };
+
+// The word-at-a-time search must stop exactly where a byte-by-byte one does,
+// with line ends, tabs, other control bytes and high bytes at every offset.
+TEST(LineEndIn, StopsWhereAByteByByteSearchStops) {
+  const auto byteByByte = [](std::string_view raw) {
+    for (std::size_t i = 0; i < raw.size(); ++i)
+      if (raw[i] == '\r' || raw[i] == '\n' || raw[i] == '\x1a') return i;
+    return raw.size();
+  };
+  const std::string bytes = std::string("\r\n\x1a\t\x01\x1b\x19\x80\xff\x9a ~", 13) + '\0';
+  std::mt19937 random(11);
+  for (int round = 0; round < 20000; ++round) {
+    std::string raw(random() % 40, 'a');
+    for (std::size_t n = random() % 4; n > 0 && !raw.empty(); --n)
+      raw[random() % raw.size()] = bytes[random() % bytes.size()];
+    ASSERT_EQ(LineEndIn(raw), byteByByte(raw)) << round;
+  }
+}
 
 TEST_F(ReadLineTest, AcceptsCrLfLfAndCrLineEnds) {
   Write("one\r\ntwo\nthree\rfour");

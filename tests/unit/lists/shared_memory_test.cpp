@@ -104,6 +104,45 @@ TEST(SharedMemory, ContentsDoNotOutliveAHolderThatCrashed) {
   CloseSharedMemory(s);
 }
 
+TEST(SharedMemory, OpenOrCreateOpensAHeldSegmentAndMakesAnyOtherAfresh) {
+  const char* name = "\\SHAREMEM\\TEST-EITHER";
+  bool created = false;
+  SharedMemory a, b;
+  ASSERT_EQ(OpenOrCreateSharedMemory(name, a, 1024, created), 0);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(SegmentSize(a), 1024u);
+  a.base[7] = std::byte{42};
+  ASSERT_EQ(OpenOrCreateSharedMemory(name, b, 2048, created), 0);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(b.base[7], std::byte{42});
+  EXPECT_EQ(SegmentSize(b), 1024u);  // the holder's size stands
+  CloseSharedMemory(a);
+  CloseSharedMemory(b);
+  EXPECT_FALSE(SharedMemoryExists(name));
+
+  // A holder that crashed, and a creator that died before sizing its file:
+  // either way nobody holds what is there, so the segment starts empty.
+  const pid_t pid = Child([&] {
+    SharedMemory s;
+    bool made = false;
+    if (OpenOrCreateSharedMemory(name, s, 1024, made) == 0) s.base[7] = std::byte{'x'};
+    std::raise(SIGKILL);
+  });
+  WaitChild(pid);
+  ASSERT_EQ(OpenOrCreateSharedMemory(name, a, 1024, created), 0);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(a.base[7], std::byte{0});
+  CloseSharedMemory(a);
+  const int empty = ::open(HostPath(name).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(empty, 0);
+  ::close(empty);
+  ASSERT_EQ(OpenOrCreateSharedMemory(name, a, 512, created), 0);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(SegmentSize(a), 512u);
+  CloseSharedMemory(a);
+  EXPECT_FALSE(SharedMemoryExists(name));
+}
+
 TEST(SharedMemory, RefusesObjectsOthersCouldWrite) {
   const char* name = "\\SHAREMEM\\TEST-PLANTED";
   const std::string path = HostPath(name);
@@ -112,18 +151,22 @@ TEST(SharedMemory, RefusesObjectsOthersCouldWrite) {
   ASSERT_EQ(::ftruncate(fd, kSegmentMapSize + 4096), 0);
   ::fchmod(fd, 0666);
   SharedMemory s;
+  bool created = false;
   EXPECT_EQ(OpenSharedMemory(name, s), kErrorAccessDenied);
   EXPECT_EQ(CreateSharedMemory(name, s), kErrorAccessDenied);
+  EXPECT_EQ(OpenOrCreateSharedMemory(name, s, 1024, created), kErrorAccessDenied);
   if (::geteuid() == 0) {  // owned by another user, private mode
     ::fchmod(fd, 0600);
     ASSERT_EQ(::fchown(fd, 65534, 65534), 0);
     EXPECT_EQ(OpenSharedMemory(name, s), kErrorAccessDenied);
+    EXPECT_EQ(OpenOrCreateSharedMemory(name, s, 1024, created), kErrorAccessDenied);
   }
   ::close(fd);
   ::unlink(path.c_str());
   ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0);  // a link planted under the name
   EXPECT_EQ(OpenSharedMemory(name, s), kErrorAccessDenied);
   EXPECT_EQ(CreateSharedMemory(name, s), kErrorAccessDenied);
+  EXPECT_EQ(OpenOrCreateSharedMemory(name, s, 1024, created), kErrorAccessDenied);
   ::unlink(path.c_str());
 }
 
