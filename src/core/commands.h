@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kesh {
 
@@ -153,6 +154,8 @@ std::optional<Argument> ArgumentAt(std::string_view text, std::size_t n, const A
 // characters; empty when none. (ArgumentAt also tells where it starts and
 // takes other rules, such as "[" grouping.)
 std::string NthArg(std::string_view text, std::size_t n);
+// Every argument of text, in order, as NthArg gives each.
+std::vector<std::string> AllArgs(std::string_view text);
 // The argument delimiters of the current rules: blank, tab, comma (while it delimits) and SwitchChar.
 std::string ArgumentDelimiters();
 // The next argument of text at or after from: its start and end; from moves

@@ -100,4 +100,15 @@ std::string NthArg(std::string_view source, std::size_t n) {
   return argument ? std::move(argument->text) : std::string();
 }
 
+// One scan of one copy: argument n is where FindArgument's scan for n ends.
+std::vector<std::string> AllArgs(std::string_view source) {
+  std::vector<std::string> words;
+  std::string text(source);
+  const ArgumentRules rules = CurrentArgumentRules();
+  std::size_t from = 0, start = 0, end = 0;
+  while (NextArgument(text, from, rules, start, end))
+    words.push_back(text.substr(start, std::min(end - start, kArgumentMax)));
+  return words;
+}
+
 }  // namespace kesh

@@ -75,9 +75,8 @@ int WriteAll(os::Handle handle, std::string_view data) {
 // of the screen (and the cursor) right; it writes where handle 1 would. A
 // failed write takes the ON ERROR path of a running batch file unless
 // cancelling is not allowed (unwinding, exit): then the text is only dropped.
-void FlushPending(bool mayCancel) {
+void WritePending(bool mayCancel) {
   OutputState& s = State();
-  if (s.pending.empty()) return;
   int error = 0;
   // Another terminal (a serial line, another window's device) is written as a file.
   if (s.pendingToConsole && os::IsScreenHandle(s.pendingHandle))
@@ -98,6 +97,11 @@ void FlushPending(bool mayCancel) {
   if (ErrorHandlerPending() || s.writeFailed) return;
   s.writeFailed = true;
   ReportError(error);
+}
+
+// Inline: every command flushes several times, and mostly nothing is pending.
+[[gnu::always_inline]] inline void FlushPending(bool mayCancel) {
+  if (!State().pending.empty()) WritePending(mayCancel);
 }
 
 void FlushAtExit() { FlushPending(false); }

@@ -4,15 +4,20 @@
 
 #include "config/options.h"
 #include "core/scanner.h"
+#include "text/byte_set.h"
 
 namespace kesh {
 namespace {
 
+// A test a byte: the library's find_first_not_of looks each byte up in the set.
 void TrimCommand(std::string& text) {
-  const std::size_t first = text.find_first_not_of(", \t\n\f\r");
-  text.erase(0, first == std::string::npos ? text.size() : first);
-  const std::size_t last = text.find_last_not_of(" \t\r\n");
-  text.erase(last == std::string::npos ? 0 : last + 1);
+  static constexpr ByteSet kLeading(", \t\n\f\r"), kTrailing(" \t\r\n");
+  std::size_t end = text.size();
+  while (end > 0 && kTrailing.Has(text[end - 1])) --end;
+  std::size_t first = 0;
+  while (first < end && kLeading.Has(text[first])) ++first;
+  text.resize(end);
+  text.erase(0, first);
 }
 
 // The kind of stop at the split point and the length of its text.

@@ -16,6 +16,7 @@
 #include "core/scanner.h"
 #include "core/shell.h"
 #include "text/ascii.h"
+#include "text/byte_set.h"
 #include "expand/dates.h"
 #include "expand/expand.h"
 #include "expand/expand_words.h"
@@ -37,9 +38,12 @@ struct NestingGuard {
 
 enum class Condition { None, And, Or };
 
-void StripLeading(std::string& text, std::string_view chars) {
+constexpr ByteSet kBlanks(" \t");
+constexpr ByteSet kCommandLead("= \t\r\n,;");  // what goes before a command
+
+void StripLeading(std::string& text, const ByteSet& chars) {
   std::size_t n = 0;
-  while (n < text.size() && std::find(chars.begin(), chars.end(), text[n]) != chars.end()) ++n;
+  while (n < text.size() && chars.Has(text[n])) ++n;
   if (n > 0) text.erase(0, n);
 }
 
@@ -63,7 +67,7 @@ bool AskPrefix(std::string& command) {
   }
   if (AskYesNo(prompt, false) != 'Y') return false;
   command.erase(0, start);
-  StripLeading(command, " \t");
+  StripLeading(command, kBlanks);
   return true;
 }
 
@@ -73,7 +77,7 @@ bool IsRemark(const std::string& first) { return EqualNoCase(first, "REM"); }
 // Returns false when the scan failed (the line ends).
 bool SkipConditional(std::string& text, Condition& condition, int result) {
   while ((condition == Condition::And && result != 0) || (condition == Condition::Or && result == 0)) {
-    StripLeading(text, " \t");
+    StripLeading(text, kBlanks);
     const bool groups = !text.empty() && text[0] == '(';
     std::size_t from = 0;
     for (;;) {
@@ -156,7 +160,7 @@ LineRun::Next LineRun::StartCommand() {
   const Control control = ControlOf(result_);
   if (control == Control::LineAbandoned || control == Control::BlockExit) return Next::EndLine;
   if (BatchRunning() && CurrentFrame().position < 0) return Next::EndLine;
-  StripLeading(text_, "= \t\r\n,;");
+  StripLeading(text_, kCommandLead);
   if (text_.empty()) return Next::EndLine;
   if (gNesting > kMaxNesting) {
     ReportError(kStackOverflow);
@@ -198,7 +202,7 @@ LineRun::Next LineRun::ExpandCommand(const CommandEntry*& rules) {
   // Every "@" in front counts once: "@@name" (an alias that begins with "@" too) runs name.
   while (!buffer_.empty() && buffer_[0] == '@') {
     buffer_.erase(0, 1);
-    StripLeading(buffer_, " \t");
+    StripLeading(buffer_, kBlanks);
     commandEcho_ &= 2;
     sh.atState = true;
   }
@@ -224,7 +228,7 @@ LineRun::Next LineRun::ExpandCommand(const CommandEntry*& rules) {
   if (!rules || (rules->flags & kExpand)) {
     const SingleQuotesScope quoting(singleQuotes_);
     if (const int r = ExpandVariables(buffer_, 0, kLineBufferMax)) return FailNoted(r);
-    StripLeading(buffer_, " \t");
+    StripLeading(buffer_, kBlanks);
     if (buffer_.empty()) return Next::EndLine;
   }
   return Next::Go;

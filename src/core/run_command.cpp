@@ -223,8 +223,8 @@ int RunInternal(std::string_view command, int index) {
   if (index < 0) return -1;
   const CommandEntry& entry = CommandAt(index);
   Shell& sh = TheShell();
-  sh.currentCommandName = entry.name;
   const std::size_t nameLength = std::strlen(entry.name);
+  sh.currentCommandName.assign(entry.name, nameLength);
   const std::string_view after = command.substr(nameLength);
   if (AsksForHelp(after)) return ShowCommandHelp(index);
   if ((entry.flags & kBatchOnly) && !BatchRunning()) {

@@ -280,15 +280,16 @@ bool HoldsNoStop(std::string_view text, std::size_t from, bool groups, bool* red
   // Find with the default stops reacts to "%" only as "%=" or "%+".
   const StopTable& table = StopsFor(groups);
   bool marks = false;
+  const char* const data = text.data();
   for (std::size_t i = from; i < text.size(); ++i) {
-    switch (table.kind[static_cast<unsigned char>(text[i])]) {
-      case kOrdinary: break;
-      case kReacts: return false;
-      case kPercent:
-        if (i + 1 < text.size() && (text[i + 1] == '=' || text[i + 1] == '+')) return false;
-        break;
-      case kRedirectionMark: marks = true; break;
-    }
+    const std::uint8_t kind = table.kind[static_cast<unsigned char>(data[i])];
+    if (kind == kOrdinary) [[likely]]
+      continue;
+    if (kind == kReacts) return false;
+    if (kind == kRedirectionMark)
+      marks = true;
+    else if (i + 1 < text.size() && (data[i + 1] == '=' || data[i + 1] == '+'))
+      return false;
   }
   if (redirectionMarks) *redirectionMarks = marks;
   return true;

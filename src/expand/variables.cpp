@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "batch/batch.h"
 #include "config/options.h"
@@ -75,7 +76,9 @@ const SplitCharacters& SplitCharactersFor(char separator, char escape, bool sing
 
 class VariableExpander {
  public:
-  VariableExpander(std::string& text, int nested, std::size_t limit)
+  // plainText: the caller knows nothing in text matters to the splitter (an
+  // argument taken from plain text).
+  VariableExpander(std::string& text, int nested, std::size_t limit, bool plainText = false)
       : text_(text),
         nested_(nested != 0),
         // Only a command in the line buffer can have its first word turn into
@@ -84,7 +87,8 @@ class VariableExpander {
         limit_(limit),
         options_(Options()),
         // With quoting switched off, quote characters are ordinary text here too.
-        quotes_(options_.ExpansionFlags & kNoQuotes ? "" : "`\"") {}
+        quotes_(options_.ExpansionFlags & kNoQuotes ? "" : "`\""),
+        plain_(plainText) {}
 
   int Run();
 
@@ -112,14 +116,15 @@ class VariableExpander {
   std::size_t firstWordStart_ = 0, firstWordEnd_ = std::string::npos;
   // Nothing in the whole text matters to the splitter: the command runs to
   // the end of the text, and stays so while no value brings such a character.
-  bool plain_ = false;
+  bool plain_;
+  bool functionsRan_ = false;
 };
 
 int VariableExpander::Run() {
   std::size_t scan = 0, lastPercent = std::string::npos;
   int repeats = 0;
   long found = 0;
-  std::size_t end = CommandEnd(found);
+  std::size_t end = plain_ ? text_.size() : CommandEnd(found);
   for (;;) {
     if (found < 0) return 2;
     const std::size_t percent = NextPercent(scan, end);
@@ -216,6 +221,10 @@ std::size_t VariableExpander::CommandEnd(long& found) {
 // The next "%" from the scan position, outside back-quotes; a group that
 // starts at the scan position is left for its commands to expand.
 std::size_t VariableExpander::NextPercent(std::size_t from, std::size_t end) const {
+  if (plain_) {  // no quote and no group: the next "%" is simply the next one
+    const void* at = from < end ? std::memchr(text_.data() + from, '%', end - from) : nullptr;
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text_.data()) : end;
+  }
   std::size_t i = from;
   if (!nested_ && i < end && text_[i] == '(') {
     const std::size_t close = MatchGroup(text_, i);
@@ -280,13 +289,19 @@ int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& l
       nestingDepth = 0;
       return ReportError(kVariableLoop);
     }
-    const int r = ExpandVariables(argument, 1, kArgumentMax);
+    // Taken from plain text, the argument is plain too (its own rules have no
+    // single quotes, so they see less, never more), unless a function that
+    // ran before may have changed the rules.
+    const int r = options_.ExpansionFlags & kNoVariables
+                      ? 0
+                      : VariableExpander(argument, 1, kArgumentMax, plain_ && !functionsRan_).Run();
     nestingDepth = 0;
     if (r != 0) return r;
   }
   length = close + 1 - ref;
   if (name.empty()) return LookUpVariable(argument, value);
   std::string result;
+  functionsRan_ = true;
   const int r = CallVariableFunction(name, argument, result);
   if (r > 0) {
     ReportError(r, From(ref, end));

@@ -121,12 +121,7 @@ int CmdAttrib(int argc, char** argv) {
   std::uint32_t sw = 0;
   if (ParseFileSwitches(args, kLetters, sw, false) != 0) return ShowUsage(kUsage);
   if (sw & kAttrPause) SetPageLength(os::ScreenRows() - 1);
-  std::vector<std::string> words;
-  for (int i = 0;; ++i) {
-    std::string arg = NthArg(args, i);
-    if (arg.empty()) break;
-    words.push_back(std::move(arg));
-  }
+  std::vector<std::string> words = AllArgs(args);
   Masks m;
   int result = 0;
   bool anySpec = false;

@@ -56,12 +56,7 @@ int CmdDescribe(int argc, char** argv) {
   if (ParseRanges(args, DescribeRanges(), true) != 0) return 2;
   std::uint32_t sw = 0;
   if (ParseFileSwitches(args, "*", sw, true) != 0) return ShowUsage(kUsage);
-  std::vector<std::string> words;
-  for (int i = 0;; ++i) {
-    std::string arg = NthArg(args, i);
-    if (arg.empty()) break;
-    words.push_back(std::move(arg));
-  }
+  std::vector<std::string> words = AllArgs(args);
   if (words.empty()) return ShowUsage(kUsage);
   std::uint16_t flags = kFindPrivate | kFindSkipDots | kFindApplyRanges | kFindDirectories | kFindHidden | kFindSystem;
   if (sw & 1) flags |= kFindApplyAttributes;

@@ -44,12 +44,7 @@ int CmdRen(int argc, char** argv) {
   std::uint32_t sw = 0;
   if (ParseFileSwitches(args, kLetters, sw, false) != 0) return ShowUsage(kUsage);
   if (sw & kRenPrompt) sw &= ~(kRenQuiet | kRenCountOnly);
-  std::vector<std::string> words;
-  for (int i = 0;; ++i) {
-    std::string arg = NthArg(args, i);
-    if (arg.empty()) break;
-    words.push_back(std::move(arg));
-  }
+  std::vector<std::string> words = AllArgs(args);
   if (words.size() < 2) return ShowUsage(kUsage);
   std::string newName = words.back();
   words.pop_back();

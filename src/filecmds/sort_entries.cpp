@@ -1,10 +1,12 @@
 // Sort keys and the order of directory entries.
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "filecmds/directory_reader.h"
+#include "os/parallel.h"
 #include "text/ascii.h"
 
 namespace kesh {
@@ -187,41 +189,115 @@ void Rearrange(std::vector<DirEntry>& entries, const std::vector<std::uint32_t>&
         entries[to] = std::move(held);
         break;
       }
+      // The records a few steps on are far off in memory: ask for them early.
+      if (std::size_t ahead = order[from]; ahead != start) {
+        ahead = order[ahead] == start ? ahead : order[ahead];
+        ahead = order[ahead] == start ? ahead : order[ahead];
+        __builtin_prefetch(&entries[ahead]);
+        __builtin_prefetch(reinterpret_cast<const char*>(&entries[ahead]) + 64);
+      }
       entries[to] = std::move(entries[from]);
       to = from;
     }
   }
 }
 
+// Sorts items by less, a strict order without ties, the parts of a large
+// array side by side on the helper threads and then merged pairwise (each
+// level's merges side by side too).
+template <class T, class Less>
+void SortInParts(std::vector<T>& items, std::vector<std::size_t> bounds, const Less& less) {
+  const auto sortPart = [&](std::size_t p) {
+    std::sort(items.begin() + static_cast<std::ptrdiff_t>(bounds[p]),
+              items.begin() + static_cast<std::ptrdiff_t>(bounds[p + 1]), less);
+  };
+  {
+    os::TaskGroup group;
+    for (std::size_t p = 1; p + 1 < bounds.size(); ++p) group.Add([&sortPart, p] { sortPart(p); });
+    sortPart(0);
+    group.Finish();
+  }
+  if (bounds.size() <= 2) return;
+  std::vector<T> buffer(items.size());
+  std::vector<T>*from = &items, *to = &buffer;
+  while (bounds.size() > 2) {
+    std::vector<std::size_t> merged{0};
+    {
+      os::TaskGroup group;
+      for (std::size_t i = 0; i + 1 < bounds.size(); i += 2) {
+        const std::size_t a = bounds[i], b = bounds[i + 1], c = i + 2 < bounds.size() ? bounds[i + 2] : b;
+        const auto merge = [from, to, a, b, c, &less] {
+          std::merge(from->begin() + static_cast<std::ptrdiff_t>(a), from->begin() + static_cast<std::ptrdiff_t>(b),
+                     from->begin() + static_cast<std::ptrdiff_t>(b), from->begin() + static_cast<std::ptrdiff_t>(c),
+                     to->begin() + static_cast<std::ptrdiff_t>(a), less);
+        };
+        group.Add(merge);
+        merged.push_back(c);
+      }
+      group.Finish();
+    }
+    std::swap(from, to);
+    bounds = std::move(merged);
+  }
+  if (from != &items) items.swap(buffer);
+}
+
+// Where the parts of count items start: one per worker thread once there are
+// enough items for each, else one part.
+std::vector<std::size_t> PartBounds(std::size_t count) {
+  constexpr std::size_t kItemsPerPart = 4096;
+  const std::size_t parts = std::max<std::size_t>(1, std::min(os::WorkerThreads(), count / kItemsPerPart));
+  std::vector<std::size_t> bounds;
+  for (std::size_t p = 0; p <= parts; ++p) bounds.push_back(count * p / parts);
+  return bounds;
+}
+
+// Runs work(part) for each part, the others on the helper threads.
+void ForEachPart(std::size_t parts, const std::function<void(std::size_t)>& work) {
+  os::TaskGroup group;
+  for (std::size_t p = 1; p < parts; ++p) group.Add([&work, p] { work(p); });
+  work(0);
+  group.Finish();
+}
+
 // Sorts by keys made only of "a", "e", "g", "n" and "r" (see KeysFor).
 void SortByWholeKeys(std::vector<DirEntry>& entries, std::string_view keys, bool plain, bool longNames) {
-  std::string pool;
-  std::vector<std::size_t> at;
-  at.reserve(entries.size() + 1);
-  for (const DirEntry& e : entries) {
+  const std::vector<std::size_t> bounds = PartBounds(entries.size());
+  const std::size_t parts = bounds.size() - 1;
+  // Each part's keys in a block of its own, built side by side.
+  std::vector<std::string> pools(parts);
+  std::vector<WholeKey> order(entries.size());
+  ForEachPart(parts, [&](std::size_t p) {
+    std::string& pool = pools[p];
+    std::vector<std::size_t> at;
+    at.reserve(bounds[p + 1] - bounds[p] + 1);
+    for (std::size_t i = bounds[p]; i < bounds[p + 1]; ++i) {
+      at.push_back(pool.size());
+      AppendWholeKey(pool, entries[i], keys, plain, longNames);
+    }
     at.push_back(pool.size());
-    AppendWholeKey(pool, e, keys, plain, longNames);
-  }
-  at.push_back(pool.size());
-  const std::string_view all(pool);
-  const auto key = [&](std::size_t i) { return all.substr(at[i], at[i + 1] - at[i]); };
+    for (std::size_t i = bounds[p]; i < bounds[p + 1]; ++i) {
+      const std::size_t k = i - bounds[p];
+      order[i] = {0, std::string_view(pool).substr(at[k], at[k + 1] - at[k]), static_cast<std::uint32_t>(i)};
+    }
+  });
   // The bytes every key begins with decide nothing (names such as
   // "IMG_0001" .. "IMG_9999"): the heads are taken after them.
-  std::size_t common = entries.empty() ? 0 : key(0).size();
-  for (std::size_t i = 1; i < entries.size() && common > 0; ++i) {
-    const std::string_view a = key(0).substr(0, common), b = key(i);
+  std::size_t common = entries.empty() ? 0 : order[0].key.size();
+  for (std::size_t i = 1; i < order.size() && common > 0; ++i) {
+    const std::string_view a = order[0].key.substr(0, common), b = order[i].key;
     common = static_cast<std::size_t>(
         std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin());
   }
-  std::vector<WholeKey> order;
-  order.reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string_view rest = key(i).substr(common);
-    order.push_back({Head(rest), rest, static_cast<std::uint32_t>(i)});
-  }
+  ForEachPart(parts, [&](std::size_t p) {
+    for (std::size_t i = bounds[p]; i < bounds[p + 1]; ++i) {
+      order[i].key.remove_prefix(common);
+      order[i].head = Head(order[i].key);
+    }
+  });
   // Equal keys keep the order they came in, as a stable sort keeps them.
   const bool reverse = keys.find('r') != std::string_view::npos;
-  std::sort(order.begin(), order.end(), [reverse](const WholeKey& a, const WholeKey& b) {
+  SortInParts(order, bounds, [reverse](const WholeKey& a, const WholeKey& b) {
     const WholeKey& x = reverse ? b : a;
     const WholeKey& y = reverse ? a : b;
     if (x.head != y.head) return x.head < y.head;
@@ -343,9 +419,10 @@ void SortEntries(std::vector<DirEntry>& entries, std::string_view keys, bool lon
     views.push_back(v);
   }
   // Sorting the views themselves (not positions into them) keeps the merge
-  // passes sequential in memory.
-  std::stable_sort(views.begin(), views.end(), [&](const SortView& a, const SortView& b) {
-    return CompareViews(a, b, keys, longNames, keyed) < 0;
+  // passes sequential in memory. Equal entries keep the order they came in.
+  SortInParts(views, PartBounds(views.size()), [&](const SortView& a, const SortView& b) {
+    const int c = CompareViews(a, b, keys, longNames, keyed);
+    return c != 0 ? c < 0 : a.index < b.index;
   });
   std::vector<std::uint32_t> places;
   places.reserve(views.size());

@@ -125,7 +125,7 @@ TEST(ParseCommand, AnAmpersandFromAVariableSplitsTheCommand) {
 // groups, single quotes and another escape character.
 TEST(SplitCommand, EndsWhereTheQuoteAwareScanEnds) {
   std::mt19937 random(7);
-  const std::string_view alphabet = "ab %=+^&|\"()'<>[]~";
+  const std::string_view alphabet = "ab %=+^&|\"()'<>[]~,\t\f";
   SessionOptions& options = Options();
   const char savedEscape = options.EscapeChar;
   for (const char escape : {'^', '~'}) {
@@ -153,7 +153,11 @@ TEST(SplitCommand, EndsWhereTheQuoteAwareScanEnds) {
           const bool readable = TakeRedirections(command, redirections);
           ASSERT_TRUE(parsed) << line;
           ASSERT_EQ(parsed->redirectionsUnreadable, !groups && !readable) << '"' << line << '"';
+          // What runs: the command trimmed (commas and form feeds only in front).
           if (!groups) {
+            command.erase(0, std::min(command.find_first_not_of(", \t\n\f\r"), command.size()));
+            command.erase(std::min(command.find_last_not_of(" \t\r\n") + 1, command.size()));
+            ASSERT_EQ(parsed->text, command) << '"' << line << '"';
             ASSERT_EQ(parsed->redirections.size(), redirections.size()) << '"' << line << '"';
             for (std::size_t k = 0; k < redirections.size(); ++k)
               ASSERT_EQ(Describe(parsed->redirections[k]), Describe(redirections[k])) << '"' << line << '"';

@@ -1,6 +1,7 @@
 // The quote-aware scanner, the argument splitter and the switch parser.
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,25 @@ TEST(NthArg, SplitsAtBlanksCommasAndSwitches) {
   EXPECT_EQ(NthArg(text, 3), "`a b`");
   EXPECT_EQ(NthArg(text, 4), "last");
   EXPECT_EQ(NthArg(text, 5), "");
+}
+
+// One scan over the text gives what NthArg gives for each position, also
+// where "%=" is rewritten, a quote is left open or an argument is cut at 511.
+TEST(AllArgs, AgreesWithNthArgAtEveryPosition) {
+  std::mt19937 random(11);
+  const std::string_view alphabet = "ab/ ,\t\"`[]^&%=+";
+  std::vector<std::string> texts = {"  dir/w, \"my file\" `a b` last", "a \"open", "%=x y%=z", "", "   ",
+                                    std::string(600, 'x') + " y"};
+  for (int n = 0; n < 2000; ++n) {
+    std::string text(random() % 14, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    texts.push_back(std::move(text));
+  }
+  for (const std::string& text : texts) {
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; !NthArg(text, i).empty(); ++i) expected.push_back(NthArg(text, i));
+    EXPECT_EQ(AllArgs(text), expected) << "text " << text;
+  }
 }
 
 TEST(NthArg, BracketRuleGroupsBrackets) {

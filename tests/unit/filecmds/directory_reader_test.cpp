@@ -154,7 +154,15 @@ TEST(SortEntries, SharedPrefixesAndEqualNamesSortAsCompareEntries) {
                         "IMG_0001.jpg", "IMG_12345678901.jpg", "IMG_12345678902.jpg", "IMG_12345678901.jpe",
                         "IMG_0001.jpg", "IMG_0001", "IMG_", "IMG", "IMG_0001a.jpg", "IMG_0001A.jpg"})
     entries.push_back(Entry(n, ++size));
-  for (const std::vector<DirEntry>& set : {entries, std::vector<DirEntry>(entries.begin(), entries.begin() + 12)})
+  // Enough names for the sort to work in parts on several threads.
+  std::vector<DirEntry> many;
+  for (std::uint64_t i = 0; i < 40000; ++i) {
+    const std::uint64_t n = i * 7919 % 40000;
+    many.push_back(Entry((n % 3 == 0 ? "IMG_" : "img_") + std::string(n % 4, '0') + std::to_string(n / 2) +
+                             (n % 5 == 0 ? ".JPG" : ".jpg"),
+                         i, 0, n % 11 == 0));
+  }
+  for (const std::vector<DirEntry>& set : {entries, std::vector<DirEntry>(entries.begin(), entries.begin() + 12), many})
     for (std::string_view keys : {"", "n", "-n", "r", "e", "-e", "gn", "an", "ae"}) {
       std::vector<DirEntry> fast = set, reference = set;
       SortEntries(fast, keys, true);
