@@ -255,6 +255,7 @@ void SwitchReader::LocalLists(std::size_t start, std::size_t end) {
 StartupSwitches ReadSwitches(Shell& sh) { return SwitchReader(sh).Read(); }
 
 void Start(Shell& sh, int argc, char** argv, char** environment, StartupSwitches& switches) {
+  const os::PrivateHandleBatch closeMovedHandlesTogether;
   os::CapturePlatformSettings();
   os::IgnoreWriteSignals();
   // Batch state and country information first: everything after may use them.

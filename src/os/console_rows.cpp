@@ -42,6 +42,17 @@ void SetPen(Pen& pen, std::uint8_t attribute, std::string& out) {
   pen.attribute = attribute;
 }
 
+// Row r from column c on as blanks through a line erase, sent only when the
+// screen shows something else there (or may: whole).
+void EraseRest(Screen& s, int r, int c, const Cell& blank, bool whole, Pen& pen, std::string& out) {
+  bool stale = whole;
+  for (int k = c; k < s.columns && !stale; ++k) stale = !SameCell(At(s, r, k), blank);
+  if (!stale) return;
+  SetPen(pen, blank.attribute, out);
+  out += "\x1b[K";
+  for (; c < s.columns; ++c) At(s, r, c) = blank;
+}
+
 // Appends the changed cells of one row.
 void AppendRowChanges(Screen& s, int r, const std::vector<Cell>& want, bool whole, Pen& pen, std::string& out) {
   const Cell blank{" ", want.empty() ? std::uint8_t{7} : want.back().attribute};
@@ -64,13 +75,8 @@ void AppendRowChanges(Screen& s, int r, const std::vector<Cell>& want, bool whol
     MovePen(pen, r, c, out);
     while (c < s.columns) {
       if (c >= tail && erasable) {
-        bool stale = whole;  // the erase only when something is left to erase
-        for (int k = c; k < s.columns && !stale; ++k) stale = !SameCell(At(s, r, k), blank);
-        if (stale) {
-          SetPen(pen, blank.attribute, out);
-          out += "\x1b[K";
-          for (; c < s.columns; ++c) At(s, r, c) = blank;
-        }
+        EraseRest(s, r, c, blank, whole, pen, out);
+        c = s.columns;  // the rest is blanks, erased or shown already
         break;
       }
       if (shown(c)) {  // go on over a few equal cells only when a change follows them

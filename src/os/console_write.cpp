@@ -110,66 +110,78 @@ void ApplyCsi(Screen& s, std::string_view params, char final) {
   }
 }
 
+constexpr std::size_t kIncomplete = std::string_view::npos;
+
+// The escape sequence at text[i]: a control sequence is applied, an operating
+// system command (a title) and any other escape skipped. Where the text goes
+// on after it, or kIncomplete.
+std::size_t ApplyEscape(Screen& s, std::string_view text, std::size_t i) {
+  if (i + 1 >= text.size()) return kIncomplete;
+  const char kind = text[i + 1];
+  if (kind == '[') {
+    std::size_t j = i + 2;
+    while (j < text.size() && !(text[j] >= 0x40 && text[j] <= 0x7E)) ++j;
+    if (j >= text.size()) return kIncomplete;
+    ApplyCsi(s, text.substr(i + 2, j - i - 2), text[j]);
+    return j + 1;
+  }
+  if (kind == ']') {
+    std::size_t j = i + 2;
+    while (j < text.size() && text[j] != '\a' && !(text[j] == '\x1b' && j + 1 < text.size() && text[j + 1] == '\\'))
+      ++j;
+    if (j >= text.size()) return kIncomplete;
+    return j + (text[j] == '\a' ? 1 : 2);
+  }
+  return i + 2;
+}
+
+// CR, LF, backspace and tab move the cursor; other control characters
+// (the bell among them) show nothing.
+void ApplyControl(Screen& s, unsigned char c) {
+  if (c == '\r')
+    s.column = 0;
+  else if (c == '\n')
+    LineFeed(s);
+  else if (c == '\b' && s.column > 0)
+    --s.column;
+  else if (c == '\t')
+    s.column = std::min(s.columns, (s.column / 8 + 1) * 8);
+}
+
+// The character at text[i] into the cells; where the text goes on after it,
+// or kIncomplete when its UTF-8 sequence is cut off.
+std::size_t PutCharacter(Screen& s, std::string_view text, std::size_t i) {
+  const std::size_t len = Utf8SequenceLength(static_cast<unsigned char>(text[i]));
+  if (i + len > text.size()) return kIncomplete;
+  std::size_t decoded = 1;
+  const long cp = len > 1 ? DecodeUtf8(text, i, decoded) : -1;
+  const int cells = cp < 0 ? 1 : CharacterCells(cp);
+  if (cells == 0 && s.column > 0) {
+    // A combining mark joins the character before it.
+    At(s, s.row, s.column - 1).ch += std::string(text.substr(i, len));
+  } else {
+    if (cells == 2 && s.column == s.columns - 1) PutGlyph(s, " ");  // the terminal wraps a wide character whole
+    PutGlyph(s, std::string(text.substr(i, len)));
+    if (cells == 2) PutGlyph(s, "");
+  }
+  return i + len;
+}
+
 // Interprets text for the shadow; returns how many bytes were consumed (an
 // incomplete sequence at the end is left for the next write).
 std::size_t Interpret(Screen& s, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == 0x1B) {
-      if (i + 1 >= text.size()) return i;
-      const char kind = text[i + 1];
-      if (kind == '[') {
-        std::size_t j = i + 2;
-        while (j < text.size() && !(text[j] >= 0x40 && text[j] <= 0x7E)) ++j;
-        if (j >= text.size()) return i;
-        ApplyCsi(s, text.substr(i + 2, j - i - 2), text[j]);
-        i = j + 1;
-      } else if (kind == ']') {
-        std::size_t j = i + 2;
-        while (j < text.size() && text[j] != '\a' && !(text[j] == '\x1b' && j + 1 < text.size() && text[j + 1] == '\\'))
-          ++j;
-        if (j >= text.size()) return i;
-        i = j + (text[j] == '\a' ? 1 : 2);
-      } else {
-        i += 2;
-      }
-      continue;
-    }
-    if (c == '\r') {
-      s.column = 0;
-      ++i;
-      continue;
-    }
-    if (c == '\n') {
-      LineFeed(s);
-      ++i;
-      continue;
-    }
-    if (c == '\b') {
-      if (s.column > 0) --s.column;
-      ++i;
-      continue;
-    }
-    if (c == '\a' || c < 0x20 || c == 0x7F) {
-      if (c == '\t') s.column = std::min(s.columns, (s.column / 8 + 1) * 8);
-      ++i;
-      continue;
-    }
-    const std::size_t len = Utf8SequenceLength(c);
-    if (i + len > text.size()) return i;
-    std::size_t decoded = 1;
-    const long cp = len > 1 ? DecodeUtf8(text, i, decoded) : -1;
-    const int cells = cp < 0 ? 1 : CharacterCells(cp);
-    if (cells == 0 && s.column > 0) {
-      // A combining mark joins the character before it.
-      At(s, s.row, s.column - 1).ch += std::string(text.substr(i, len));
-    } else {
-      if (cells == 2 && s.column == s.columns - 1) PutGlyph(s, " ");  // the terminal wraps a wide character whole
-      PutGlyph(s, std::string(text.substr(i, len)));
-      if (cells == 2) PutGlyph(s, "");
-    }
-    i += len;
+    std::size_t next = i + 1;
+    if (c == 0x1B)
+      next = ApplyEscape(s, text, i);
+    else if (c < 0x20 || c == 0x7F)
+      ApplyControl(s, c);
+    else
+      next = PutCharacter(s, text, i);
+    if (next == kIncomplete) return i;
+    i = next;
   }
   return i;
 }

@@ -2,6 +2,7 @@
 #include "text/ascii.h"
 #include "os/files.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -127,12 +128,43 @@ int CloseHandle(Handle h) {
   return ::close(h) == 0 ? 0 : ErrorFromErrno(errno);
 }
 
+namespace {
+
+// The low descriptors moves left while a PrivateHandleBatch lives.
+struct LowHandlesLeft {
+  int depth = 0;
+  std::array<int, 7> fds{};  // at most one for each of 3 to 9
+  std::size_t count = 0;
+};
+LowHandlesLeft gLowLeft;
+
+}  // namespace
+
 int MoveToPrivateHandle(int fd) {
   if (fd < 0 || fd >= 10) return fd;
   const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
   if (moved < 0) return fd;
-  ::close(fd);
+  if (gLowLeft.depth > 0 && gLowLeft.count < gLowLeft.fds.size())
+    gLowLeft.fds[gLowLeft.count++] = fd;
+  else
+    ::close(fd);
   return moved;
+}
+
+PrivateHandleBatch::PrivateHandleBatch() { ++gLowLeft.depth; }
+
+PrivateHandleBatch::~PrivateHandleBatch() {
+  if (--gLowLeft.depth > 0) return;
+  std::sort(gLowLeft.fds.begin(), gLowLeft.fds.begin() + static_cast<std::ptrdiff_t>(gLowLeft.count));
+  for (std::size_t i = 0; i < gLowLeft.count;) {
+    std::size_t j = i;
+    while (j + 1 < gLowLeft.count && gLowLeft.fds[j + 1] == gLowLeft.fds[j] + 1) ++j;
+    const auto first = static_cast<unsigned>(gLowLeft.fds[i]), last = static_cast<unsigned>(gLowLeft.fds[j]);
+    if (first == last || ::close_range(first, last, 0) != 0)
+      for (std::size_t k = i; k <= j; ++k) ::close(gLowLeft.fds[k]);
+    i = j + 1;
+  }
+  gLowLeft.count = 0;
 }
 
 int ReadHandle(Handle h, void* buffer, std::size_t size, std::size_t& got) {

@@ -107,6 +107,17 @@ NameKind KindOfName(std::string_view name);
 // terminal) above the handles a redirection can name (0 to 9), so "5> file"
 // never closes one of them. Returns the new descriptor (fd on failure).
 int MoveToPrivateHandle(int fd);
+// While one lives (start-up, which moves a few descriptors in a row and
+// hands out no handle of its own), the low descriptors the moves leave stay
+// open and go together at its end: one call for a run of neighbours instead
+// of one each.
+class PrivateHandleBatch {
+ public:
+  PrivateHandleBatch();
+  ~PrivateHandleBatch();
+  PrivateHandleBatch(const PrivateHandleBatch&) = delete;
+  PrivateHandleBatch& operator=(const PrivateHandleBatch&) = delete;
+};
 
 // Reads up to size bytes at offset without moving the handle's position
 // (a short count only at the end of the file).
