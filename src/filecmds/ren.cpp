@@ -36,6 +36,50 @@ bool SameDrive(std::string_view a, std::string_view b) {
   return a.size() >= 2 && b.size() >= 2 && a[1] == ':' && b[1] == ':' && UpperAscii(a[0]) == UpperAscii(b[0]);
 }
 
+// What a command is doing: its switches (P goes off after an R answer),
+// how many it renamed and the last error's result.
+struct Renaming {
+  std::uint32_t switches = 0;
+  std::uint64_t count = 0;
+  int result = 0;
+};
+enum class Step { Renamed, Skipped, Stop, Fatal };
+
+// One entry found: the names shown and the question asked as the switches
+// say, then the rename and its descriptions.
+Step RenameFound(const std::string& found, bool isDirectory, const std::string& newName, Renaming& r) {
+  std::string target = TargetName(newName, found);
+  if (PathPart(target).empty()) target = PathPart(found) + target;
+  const std::optional<std::string> fullOld = MakeFullPath(found, false);
+  std::optional<std::string> fullNew = MakeFullPath(target, false);
+  if (!fullOld || !fullNew) return Step::Fatal;
+  if (!isDirectory && IsDirectory(*fullNew)) fullNew = AppendName(*fullNew, NamePart(*fullOld));
+  if (!(r.switches & (kRenQuiet | kRenCountOnly))) {
+    Print("%s -> %s", *fullOld, *fullNew);
+    if (r.switches & kRenPrompt) {
+      const int answer = AskFileQuestion("");
+      if (answer == kEsc || answer < 0) return Step::Stop;
+      if (answer == 'N') return Step::Skipped;
+      if (answer == 'R') r.switches &= ~kRenPrompt;
+    } else {
+      NewLine();
+    }
+  }
+  if (r.switches & kRenDryRun) return Step::Skipped;
+  const int error =
+      SameDrive(*fullOld, *fullNew) ? os::RenameEntry(*fullOld, *fullNew, false) : os::kErrorNotSameDevice;
+  if (error) {
+    const bool withNew =
+        error == os::kErrorAccessDenied || error == os::kErrorNotSameDevice || error == os::kErrorPathNotFound;
+    r.result = ReportError(error, withNew ? *fullNew : *fullOld);
+    return Step::Skipped;
+  }
+  ++r.count;
+  std::string described = *fullNew;
+  UpdateDescriptions(*fullOld, described, kDescRead | kDescWrite);
+  return Step::Renamed;
+}
+
 }  // namespace
 
 int CmdRen(int argc, char** argv) {
@@ -57,56 +101,28 @@ int CmdRen(int argc, char** argv) {
   std::uint16_t flags = kFindPrivate | kFindSkipDots | kFindApplyRanges;
   if (sw & kRenAttributes) flags |= kFindApplyAttributes | kFindHidden | kFindSystem;
   if ((sw & kRenDirectories) || !HasWildcards(NamePart(newName))) flags |= kFindDirectories;
-  std::uint64_t count = 0;
-  int result = 0;
+  Renaming r{sw};
   for (const std::string& word : words) {
     std::string spec = word, found;
     FindContext context;
     context.ranges = RenRanges();
     bool renamedHere = false;
     for (bool first = true; FindFile(first, spec, flags, context, &found); first = false) {
-      std::string target = TargetName(newName, found);
-      if (PathPart(target).empty()) target = PathPart(found) + target;
-      const std::optional<std::string> fullOld = MakeFullPath(found, false);
-      std::optional<std::string> fullNew = MakeFullPath(target, false);
-      if (!fullOld || !fullNew) return 2;
-      const bool isDirectory = context.entry.attributes & os::kAttrDirectory;
-      if (!isDirectory && IsDirectory(*fullNew)) fullNew = AppendName(*fullNew, NamePart(*fullOld));
-      if (!(sw & (kRenQuiet | kRenCountOnly))) {
-        Print("%s -> %s", *fullOld, *fullNew);
-        if (sw & kRenPrompt) {
-          const int answer = AskFileQuestion("");
-          if (answer == kEsc || answer < 0) break;
-          if (answer == 'N') continue;
-          if (answer == 'R') sw &= ~kRenPrompt;
-        } else {
-          NewLine();
-        }
-      }
-      if (sw & kRenDryRun) continue;
-      const int error =
-          SameDrive(*fullOld, *fullNew) ? os::RenameEntry(*fullOld, *fullNew, false) : os::kErrorNotSameDevice;
-      if (error) {
-        const bool withNew =
-            error == os::kErrorAccessDenied || error == os::kErrorNotSameDevice || error == os::kErrorPathNotFound;
-        result = ReportError(error, withNew ? *fullNew : *fullOld);
-        continue;
-      }
-      ++count;
-      renamedHere = true;
-      std::string described = *fullNew;
-      UpdateDescriptions(*fullOld, described, kDescRead | kDescWrite);
+      const Step step = RenameFound(found, context.entry.attributes & os::kAttrDirectory, newName, r);
+      if (step == Step::Fatal) return 2;
+      if (step == Step::Stop) break;
+      if (step == Step::Renamed) renamedHere = true;
     }
-    if (!(sw & kRenDryRun) && renamedHere) {
+    if (!(r.switches & kRenDryRun) && renamedHere) {
       std::string any = found;
       UpdateDescriptions("", any, kDescPurge);
     }
   }
-  if (!(sw & kRenQuiet)) {
-    PrintCount(count, "renamed");
+  if (!(r.switches & kRenQuiet)) {
+    PrintCount(r.count, "renamed");
     NewLine();
   }
-  return count > 0 ? result : 2;
+  return r.count > 0 ? r.result : 2;
 }
 
 }  // namespace kesh

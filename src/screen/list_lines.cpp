@@ -12,7 +12,35 @@ constexpr int kLineFeed = '\n', kReturn = '\r', kTab = '\t';
 
 bool IsControl(long cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 
+// The cells a glyph takes on a line: none joins the one before (a combining
+// mark); a tab's further cells are blanks, a wide character's right half "".
+void AddCells(CellText& cells, const std::string& glyph, int wide, bool tab) {
+  if (wide == 0) {
+    if (!cells.empty()) cells.back() += glyph;
+    return;
+  }
+  cells.push_back(glyph);
+  for (int i = 1; i < wide; ++i) cells.push_back(tab ? " " : "");
+}
+
 }  // namespace
+
+ListLines::Glyph ListLines::GlyphAt(std::int64_t at, int c, int column) {
+  if (c == kTab) return {" ", 1, 8 - column % 8};
+  if (c < 0x80) return {IsControl(c) ? "?" : std::string(1, static_cast<char>(c)), 1, 1};
+  char bytes[4] = {static_cast<char>(c), 0, 0, 0};
+  std::size_t have = 1;
+  const std::int64_t size = buffer_.Size();
+  while (have < 4 && at + static_cast<std::int64_t>(have) < size) {
+    const int b = buffer_.At(at + static_cast<std::int64_t>(have));
+    if (b < 0x80 || b > 0xBF) break;
+    bytes[have++] = static_cast<char>(b);
+  }
+  std::size_t length = 1;
+  const long cp = DecodeUtf8(std::string_view(bytes, have), 0, length);
+  if (cp < 0 || IsControl(cp)) return {"?", length, 1};
+  return {std::string(bytes, length), length, CharacterCells(cp)};
+}
 
 std::int64_t ListLines::Next(std::int64_t start, CellText* cells) {
   const std::int64_t size = buffer_.Size();
@@ -27,41 +55,11 @@ std::int64_t ListLines::Next(std::int64_t start, CellText* cells) {
     if (c == kReturn)
       return at + (buffer_.At(at + 1) == kLineFeed && !rules_.strip ? 2 : 1) +
              (rules_.strip && (buffer_.At(at + 1) & 0x7F) == kLineFeed ? 1 : 0);
-    std::string glyph;
-    std::size_t length = 1;
-    int cells_wide = 1;
-    if (c == kTab) {
-      cells_wide = 8 - column % 8;
-      glyph = " ";
-    } else if (c < 0x80) {
-      glyph = IsControl(c) ? "?" : std::string(1, static_cast<char>(c));
-    } else {
-      char bytes[4] = {static_cast<char>(c), 0, 0, 0};
-      std::size_t have = 1;
-      while (have < 4 && at + static_cast<std::int64_t>(have) < size) {
-        const int b = buffer_.At(at + static_cast<std::int64_t>(have));
-        if (b < 0x80 || b > 0xBF) break;
-        bytes[have++] = static_cast<char>(b);
-      }
-      const long cp = DecodeUtf8(std::string_view(bytes, have), 0, length);
-      if (cp < 0 || IsControl(cp)) {
-        glyph = "?";
-      } else {
-        glyph.assign(bytes, length);
-        cells_wide = CharacterCells(cp);
-      }
-    }
-    if (column > 0 && column + std::max(cells_wide, 1) > rules_.width) return at;
-    if (cells) {
-      if (cells_wide == 0) {
-        if (!cells->empty()) cells->back() += glyph;
-      } else {
-        cells->push_back(glyph);
-        for (int i = 1; i < cells_wide; ++i) cells->push_back(c == kTab ? " " : "");
-      }
-    }
-    column += cells_wide;
-    at += static_cast<std::int64_t>(length);
+    const Glyph glyph = GlyphAt(at, c, column);
+    if (column > 0 && column + std::max(glyph.cells, 1) > rules_.width) return at;
+    if (cells) AddCells(*cells, glyph.text, glyph.cells, c == kTab);
+    column += glyph.cells;
+    at += static_cast<std::int64_t>(glyph.length);
   }
   return size;
 }

@@ -34,6 +34,15 @@ class ListLines {
   static constexpr std::int64_t kBackScanLimit = 65536;
 
  private:
+  // One character of a line: what it shows, its bytes and its cells.
+  struct Glyph {
+    std::string text;
+    std::size_t length = 1;
+    int cells = 1;
+  };
+  // The character whose first byte (eighth bit off already under strip) is c,
+  // at offset at, starting in column.
+  Glyph GlyphAt(std::int64_t at, int c, int column);
   std::int64_t HardLineStart(std::int64_t before);
   ListBuffer& buffer_;
   const LineRules& rules_;
