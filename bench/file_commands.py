@@ -7,7 +7,10 @@
   MOVE of 10000 files         against  mv   (one file system)
   DEL /S /X of 10000 files    against  rm -r
 
-    python3 bench/file_commands.py build/kesh [rounds] [directory]
+    python3 bench/file_commands.py build/kesh [rounds] [directory] [older-kesh]
+
+With an older build named too, it runs in the same rounds and is shown
+beside the new one (old/new), so both meet the same load.
 
 The work happens in a fresh directory under the given one (default: the
 system's temporary directory), on one file system. The ratio printed is the
@@ -56,7 +59,9 @@ def clear(path):
 def main():
     kesh = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/kesh")
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    base = sys.argv[3] if len(sys.argv) > 3 else None
+    base = sys.argv[3] if len(sys.argv) > 3 and sys.argv[3] else None
+    older = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 else None
+    builds = {"kesh": kesh, "old": older}
     namespace = "bench" + str(os.getpid())
     results = {}
     with tempfile.TemporaryDirectory(prefix="kesh-bench-files-", dir=base) as tmp:
@@ -71,12 +76,12 @@ def main():
 
         def copy_big(which):
             clear(os.path.join(tmp, "big.copy"))
-            argv = [kesh, "/c", "copy /q big.bin big.copy"] if which == "kesh" else ["cp", "big.bin", "big.copy"]
+            argv = [builds[which], "/c", "copy /q big.bin big.copy"] if which != "peer" else ["cp", "big.bin", "big.copy"]
             return timed(argv, env, tmp)
 
         def copy_tree(which):
             clear(os.path.join(tmp, "tree.copy"))
-            argv = [kesh, "/c", "copy /s /q tree tree.copy"] if which == "kesh" else ["cp", "-r", "tree", "tree.copy"]
+            argv = [builds[which], "/c", "copy /s /q tree tree.copy"] if which != "peer" else ["cp", "-r", "tree", "tree.copy"]
             return timed(argv, env, tmp)
 
         def move_files(which):
@@ -84,14 +89,14 @@ def main():
                 clear(os.path.join(tmp, name))
             small_tree(os.path.join(tmp, "flat"), flat=True)
             os.makedirs(os.path.join(tmp, "moved"))
-            argv = ([kesh, "/c", "move /q flat\\*.* moved"] if which == "kesh"
+            argv = ([builds[which], "/c", "move /q flat\\*.* moved"] if which != "peer"
                     else ["sh", "-c", "mv flat/* moved/"])
             return timed(argv, env, tmp)
 
         def delete_tree(which):
             clear(os.path.join(tmp, "doomed"))
             small_tree(os.path.join(tmp, "doomed"))
-            argv = [kesh, "/c", "del /s /x /q /y doomed"] if which == "kesh" else ["rm", "-r", "doomed"]
+            argv = [builds[which], "/c", "del /s /x /q /y doomed"] if which != "peer" else ["rm", "-r", "doomed"]
             return timed(argv, env, tmp)
 
         tasks = {"COPY 1 GiB vs cp": copy_big, "COPY /S 10000 files vs cp -r": copy_tree,
@@ -99,16 +104,21 @@ def main():
         for name, task in tasks.items():
             task("kesh")   # warm the caches once
             task("peer")
-            samples = {"kesh": [], "peer": []}
+            runs = ("kesh", "peer", "old") if older else ("kesh", "peer")
+            samples = {which: [] for which in runs}
             for _ in range(rounds):
-                for which in ("kesh", "peer"):
+                for which in runs:
                     samples[which].append(task(which))
-            results[name] = (statistics.median(samples["kesh"]), statistics.median(samples["peer"]))
+            results[name] = [statistics.median(samples[which]) for which in runs]
     remove_namespace(namespace)
     print("file commands, median of %d interleaved rounds:" % rounds)
     width = max(len(n) for n in results)
-    for name, (k, p) in results.items():
-        print("  %-*s kesh %8.3f s  peer %8.3f s  ratio peer/kesh %.2f" % (width, name, k, p, p / k))
+    for name, times in results.items():
+        k, p = times[0], times[1]
+        line = "  %-*s kesh %8.3f s  peer %8.3f s  ratio peer/kesh %.2f" % (width, name, k, p, p / k)
+        if len(times) > 2:
+            line += "   older build %8.3f s (ratio %.2f, old/new %.2f)" % (times[2], p / times[2], times[2] / k)
+        print(line)
 
 
 if __name__ == "__main__":

@@ -108,7 +108,7 @@ bool SkipConditional(std::string& text, Condition& condition, int result) {
 // One run of ProcessLine: the line's state from one command to the next.
 class LineRun {
  public:
-  LineRun(std::string_view line, bool interactive) : text_(line), interactive_(interactive) {
+  LineRun(std::string_view line, bool interactive) : line_(line), interactive_(interactive) {
     // Lines of a batch file take the file's echo state; lines typed at the
     // prompt the interactive one (ECHO ON at the prompt shows each command).
     if (IsBatchLine(line))
@@ -138,7 +138,9 @@ class LineRun {
     return Fail(result);
   }
 
-  std::string text_;                       // what is left of the line
+  std::string_view line_;  // the line as given, until its first command is taken
+  bool lineTaken_ = false;
+  std::string text_;                       // what is left of the line after a command
   std::string& buffer_ = TheShell().line;  // the line buffer: the current command
   const bool interactive_;
   std::uint16_t echo_ = 0, commandEcho_ = 0;
@@ -160,21 +162,29 @@ LineRun::Next LineRun::StartCommand() {
   const Control control = ControlOf(result_);
   if (control == Control::LineAbandoned || control == Control::BlockExit) return Next::EndLine;
   if (BatchRunning() && CurrentFrame().position < 0) return Next::EndLine;
-  StripLeading(text_, kCommandLead);
-  if (text_.empty()) return Next::EndLine;
+  // The first command is taken straight from the line as given; what is left
+  // after a command is kept in text_. Either is read here only.
+  std::string_view command = lineTaken_ ? std::string_view(text_) : line_;
+  lineTaken_ = true;
+  std::size_t lead = 0;
+  while (lead < command.size() && kCommandLead.Has(command[lead])) ++lead;
+  command.remove_prefix(lead);
+  if (command.empty()) return Next::EndLine;
   if (gNesting > kMaxNesting) {
     ReportError(kStackOverflow);
     Batch().interrupts |= kCancelAllPending;
     CancelChild();
   }
   RefreshCountryInfo();
-  if (text_[0] == '`') {
+  if (command[0] == '`') {
+    text_.assign(command);
     const long close = FindUnquoted(text_, "`", "\"", 1);
     if (close < 0) return Next::EndLine;
     if (static_cast<std::size_t>(close) < text_.size()) text_.erase(static_cast<std::size_t>(close), 1);
     text_.erase(0, 1);
+    command = text_;
   }
-  buffer_ = text_;
+  buffer_.assign(command);
   return Next::Go;
 }
 
@@ -323,7 +333,7 @@ LineRun::Next LineRun::RunParsed(const ParsedCommand& command, std::string rest)
 }
 
 int LineRun::Run() {
-  if (interactive_ && Options().HistLogOn) AppendToLog(text_, true);
+  if (interactive_ && Options().HistLogOn) AppendToLog(line_, true);
   for (;;) {
     try {
       notesAtCommand_ = TheShell().statusCount;

@@ -79,27 +79,62 @@ bool UsesLongNames(std::string_view name) {
   return !os::IsFatDrive(drive);
 }
 
+namespace {
+
+// A network name ("\\server\share") or a pipe's ("\PIPE\name"): taken as it
+// stands, without a drive or the current directory.
+bool IsNetworkOrPipeName(std::string_view name) {
+  if (name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1])) return true;
+  return name.size() >= 6 && IsSeparator(name[0]) && EqualNoCase(name.substr(1, 4), "PIPE") && IsSeparator(name[5]);
+}
+
+// A name on a drive without long names is shown in the case UpperCase asks for.
+std::string InNameCase(std::string s, bool longNames) {
+  if (longNames) return s;
+  const bool upper = Options().UpperCase != 0;
+  for (char& c : s) c = upper ? UpperAscii(c) : LowerAscii(c);
+  return s;
+}
+
+// The parts of path (dot runs expanded) added to result, a drive's root or a
+// directory: "." stays, ".." goes up (never above the root), and a name that
+// ends the path with a separator after it keeps one.
+void AppendParts(std::string& result, std::string_view path) {
+  std::size_t i = 0;
+  while (i < path.size()) {
+    while (i < path.size() && IsSeparator(path[i])) ++i;
+    std::size_t j = i;
+    while (j < path.size() && !IsSeparator(path[j])) ++j;
+    const std::string_view part = path.substr(i, j - i);
+    if (part.empty()) break;
+    const bool last = j >= path.size() || path.find_first_not_of("\\/", j) == std::string_view::npos;
+    if (part == "..") {
+      const std::size_t cut = result.find_last_of('\\');
+      result.resize(cut <= 2 ? 3 : cut);
+    } else if (part != ".") {
+      if (result.back() != '\\') result += '\\';
+      result += part;
+      if (last && j < path.size() && part.back() != '.') result += '\\';
+    }
+    i = j;
+  }
+}
+
+}  // namespace
+
 std::optional<std::string> MakeFullPath(std::string_view input, bool quiet) {
   std::string name(input);
   std::erase(name, '"');
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+  while (!name.empty() && IsBlank(name.back())) name.pop_back();
   // A name too long for the path buffers is refused whole: cut, it could name
   // another file.
-  if (name.size() > kMaxPath) {
+  const auto tooLong = [&] {
     if (!quiet) ReportError(os::kErrorFilenameExceedRange, name);
     return std::nullopt;
-  }
-  const bool longNames = UsesLongNames(name);
-  const auto applyCase = [&](std::string s) {
-    if (longNames) return s;
-    const bool upper = Options().UpperCase != 0;
-    for (char& c : s) c = upper ? UpperAscii(c) : static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
-    return s;
   };
-  if ((name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1])) ||
-      (name.size() >= 6 && IsSeparator(name[0]) && UpperAscii(name[1]) == 'P' && UpperAscii(name[2]) == 'I' &&
-       UpperAscii(name[3]) == 'P' && UpperAscii(name[4]) == 'E' && IsSeparator(name[5])))
-    return applyCase(name);
+  if (name.size() > kMaxPath) return tooLong();
+  const bool longNames = UsesLongNames(name);
+  if (IsNetworkOrPipeName(name)) return InNameCase(name, longNames);
 
   char drive = os::CurrentDrive();
   std::string_view rest = name;
@@ -112,10 +147,7 @@ std::optional<std::string> MakeFullPath(std::string_view input, bool quiet) {
     return std::nullopt;
   }
   const std::string expanded = ExpandDotRuns(rest, longNames);
-  if (expanded.size() + 2 > kMaxPath) {
-    if (!quiet) ReportError(os::kErrorFilenameExceedRange, name);
-    return std::nullopt;
-  }
+  if (expanded.size() + 2 > kMaxPath) return tooLong();
   std::string result(1, drive);
   result += ':';
   if (expanded.empty() || !IsSeparator(expanded[0])) {
@@ -125,29 +157,9 @@ std::optional<std::string> MakeFullPath(std::string_view input, bool quiet) {
   } else {
     result += '\\';
   }
-  std::size_t i = 0;
-  while (i < expanded.size()) {
-    while (i < expanded.size() && IsSeparator(expanded[i])) ++i;
-    std::size_t j = i;
-    while (j < expanded.size() && !IsSeparator(expanded[j])) ++j;
-    const std::string_view part = std::string_view(expanded).substr(i, j - i);
-    if (part.empty()) break;
-    const bool last = j >= expanded.size() || expanded.find_first_not_of("\\/", j) == std::string::npos;
-    if (part == "..") {
-      const std::size_t cut = result.find_last_of('\\');
-      result.resize(cut <= 2 ? 3 : cut);
-    } else if (part != ".") {
-      if (result.back() != '\\') result += '\\';
-      result += part;
-      if (last && j < expanded.size() && part.back() != '.') result += '\\';
-    }
-    i = j;
-  }
-  if (result.size() > kMaxPath) {
-    if (!quiet) ReportError(os::kErrorFilenameExceedRange, name);
-    return std::nullopt;
-  }
-  return applyCase(result);
+  AppendParts(result, expanded);
+  if (result.size() > kMaxPath) return tooLong();
+  return InNameCase(result, longNames);
 }
 
 bool IsDirectory(std::string_view name) {

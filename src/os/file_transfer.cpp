@@ -168,7 +168,9 @@ int CopyWholeFile(std::string_view source, std::string_view target, WholeFileCop
 int CopyWholeHostFile(const HostCopyNames& names, WholeFileCopy& how, const StopCheck& stop) {
   how.failedOnSource = true;
   const std::string& host = names.source;
-  const int from = host.empty() ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a FIFO met in a tree would wait for a writer for ever
+  // (a plain file reads the same either way).
+  const int from = host.empty() ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (from < 0) return errno == ENOENT || host.empty() ? kErrorFileNotFound : ErrorFromErrno(errno);
   struct stat st;
   if (::fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -2,7 +2,7 @@
 """COPY /S of trees of a few hundred files, which COPY copies several at a
 time: what it prints (name lines, errors, the count) comes out in the order
 of one copy after another, which the dry run (/N) shows; an unreadable file
-in the middle is reported in its place and the rest is copied; a full disk in
+and a FIFO in the middle are reported in their places and the rest is copied; a full disk in
 the middle stops the copy with exactly the files before it in place, whole,
 and nothing after it (a later file finished side by side is taken back);
 Ctrl+C over earlier targets leaves each the earlier file or the whole copy,
@@ -66,11 +66,14 @@ def name_line(lines, rel):
 def unreadable_in_the_middle(kesh, env, tmp):
     files = make_tree(os.path.join(tmp, "src"))
     os.symlink("gone", os.path.join(tmp, "src", "d01", "f040b.txt"))
+    # A FIFO met in the tree is refused at once, not waited on for a writer.
+    os.mkfifo(os.path.join(tmp, "src", "d02", "f020p.txt"))
     result, dry = kesh_lines(kesh, env, tmp, "copy /s /n src dst")
-    sl.check("dry run: every file named, none copied", (len(dry), dry[-2:]), (323, ["     0 files copied", ""]))
-    at = name_line(dry, "d01/f040b.txt")
+    sl.check("dry run: every file named, none copied", (len(dry), dry[-2:]), (324, ["     0 files copied", ""]))
+    at, fifo = name_line(dry, "d01/f040b.txt"), name_line(dry, "d02/f020p.txt")
     want = (dry[:at + 1] + ['SYS0002: The system cannot find the file specified. "C:\\src\\d01\\f040b.txt"']
-            + dry[at + 1:-2] + ["   320 files copied", ""])
+            + dry[at + 1:fifo + 1] + ['SYS0005: Access to the file or directory is denied. "C:\\src\\d02\\f020p.txt"']
+            + dry[fifo + 1:-2] + ["   320 files copied", ""])
     result, lines = kesh_lines(kesh, env, tmp, "copy /s src dst")
     sl.check("unreadable file: result", result, 2)
     sl.check("unreadable file: lines, error and count in order", lines, want)
@@ -78,7 +81,7 @@ def unreadable_in_the_middle(kesh, env, tmp):
 
     # Quiet, the copy makes the same files and prints only the error.
     result, lines = kesh_lines(kesh, env, tmp, "copy /s /q src quiet")
-    sl.check("quiet: only the error", (result, lines), (2, [want[at + 1], ""]))
+    sl.check("quiet: only the errors", (result, lines), (2, [want[at + 1], want[fifo + 2], ""]))
     sl.check("quiet: every other file copied whole", copied_files(os.path.join(tmp, "quiet")), files)
 
 
