@@ -80,7 +80,7 @@ def cut_descriptions_and_odd_names(kesh):
         open(s.path("bad\x1b[31mname"), "w").close()
         s.wait_for("[c:\\]")
         s.type_line("cls & dir /r /k /m long.txt")
-        line = s.wait_for("long.txt")
+        line = s.wait_for(re.compile(r"(?m)^long\.txt"))  # the listing, not the typed line
         shown = next(l for l in line.split("\n") if l.startswith("long.txt"))
         expect(shown.endswith(" word word\u25ba") and len(shown) == 79, "cut at the screen width: " + repr(shown), s)
         s.type_line("cls & dir /b /k /m bad*")

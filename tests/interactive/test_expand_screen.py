@@ -2,6 +2,7 @@
 """The screen variables on a real terminal: the colours of the cell at the
 cursor after the screen was cleared in a colour, and the screen size."""
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -33,7 +34,7 @@ def cursor_after_typed_lines(kesh):
             s.wait_for("[c:\\]")
             for n in range(3):
                 s.type_line("echo at%d %%_row,%%_column" % n)
-                s.wait_for("at%d " % n)
+                s.wait_for(re.compile(r"(?m)^at%d " % n))  # the output, not the typed line
             lines = s.stripped_text().split("\n")
             for n in range(3):
                 row = next(i for i, l in enumerate(lines) if l.startswith("at%d " % n))
