@@ -211,12 +211,7 @@ void SortInParts(std::vector<T>& items, std::vector<std::size_t> bounds, const L
     std::sort(items.begin() + static_cast<std::ptrdiff_t>(bounds[p]),
               items.begin() + static_cast<std::ptrdiff_t>(bounds[p + 1]), less);
   };
-  {
-    os::TaskGroup group;
-    for (std::size_t p = 1; p + 1 < bounds.size(); ++p) group.Add([&sortPart, p] { sortPart(p); });
-    sortPart(0);
-    group.Finish();
-  }
+  os::ForEachPart(bounds.size() - 1, sortPart);
   if (bounds.size() <= 2) return;
   std::vector<T> buffer(items.size());
   std::vector<T>*from = &items, *to = &buffer;
@@ -252,14 +247,6 @@ std::vector<std::size_t> PartBounds(std::size_t count) {
   return bounds;
 }
 
-// Runs work(part) for each part, the others on the helper threads.
-void ForEachPart(std::size_t parts, const std::function<void(std::size_t)>& work) {
-  os::TaskGroup group;
-  for (std::size_t p = 1; p < parts; ++p) group.Add([&work, p] { work(p); });
-  work(0);
-  group.Finish();
-}
-
 // Sorts by keys made only of "a", "e", "g", "n" and "r" (see KeysFor).
 void SortByWholeKeys(std::vector<DirEntry>& entries, std::string_view keys, bool plain, bool longNames) {
   const std::vector<std::size_t> bounds = PartBounds(entries.size());
@@ -267,7 +254,7 @@ void SortByWholeKeys(std::vector<DirEntry>& entries, std::string_view keys, bool
   // Each part's keys in a block of its own, built side by side.
   std::vector<std::string> pools(parts);
   std::vector<WholeKey> order(entries.size());
-  ForEachPart(parts, [&](std::size_t p) {
+  os::ForEachPart(parts, [&](std::size_t p) {
     std::string& pool = pools[p];
     std::vector<std::size_t> at;
     at.reserve(bounds[p + 1] - bounds[p] + 1);
@@ -289,7 +276,7 @@ void SortByWholeKeys(std::vector<DirEntry>& entries, std::string_view keys, bool
     common = static_cast<std::size_t>(
         std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin());
   }
-  ForEachPart(parts, [&](std::size_t p) {
+  os::ForEachPart(parts, [&](std::size_t p) {
     for (std::size_t i = bounds[p]; i < bounds[p + 1]; ++i) {
       order[i].key.remove_prefix(common);
       order[i].head = Head(order[i].key);

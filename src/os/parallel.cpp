@@ -1,4 +1,4 @@
-// TaskGroup and ForEachSlice: one queue of tasks per process, served by
+// TaskGroup and ForEachPart: one queue of tasks per process, served by
 // helper threads that stay for the next work.
 #include "os/parallel.h"
 
@@ -23,9 +23,6 @@ namespace {
 // More threads than this gain little: the lookups start to wait for each
 // other in the kernel.
 constexpr std::size_t kMaxWorkers = 8;
-// Below this many items per thread, sharing them out costs more than it saves.
-constexpr std::size_t kItemsPerWorker = 64;
-constexpr std::size_t kSlice = 32;  // items taken at a time
 
 struct Task {
   std::size_t* outstanding;  // the group's count, guarded by the pool's lock
@@ -169,24 +166,10 @@ TaskGroup::~TaskGroup() {
   }
 }
 
-void ForEachSlice(std::size_t count, const std::function<void(std::size_t, std::size_t)>& work) {
-  const std::size_t workers = std::min(WorkerThreads(), count / kItemsPerWorker);
-  if (workers < 2) {
-    if (count > 0) work(0, count);
-    return;
-  }
-  std::atomic<std::size_t> next = 0;
-  const auto take = [&] {
-    for (;;) {
-      const std::size_t from = next.fetch_add(kSlice);
-      if (from >= count) return;
-      work(from, std::min(count, from + kSlice));
-    }
-  };
-  // A helper that starts after every slice was taken finds nothing to do.
+void ForEachPart(std::size_t parts, const std::function<void(std::size_t)>& work) {
   TaskGroup group;
-  for (std::size_t i = 1; i < workers; ++i) group.Add(take);
-  take();
+  for (std::size_t p = 1; p < parts; ++p) group.Add([&work, p] { work(p); });
+  if (parts > 0) work(0);
   group.Finish();
 }
 

@@ -38,11 +38,9 @@ class TaskGroup {
   std::exception_ptr error_;
 };
 
-// Calls work(from, to) over consecutive slices of [0, count), the slices
-// shared out among the calling thread and the helpers when count is large
-// enough to pay for them, else once on the calling thread. Returns when every
-// slice is done.
-void ForEachSlice(std::size_t count, const std::function<void(std::size_t from, std::size_t to)>& work);
+// Runs work(part) for each part of [0, parts): part 0 on the calling thread,
+// the others as tasks of one group. Returns when every part is done.
+void ForEachPart(std::size_t parts, const std::function<void(std::size_t part)>& work);
 
 // How many threads (the caller's own included) work on a task group at most.
 std::size_t WorkerThreads();

@@ -28,11 +28,9 @@ TEST(TaskGroup, EveryTaskRunsOnceWhileMoreAreAdded) {
   for (std::size_t i = 0; i < runs.size(); ++i) group.Add([&runs, i] { ++runs[i]; });
   group.Finish();
   for (std::size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i].load(), 1) << "task " << i;
-  std::vector<int> slices(100000, 0);
-  ForEachSlice(slices.size(), [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) ++slices[i];
-  });
-  EXPECT_EQ(std::count(slices.begin(), slices.end(), 1), 100000);
+  std::vector<int> parts(WorkerThreads() + 3, 0);
+  ForEachPart(parts.size(), [&](std::size_t p) { ++parts[p]; });
+  EXPECT_EQ(std::count(parts.begin(), parts.end(), 1), static_cast<std::ptrdiff_t>(parts.size()));
 }
 
 TEST(TaskGroup, AFailedTaskIsReportedAtFinishAfterTheOthers) {
@@ -50,19 +48,15 @@ TEST(TaskGroup, AFailedTaskIsReportedAtFinishAfterTheOthers) {
 // A shell forked for a pipe has none of its parent's helpers: its own work
 // must still be done, by helpers of its own or by itself.
 TEST(TaskGroup, AForkedChildDoesItsOwnWork) {
-  std::vector<int> warm(10000);
-  ForEachSlice(warm.size(), [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) warm[i] = 1;
-  });
+  std::vector<int> warm(64);
+  ForEachPart(warm.size(), [&](std::size_t p) { warm[p] = 1; });
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::alarm(120);  // a child left waiting for helpers it does not have ends
-    std::vector<int> items(10000, 0);
-    ForEachSlice(items.size(), [&](std::size_t from, std::size_t to) {
-      for (std::size_t i = from; i < to; ++i) ++items[i];
-    });
-    ::_exit(std::count(items.begin(), items.end(), 1) == 10000 ? 0 : 1);
+    std::vector<int> items(64, 0);
+    ForEachPart(items.size(), [&](std::size_t p) { ++items[p]; });
+    ::_exit(std::count(items.begin(), items.end(), 1) == 64 ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
