@@ -1,6 +1,7 @@
 // FindFile: one entry at a time over a file specification with include lists,
 // sets, attribute selection and range filters.
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "config/options.h"
@@ -99,10 +100,12 @@ bool StartElement(const std::string& element, FindContext& ctx, int& code) {
     return true;
   }
   const std::string& pattern = ctx.pattern;
-  code = os::ReadHostDirectory(
-      ctx.pathPart.empty() ? std::string_view(".") : ctx.pathPart, ctx.listing,
-      [&pattern](std::string_view name) { return WildcardMatch(pattern, name, true) == 0; },
-      ctx.fields | os::kFieldAttributes);
+  // "*" and "*.*" match every name: no test per name.
+  const bool everything = pattern == "*" || pattern == "*.*";
+  std::function<bool(std::string_view)> keep;
+  if (!everything) keep = [&pattern](std::string_view name) { return WildcardMatch(pattern, name, true) == 0; };
+  code = os::ReadHostDirectory(ctx.pathPart.empty() ? std::string_view(".") : ctx.pathPart, ctx.listing, keep,
+                               ctx.fields | os::kFieldAttributes);
   if (code != 0) {
     ctx.lastError = code;
     return false;

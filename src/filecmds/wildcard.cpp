@@ -35,37 +35,7 @@ class Matcher {
         star = false;
         continue;
       }
-      const int c = Char(n);
-      if (pc == '?') {
-        if (fat_ && c == '.') {
-          // The run of wildcards stops at the name's dot; a dot in the pattern after
-          // the run pairs with it.
-          bool sawStar = false;
-          while (p < pat_.size() && (pat_[p] == '?' || pat_[p] == '*' || pat_[p] == '"')) sawStar |= pat_[p++] == '*';
-          if (!AtEnd(p) && pat_[p] == '.') {
-            ++p;
-            ++n;
-          }
-          star = sawStar;
-          continue;
-        }
-        ++p;
-        if (c >= 0) ++n;
-        continue;
-      }
-      if (pc == '[') {
-        if (!MatchSet(p, c)) return c < 0 ? 1 : -1;
-        if (c >= 0) ++n;
-        continue;
-      }
-      if (fat_ && pc == '.' && c < 0) {
-        ++p;
-        continue;
-      }
-      if (c < 0) return Fold(pc);
-      if (Fold(pc) != Fold(static_cast<char>(c))) return Fold(pc) - Fold(static_cast<char>(c));
-      ++p;
-      ++n;
+      if (const int d = Step(p, n, star)) return d;
     }
   }
 
@@ -75,6 +45,53 @@ class Matcher {
     while (p < pat_.size() && pat_[p] == '"') ++p;
   }
   int Char(std::size_t n) const { return n < name_.size() ? static_cast<unsigned char>(name_[n]) : -1; }
+  // A pattern character against the name's (-1 past its end): 0 when they
+  // match, else the order of the two.
+  int CompareLiteral(char pc, int c) const { return c < 0 ? Fold(pc) : Fold(pc) - Fold(static_cast<char>(c)); }
+
+  // One step at pattern p and name n with no star pending: "?", a set, a
+  // pattern dot past the name's end (FAT rules), or a literal. 0 to go on,
+  // else the result; a run of wildcards that stops at the name's dot may
+  // leave a star pending.
+  int Step(std::size_t& p, std::size_t& n, bool& star) const {
+    const char pc = pat_[p];
+    const int c = Char(n);
+    if (pc == '?') {
+      if (fat_ && c == '.') {
+        star = RunStopsAtDot(p, n);
+        return 0;
+      }
+      ++p;
+      if (c >= 0) ++n;
+      return 0;
+    }
+    if (pc == '[') {
+      if (!MatchSet(p, c)) return c < 0 ? 1 : -1;
+      if (c >= 0) ++n;
+      return 0;
+    }
+    if (fat_ && pc == '.' && c < 0) {
+      ++p;
+      return 0;
+    }
+    if (const int d = CompareLiteral(pc, c)) return d;
+    ++p;
+    ++n;
+    return 0;
+  }
+
+  // Under FAT rules a run of wildcards at pat_[p] stops at the name's dot at
+  // n; a dot in the pattern after the run pairs with it. Whether the run held
+  // a star.
+  bool RunStopsAtDot(std::size_t& p, std::size_t& n) const {
+    bool sawStar = false;
+    while (p < pat_.size() && (pat_[p] == '?' || pat_[p] == '*' || pat_[p] == '"')) sawStar |= pat_[p++] == '*';
+    if (!AtEnd(p) && pat_[p] == '.') {
+      ++p;
+      ++n;
+    }
+    return sawStar;
+  }
 
   // pat_[p] is "["; c the name character or -1 at the end of the name.
   bool MatchSet(std::size_t& p, int c) const {
@@ -129,8 +146,7 @@ class Matcher {
         if (c == '.' && p + 1 < pat_.size() && (pat_[p + 1] == '[' || pat_[p + 1] == '*' || pat_[p + 1] == '?'))
           return 0;
       }
-      if (c < 0) return Fold(pc);
-      if (Fold(pc) != Fold(static_cast<char>(c))) return Fold(pc) - Fold(static_cast<char>(c));
+      if (const int d = CompareLiteral(pc, c)) return d;
       ++p;
       ++n;
     }

@@ -88,22 +88,21 @@ ssize_t ListNames(const XattrTarget& t, char* buffer, std::size_t size) {
   return ::listxattr(t.Path().c_str(), buffer, size);
 }
 
-// One list call per file; the attribute itself is read only when the list
-// names it, so a file without extended attributes costs one call.
+// One list call per file without extended attributes; the attribute itself
+// is read only when the list names it.
 ExtendedInfo ReadExtended(const XattrTarget& t, bool wantEaSize) {
   ExtendedInfo out;
-  std::array<char, 1024> small{};
-  std::vector<char> large;
-  char* names = small.data();
-  ssize_t n = ListNames(t, names, small.size());
-  if (n < 0 && errno == ERANGE) {
-    const ssize_t need = ListNames(t, nullptr, 0);
-    if (need > 0) {
-      large.resize(static_cast<std::size_t>(need));
-      names = large.data();
-      n = ListNames(t, names, large.size());
-    }
+  // The size first: most files have no extended attribute at all, and a call
+  // that only asks for the size spares the kernel a buffer of its own.
+  std::vector<char> list;
+  ssize_t n = ListNames(t, nullptr, 0);
+  for (int tries = 0; n > 0; ++tries) {
+    list.resize(static_cast<std::size_t>(n));
+    n = ListNames(t, list.data(), list.size());
+    if (n >= 0 || errno != ERANGE || tries == 2) break;
+    n = ListNames(t, nullptr, 0);  // more came meanwhile
   }
+  const char* names = list.data();
   if (n < 0) {
     out.unsupported = errno == ENOTSUP;
     out.unread = !out.unsupported;

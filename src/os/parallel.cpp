@@ -122,12 +122,18 @@ void TaskGroup::Add(std::function<void()> task) {
     const std::lock_guard<std::mutex> hold(pool->lock);
     pool->queue.push_back(Task{&outstanding_, &error_, std::move(task)});
     ++outstanding_;
-    if (pool->idle > 0) pool->queued.notify_one();
-    // More tasks waiting than helpers to take them: one more helper, while
-    // the bound allows (the caller itself is one of the workers).
-    if (pool->queue.size() > pool->idle && pool->helpers + 1 < WorkerThreads()) {
-      ++pool->helpers;
-      start = true;
+    // Helpers already awake take the next tasks as they finish theirs; only
+    // more tasks waiting than they are wakes one more (a wake is a system
+    // call on each side) or, while the bound allows, starts one (the caller
+    // itself is one of the workers).
+    const std::size_t awake = pool->helpers - pool->idle;
+    if (pool->queue.size() > awake) {
+      if (pool->idle > 0) {
+        pool->queued.notify_one();
+      } else if (pool->helpers + 1 < WorkerThreads()) {
+        ++pool->helpers;
+        start = true;
+      }
     }
   }
   if (start && !StartHelper(pool)) {

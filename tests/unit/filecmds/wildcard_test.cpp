@@ -42,6 +42,16 @@ TEST(WildcardMatch, FileNameRules) {
   for (const Case& c : cases) EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
 }
 
+// A directory read for "*" or "*.*" tests no name at all: both must match
+// every name.
+TEST(WildcardMatch, StarAndStarDotStarMatchEveryName) {
+  for (const char* name : {".", "..", "...", ".profile", "a", "a.b.c", "x.", "two words", "\xC3\xA9t\xC3\xA9", "[x]",
+                           "semi;colon", "equals=sign", "quote\"d"}) {
+    EXPECT_TRUE(WildcardMatch("*", name)) << name;
+    EXPECT_TRUE(WildcardMatch("*.*", name)) << name;
+  }
+}
+
 TEST(WildcardMatch, WithoutFatRulesDotsAreOrdinary) {
   EXPECT_NE(WildcardMatch("abc.", "abc", false), 0);
   EXPECT_EQ(WildcardMatch("a?c", "a.c", false), 0);
