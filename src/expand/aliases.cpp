@@ -141,8 +141,6 @@ std::string RemainingText(const std::string& line, const CommandArguments& args,
   return line.substr(args.End());
 }
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // Whether the command is one word of letters followed by a blank or nothing
 // while no alias exists: then the full scan would look that word up and find
 // nothing. (Any other start, "?", "@", "*" or a quote, takes the full way.)
@@ -152,7 +150,7 @@ bool NoAliasCanApply(std::string_view line, const SessionOptions& options) {
   std::size_t i = 0;
   while (i < line.size() && IsLetter(line[i])) ++i;
   if (i == 0 || (i < line.size() && line[i] != ' ' && line[i] != '\t')) return false;
-  return ListHoldsNothing(AliasList());
+  return !ListHasEntries(AliasList());
 }
 
 }  // namespace

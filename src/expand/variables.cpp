@@ -190,9 +190,9 @@ bool VariableExpander::HoldsSplitCharacters(std::size_t first, std::size_t last)
   // Most text holds none of them: four characters at a time past such runs.
   while (end - p >= 4 && (kind(p) | kind(p + 1) | kind(p + 2) | kind(p + 3)) == kNotSplit) p += 4;
   for (; p < end; ++p) {
-    const std::uint8_t kind = kinds[static_cast<unsigned char>(*p)];
-    if (kind == kNotSplit) continue;
-    if (kind == kSplit || (p + 1 < end && (p[1] == '+' || p[1] == '='))) return true;
+    const std::uint8_t k = kind(p);
+    if (k == kNotSplit) continue;
+    if (k == kSplit || (p + 1 < end && (p[1] == '+' || p[1] == '='))) return true;
   }
   return false;
 }

@@ -55,11 +55,6 @@ std::optional<std::string> ListLookupCopy(const StringList& list, std::string_vi
   });
 }
 
-bool ListHoldsNothing(const StringList& list) {
-  if (list.Size() == 0) return true;
-  return std::atomic_ref<char>(*list.Data()).load(std::memory_order_relaxed) == '\0';
-}
-
 std::optional<std::string> ListLookupEntryCopy(const StringList& list, std::string_view name) {
   return ReadConsistent(list, [&]() -> std::optional<std::string> {
     if (auto entry = ListLookupEntry(list, name)) return std::string(*entry);

@@ -106,9 +106,6 @@ std::optional<std::string> ListLookupCopy(const StringList& list, std::string_vi
 // Whether the list holds an entry at all.
 bool ListHasEntries(const StringList& list);
 std::optional<std::string> ListLookupEntryCopy(const StringList& list, std::string_view name);
-// Whether the list holds no entry at this moment (one byte read: entries are
-// added at the end, so the first byte is NUL exactly while the list is empty).
-bool ListHoldsNothing(const StringList& list);
 // Every entry, in list order, of one consistent copy.
 std::vector<std::string> ListEntriesCopy(const StringList& list);
 
