@@ -1,6 +1,7 @@
 // File-name completion on the command line: F9 and F8 step through the
 // matches, F10 adds the next one after a blank, F7 offers them in a window.
 #include <algorithm>
+#include <utility>
 
 #include "config/options.h"
 #include "editor/completion_matches.h"
@@ -19,6 +20,34 @@ bool Delimiter(char c) {
   return static_cast<unsigned char>(c) < '!' || c == Options().SwitchChar || kStops.find(c) != std::string_view::npos;
 }
 
+// The word to complete: left from the cursor to a delimiter (a quoted part
+// whole), then right to the next delimiter outside double quotes. Its start
+// and end.
+std::pair<std::size_t, std::size_t> WordAround(const std::string& text, std::size_t cursor) {
+  std::size_t start = cursor;
+  if (std::count(text.begin(), text.begin() + static_cast<long>(cursor), '"') % 2 != 0) {
+    start = text.rfind('"', cursor - 1);
+  } else {
+    while (start > 0) {
+      const char c = text[start - 1];
+      if (c == '"' && start >= 2 && text.rfind('"', start - 2) != std::string::npos) {
+        start = text.rfind('"', start - 2);
+        continue;
+      }
+      if (Delimiter(c)) break;
+      --start;
+    }
+  }
+  std::size_t end = start;
+  for (bool quoted = false; end < text.size(); ++end) {
+    if (text[end] == '"')
+      quoted = !quoted;
+    else if (!quoted && Delimiter(text[end]))
+      break;
+  }
+  return {start, end};
+}
+
 bool ContinuesCompletion(int key) { return key == keys::kF8 || key == keys::kF9 || key == keys::kF10; }
 
 }  // namespace
@@ -28,29 +57,7 @@ LineEditor::Outcome LineEditor::Complete(int key) {
     Beep();  // F8 steps back only inside a series
     return Outcome::Continue;
   }
-  // The word: left from the cursor to a delimiter (a quoted part whole), then
-  // right to the next delimiter outside double quotes.
-  std::size_t start = cursor_;
-  if (std::count(text_.begin(), text_.begin() + static_cast<long>(cursor_), '"') % 2 != 0) {
-    start = text_.rfind('"', cursor_ - 1);
-  } else {
-    while (start > 0) {
-      const char c = text_[start - 1];
-      if (c == '"' && start >= 2 && text_.rfind('"', start - 2) != std::string::npos) {
-        start = text_.rfind('"', start - 2);
-        continue;
-      }
-      if (Delimiter(c)) break;
-      --start;
-    }
-  }
-  std::size_t end = start;
-  for (bool quoted = false; end < text_.size(); ++end) {
-    if (text_[end] == '"')
-      quoted = !quoted;
-    else if (!quoted && Delimiter(text_[end]))
-      break;
-  }
+  auto [start, end] = WordAround(text_, cursor_);
   std::string pattern = text_.substr(start, end - start);
   std::erase(pattern, '"');
   if (pattern.size() > kMaxWord) {

@@ -123,7 +123,7 @@ void AttachShellSegment() {
   if (Reserved& reserved = ReservedNumber(); reserved.number >= 0) {
     own = std::move(reserved.segment);
     number = reserved.number;
-    previousRecord = std::move(reserved.previousRecord);
+    previousRecord = reserved.previousRecord;
     reserved = Reserved{};
     gNumberHeldByParent = own.IsOpen();
   } else {
