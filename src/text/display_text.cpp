@@ -1,6 +1,8 @@
 // Character widths and terminal-safe forms of outside text.
 #include "text/display_text.h"
 
+#include <algorithm>
+
 namespace kesh {
 namespace {
 
@@ -60,6 +62,9 @@ void EachCharacter(std::string_view text, Visit visit) {
 }  // namespace
 
 std::size_t DisplayWidth(std::string_view text) {
+  // Plain ASCII, nearly every file name, is one character a byte.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return text.size();
   std::size_t count = 0;
   EachCharacter(text, [&](std::size_t, std::size_t, bool) { return ++count, true; });
   return count;

@@ -41,7 +41,10 @@ def during_program(kesh):
         # Ctrl+Z stops nothing for long: the shell continues the program.
         s.keys("C-z")
         s.wait_for("^Z")
-        s.wait_until(lambda: all(proc_util.processes()[p][1] != "T" for p in proc_util.find("sleep 41.25")),
+        # One look at the process table: a pid found in one look may be gone
+        # in the next.
+        s.wait_until(lambda: all(state != "T" for _, state, cmd in proc_util.processes().values()
+                                 if cmd == "sleep 41.25"),
                      "the stopped program to go on")
         s.keys("C-c")
         s.wait_for(CANCELLED)
