@@ -34,11 +34,10 @@ struct ParallelCopies::File {
   std::uint64_t number = 0;        // its place among the files given to helpers
   bool lineShown = false;          // its name line is out
   std::atomic<bool> done = false;  // the helper is through with it (a refusal never goes to one)
-  // Written by the helper before done: what the copy ended with, and whether
-  // it took a free name already (else plan.how.uncommitted waits for its turn).
+  // Written by the helper before done: what the copy ended with. A new file
+  // has its name already; plan.how.uncommitted still holds it (to be taken
+  // back) or a replacement waiting for its turn.
   int error = 0;
-  bool named = false;
-  os::ReplacementFile::Identity made;
 };
 
 ParallelCopies::ParallelCopies() : pool_(os::WorkerPool::UsefulThreads(kHelpers)) {}
@@ -92,10 +91,9 @@ void ParallelCopies::CopyOne(File& file) {
     file.plan.how.uncommitted.reset();
     file.error = os::kErrorInterrupted;
   } else if (file.error == 0 && file.plan.how.targetMissing) {
-    const int linked = file.plan.how.uncommitted->CommitIfFree(file.made);
-    if (linked != os::kErrorFileExists) {
+    const int linked = file.plan.how.uncommitted->CommitIfFree();
+    if (linked != 0 && linked != os::kErrorFileExists) {
       file.plan.how.uncommitted.reset();
-      file.named = linked == 0;
       file.error = linked;
     }
   }
@@ -124,7 +122,7 @@ void ParallelCopies::AbandonAll() {
   for (const std::shared_ptr<File>& file : inFlight_) {
     WaitFor(*file);
     // Taken back: one copy after another would not have made it yet.
-    if (file->named) os::RemoveIfSame(file->plan.names.target, file->made);
+    if (file->plan.how.uncommitted) file->plan.how.uncommitted->TakeBack();
   }
   inFlight_.clear();
   names_.clear();
@@ -138,7 +136,6 @@ int ParallelCopies::RetireFirst(CopyCommand& c) {
   if (file->plan.refusal) {
     result = ReportError(file->plan.refusal, file->plan.refusalName);
   } else {
-    file->named = false;  // its own name stays
     int error = file->error;
     if (error == 0 && file->plan.how.uncommitted) error = file->plan.how.uncommitted->Commit(false);
     file->plan.how.uncommitted.reset();

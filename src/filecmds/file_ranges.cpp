@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "config/options.h"
 #include "core/messages.h"
@@ -11,6 +12,7 @@
 #include "expand/expand.h"
 #include "filecmds/files.h"
 #include "os/clock.h"
+#include "text/ascii.h"
 
 namespace kesh {
 namespace {
@@ -271,6 +273,25 @@ bool PassesRanges(const os::DirectoryEntry& e, const RangeFilter& f) {
   return e.size >= f.sizeLow && e.size <= f.sizeHigh;
 }
 
+namespace {
+
+// One range's text (between "/[" and "]"), its variables expanded, into the
+// filter: a date, time or size range by its first letter; anything else is
+// passed over. 0, or the result of an error (args is the command's text for
+// the error message).
+int ApplyRange(std::string range, RangeFilter& filter, const std::string& args) {
+  if (ExpandVariables(range, 0, 1022) != 0) return 2;
+  if (range.empty()) return 0;
+  const char kind = UpperAscii(range[0]);
+  const std::string_view body = std::string_view(range).substr(1);
+  if (kind == 'D') return DateRange(body, filter, args);
+  if (kind == 'T') return TimeRange(body, filter, args);
+  if (kind == 'S') return SizeRange(body, filter, args);
+  return 0;
+}
+
+}  // namespace
+
 int ParseRanges(std::string& text, RangeFilter& filter, bool leadingOnly) {
   filter = RangeFilter{};
   const std::string args = text;
@@ -295,18 +316,7 @@ int ParseRanges(std::string& text, RangeFilter& filter, bool leadingOnly) {
     std::size_t eraseEnd = end;
     while (eraseEnd < text.size() && (text[eraseEnd] == ' ' || text[eraseEnd] == '\t')) ++eraseEnd;
     text.erase(i, eraseEnd - i);
-    if (ExpandVariables(range, 0, 1022) != 0) return 2;
-    if (range.empty()) continue;
-    const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(range[0])));
-    const std::string_view body = std::string_view(range).substr(1);
-    int rc = 0;
-    if (kind == 'D')
-      rc = DateRange(body, filter, args);
-    else if (kind == 'T')
-      rc = TimeRange(body, filter, args);
-    else if (kind == 'S')
-      rc = SizeRange(body, filter, args);
-    if (rc != 0) return rc;
+    if (const int rc = ApplyRange(std::move(range), filter, args); rc != 0) return rc;
   }
   return 0;
 }

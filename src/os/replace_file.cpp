@@ -157,34 +157,36 @@ int ReplacementFile::LinkUnnamed() {
   return error;
 }
 
-int ReplacementFile::CommitIfFree(Identity& made) {
+int ReplacementFile::CommitIfFree() {
   if (fd_ < 0) return kErrorInvalidHandle;
   if (!unnamed_) return kErrorFileExists;
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) return kErrorFileExists;
-  int error = 0;
   if (!LinkToTarget()) {
     if (errno == EEXIST) return kErrorFileExists;
-    error = ErrorFromErrno(errno);
+    const int error = ErrorFromErrno(errno);
+    Discard();
+    return error;
   }
-  made = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-  ::close(fd_);
-  fd_ = -1;
   unnamed_ = false;
-  return error;
+  named_ = true;
+  return 0;
 }
 
-void RemoveIfSame(const std::string& hostPath, const ReplacementFile::Identity& made) {
-  struct stat st;
-  if (::lstat(hostPath.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == made.device &&
-      static_cast<std::uint64_t>(st.st_ino) == made.inode)
-    ::unlink(hostPath.c_str());
+void ReplacementFile::TakeBack() {
+  struct stat mine, there;
+  if (named_ && ::fstat(fd_, &mine) == 0 && ::lstat(target_.c_str(), &there) == 0 && mine.st_dev == there.st_dev &&
+      mine.st_ino == there.st_ino)
+    ::unlink(target_.c_str());
+  Discard();
 }
 
 int ReplacementFile::Commit(bool sync) {
   if (fd_ < 0) return kErrorInvalidHandle;
   int error = 0;
   if (sync && ::fsync(fd_) != 0) error = ErrorFromErrno(errno);
+  if (named_) {
+    Discard();
+    return error;
+  }
   if (unnamed_) {
     if (error == 0) error = LinkUnnamed();
     ::close(fd_);
@@ -205,6 +207,7 @@ void ReplacementFile::Discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   unnamed_ = false;
+  named_ = false;
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
     Forget(temp_);

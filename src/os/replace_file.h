@@ -41,13 +41,14 @@ class ReplacementFile {
   // The host path that Commit replaces.
   const std::string& hostTarget() const { return target_; }
   // A new target only: gives the complete file the target's name if that is
-  // still free, and tells which file it became. 0 (the file is closed), or
-  // kErrorFileExists (nothing changed: Commit replaces the target later), or
-  // a system error (the temporary is gone).
-  struct Identity {
-    std::uint64_t device = 0, inode = 0;
-  };
-  int CommitIfFree(Identity& made);
+  // still free. 0 (named; the handle stays open until Commit, TakeBack or the
+  // end of the object, which keep the name), kErrorFileExists (nothing
+  // changed: Commit replaces the target later), or a system error (the
+  // temporary is gone).
+  int CommitIfFree();
+  // Undoes CommitIfFree: removes the name if it is still this very file.
+  // Anything else uncommitted is discarded.
+  void TakeBack();
   // Sync (when asked), close and rename over the target. 0 or a system error;
   // the temporary is gone either way.
   int Commit(bool sync);
@@ -59,16 +60,13 @@ class ReplacementFile {
 
   int fd_ = -1;
   bool unnamed_ = false;  // a new target: the file has no name until Commit
+  bool named_ = false;    // named by CommitIfFree, the handle still open
   std::string temp_, target_;
 };
 
 // The host file a target names for Create: a symbolic link is followed;
 // missing comes back true when the name is free (given true: known free).
 std::string ResolvedTargetPath(std::string_view target, bool& missing);
-
-// Takes back what CommitIfFree made: removes the host file if it is still
-// that very file.
-void RemoveIfSame(const std::string& hostPath, const ReplacementFile::Identity& made);
 
 // Removes temporaries of ended shells in the directory of target.
 void RemoveStaleTemporaries(std::string_view target);

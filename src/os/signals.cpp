@@ -48,6 +48,7 @@ volatile std::sig_atomic_t gOthersUnblocked = 0;
 sigjmp_buf gWaitJump;
 volatile std::sig_atomic_t gJumpOnBreak = 0;
 volatile std::sig_atomic_t gJumpedSignals = 0;
+volatile pid_t gJumpThread = 0;  // the thread that waits (its helpers block every signal anyway)
 
 bool IsBreakSignal(int sig) { return sig == SIGINT || sig == SIGQUIT || sig == SIGTERM; }
 
@@ -159,7 +160,7 @@ void OnBreakSignal(int sig, siginfo_t*, void* context) {
     ::raise(sig);  // blocked while this handler runs, so it stays pending
     return;
   }
-  const bool jump = gJumpOnBreak && (IsBreakSignal(sig) || sig == SIGHUP);
+  const bool jump = gJumpOnBreak && (IsBreakSignal(sig) || sig == SIGHUP) && ::gettid() == gJumpThread;
   if (jump) gJumpedSignals = gJumpedSignals | (1 << sig);
   OnSignal(sig);
   if (jump && gJumpOnBreak) {
@@ -309,6 +310,7 @@ int WaitForChildOrBreak(int pid, siginfo_t& info, int options) {
     return -1;
   }
   gJumpedSignals = 0;
+  gJumpThread = static_cast<pid_t>(OwnProcessId());  // the waiting thread is the process's first
   gJumpOnBreak = 1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   long result = -1;
