@@ -160,12 +160,23 @@ std::uint64_t Head(std::string_view key) {
 
 void AppendWholeKey(std::string& out, const DirEntry& e, std::string_view keys, bool plain, bool longNames) {
   const char group = e.IsDirectory() ? '\0' : '\1';
+  bool negate = false;
   for (char key : keys) {
+    if (key == '-') {
+      negate = true;
+      continue;
+    }
+    const std::size_t from = out.size();
     if (key == 'g') out += group;
     if (key == 'n' || key == 'e') {
       AppendNaturalKey(out, key == 'n' ? std::string_view(e.name) : SortExtension(e.name, longNames), plain);
       out += '\0';
     }
+    // A reversed key: its bytes inverted sort the other way round, and its
+    // end mark (0, below every byte of a key) becomes 0xFF, above them all.
+    if (negate)
+      for (std::size_t k = from; k < out.size(); ++k) out[k] = static_cast<char>(~out[k]);
+    negate = false;
   }
   out += group;
   AppendNaturalKey(out, e.name, plain);
@@ -247,7 +258,17 @@ std::vector<std::size_t> PartBounds(std::size_t count) {
   return bounds;
 }
 
-// Sorts by keys made only of "a", "e", "g", "n" and "r" (see KeysFor).
+// Whether a name holds a run of digits too long for one length byte: its
+// key holds bytes that, inverted for a reversed key, would pass for an end.
+bool AnyLongDigitRun(const std::vector<DirEntry>& entries) {
+  return std::any_of(entries.begin(), entries.end(), [](const DirEntry& e) {
+    for (std::size_t i = 0, run = 0; i < e.name.size(); ++i)
+      if ((run = IsDigit(e.name[i]) ? run + 1 : 0) >= 255) return true;
+    return false;
+  });
+}
+
+// Sorts by keys made only of "a", "e", "g", "n", "r" and "-" (see KeysFor).
 void SortByWholeKeys(std::vector<DirEntry>& entries, std::string_view keys, bool plain, bool longNames) {
   const std::vector<std::size_t> bounds = PartBounds(entries.size());
   const std::size_t parts = bounds.size() - 1;
@@ -375,7 +396,8 @@ void SortEntries(std::vector<DirEntry>& entries, std::string_view keys, bool lon
   if (!keys.empty() && keys[0] == 'u') return;
   bool plain = false;
   const bool keyed = KeysFor(keys, plain);
-  if (keyed && keys.find_first_not_of("aegnr") == std::string_view::npos) {
+  if (keyed && keys.find_first_not_of("-aegnr") == std::string_view::npos &&
+      (plain || keys.find('-') == std::string_view::npos || !AnyLongDigitRun(entries))) {
     SortByWholeKeys(entries, keys, plain, longNames);
     return;
   }

@@ -163,7 +163,7 @@ TEST(SortEntries, SharedPrefixesAndEqualNamesSortAsCompareEntries) {
                          i, 0, n % 11 == 0));
   }
   for (const std::vector<DirEntry>& set : {entries, std::vector<DirEntry>(entries.begin(), entries.begin() + 12), many})
-    for (std::string_view keys : {"", "n", "-n", "r", "e", "-e", "gn", "an", "ae"}) {
+    for (std::string_view keys : {"", "n", "-n", "r", "e", "-e", "gn", "an", "ae", "-gn", "e-n", "-an", "-n-e"}) {
       std::vector<DirEntry> fast = set, reference = set;
       SortEntries(fast, keys, true);
       std::stable_sort(reference.begin(), reference.end(),
