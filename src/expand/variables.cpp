@@ -100,6 +100,14 @@ class VariableExpander {
   bool InsideFirstWord(std::size_t pos);
   bool HoldsSplitCharacters(std::size_t first, std::size_t last) const;
   bool KeepsCommandEnd(std::size_t pos, std::size_t size) const;
+  // Whether the separator, escape or quoting changed since the command's end
+  // was last found (a function such as @exec can run SETDOS): what was found
+  // with the old rules, the plain text fast path included, holds no longer.
+  bool RulesChanged() const {
+    return options_.CommandSep != separator_ || options_.EscapeChar != escape_ ||
+           (options_.ExpansionFlags & kNoQuotes) != noQuotes_;
+  }
+  void TakeRules();
   std::string From(std::size_t pos, std::size_t end) const {
     return "%" + text_.substr(pos, end > pos ? end - pos : 0);
   }
@@ -111,8 +119,12 @@ class VariableExpander {
   const SessionOptions& options_;
   std::string_view quotes_;
   // The command is no internal one: nothing in its single quotes is expanded.
-  bool singleQuotes_ = !nested_ && SingleQuotesQuote() && !quotes_.empty();
-  const SplitCharacters& splitCharacter_ = SplitCharactersFor(options_.CommandSep, options_.EscapeChar, singleQuotes_);
+  bool singleQuoteCommand_ = !nested_ && SingleQuotesQuote();
+  bool singleQuotes_ = singleQuoteCommand_ && !quotes_.empty();
+  // The rules the splitter table and the command's end were made with.
+  char separator_ = options_.CommandSep, escape_ = options_.EscapeChar;
+  decltype(options_.ExpansionFlags) noQuotes_ = options_.ExpansionFlags & kNoQuotes;
+  const SplitCharacters* splitCharacter_ = &SplitCharactersFor(separator_, escape_, singleQuotes_);
   std::size_t firstWordStart_ = 0, firstWordEnd_ = std::string::npos;
   // Nothing in the whole text matters to the splitter: the command runs to
   // the end of the text, and stays so while no value brings such a character.
@@ -169,7 +181,8 @@ int VariableExpander::Run() {
       if (const int a = ExpandAliases(text_, limit_)) return a;
       firstWordEnd_ = std::string::npos;
       end = CommandEnd(found);
-    } else if ((plain_ || (!bracketed && percent + length < end)) && KeepsCommandEnd(percent, inserted.size())) {
+    } else if (!RulesChanged() && (plain_ || (!bracketed && percent + length < end)) &&
+               KeepsCommandEnd(percent, inserted.size())) {
       // In plain text the reference held nothing the splitter looks at either.
       end = plain_ ? text_.size() : end - 1 - length + inserted.size();
     } else {
@@ -183,7 +196,7 @@ int VariableExpander::Run() {
 // quotes, groups, separators, pipes, redirection, the escape character, or a
 // "%+" or "%=" that the splitter rewrites.
 bool VariableExpander::HoldsSplitCharacters(std::size_t first, std::size_t last) const {
-  const SplitCharacters& kinds = splitCharacter_;
+  const SplitCharacters& kinds = *splitCharacter_;
   const char* const end = text_.data() + last;
   const char* p = text_.data() + first;
   const auto kind = [&kinds](const char* at) { return kinds[static_cast<unsigned char>(*at)]; };
@@ -207,6 +220,7 @@ bool VariableExpander::KeepsCommandEnd(std::size_t pos, std::size_t size) const 
 // The end of the command being expanded; a command group at the start of a
 // command line counts as one command.
 std::size_t VariableExpander::CommandEnd(long& found) {
+  if (RulesChanged()) TakeRules();
   // Text without anything the splitter looks at is one command to its end.
   plain_ = !HoldsSplitCharacters(0, text_.size());
   if (!plain_) {
@@ -216,6 +230,15 @@ std::size_t VariableExpander::CommandEnd(long& found) {
     found = static_cast<long>(text_.size());
   }
   return found < 0 ? 0 : std::min(static_cast<std::size_t>(found), text_.size());
+}
+
+void VariableExpander::TakeRules() {
+  separator_ = options_.CommandSep;
+  escape_ = options_.EscapeChar;
+  noQuotes_ = options_.ExpansionFlags & kNoQuotes;
+  quotes_ = noQuotes_ ? "" : "`\"";
+  singleQuotes_ = singleQuoteCommand_ && !quotes_.empty();
+  splitCharacter_ = &SplitCharactersFor(separator_, escape_, singleQuotes_);
 }
 
 // The next "%" from the scan position, outside back-quotes; a group that
@@ -294,7 +317,7 @@ int VariableExpander::Bracketed(std::size_t ref, std::size_t end, std::size_t& l
     // ran before may have changed the rules.
     const int r = options_.ExpansionFlags & kNoVariables
                       ? 0
-                      : VariableExpander(argument, 1, kArgumentMax, plain_ && !functionsRan_).Run();
+                      : VariableExpander(argument, 1, kArgumentMax, plain_ && !functionsRan_ && !RulesChanged()).Run();
     nestingDepth = 0;
     if (r != 0) return r;
   }

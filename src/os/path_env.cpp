@@ -4,12 +4,11 @@
 #include <optional>
 
 #include "os/paths.h"
+#include "text/ascii.h"
 
 namespace kesh::os {
 
 namespace {
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // One element in the shell's form: a host directory becomes the shell name
 // of its drive, a relative one gets backslashes.
