@@ -5,7 +5,6 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,20 +38,24 @@ struct Pool {
   std::size_t idle = 0;     // waiting for a task
 };
 
-// The pool of this process. One made by fork has none of its parent's
-// helpers, and the lock may have been held by one of them at the fork, so a
-// new pool is made there (the old one is left as it is). Pools live until
-// the process ends: helpers wait on them to the last.
+// Set in the child of every fork. Threads of the parent that were in the
+// middle of something at the fork (a helper still starting, the sanitizer
+// runtime's own bookkeeping for it) left their locks held in the child, where
+// no thread will ever release them: starting a thread or taking the pool's
+// lock there can hang for good. A process made by fork therefore starts no
+// helpers and touches no pool; it runs every task on its own thread.
+std::atomic<bool> madeByFork = false;
+
+void MarkMadeByFork() { madeByFork.store(true, std::memory_order_relaxed); }
+
+// Registered before main, so before any fork this process makes.
+[[maybe_unused]] const bool forkMarkRegistered = ::pthread_atfork(nullptr, nullptr, MarkMadeByFork) == 0;
+
+// The pool of this process. Pools live until the process ends: helpers wait
+// on them to the last.
 Pool* ThePool() {
-  static std::atomic<Pool*> pool = nullptr;
-  static std::atomic<pid_t> owner = 0;
-  const pid_t self = ::getpid();
-  Pool* p = pool.load(std::memory_order_acquire);
-  if (p && owner.load(std::memory_order_relaxed) == self) return p;
-  p = new Pool;
-  owner.store(self, std::memory_order_relaxed);
-  pool.store(p, std::memory_order_release);
-  return p;
+  static Pool* const pool = new Pool;
+  return pool;
 }
 
 std::size_t UsableProcessors() {
@@ -106,12 +109,22 @@ bool StartHelper(Pool* pool) {
 
 }  // namespace
 
+bool MadeByFork() { return madeByFork.load(std::memory_order_relaxed); }
+
 std::size_t WorkerThreads() {
   static const std::size_t workers = std::min(kMaxWorkers, UsableProcessors());
-  return workers;
+  return MadeByFork() ? 1 : workers;
 }
 
 void TaskGroup::Add(std::function<void()> task) {
+  if (MadeByFork()) {
+    try {
+      task();
+    } catch (...) {
+      if (!error_) error_ = std::current_exception();
+    }
+    return;
+  }
   if (!pool_) pool_ = ThePool();
   Pool* pool = static_cast<Pool*>(pool_);
   bool start = false;
@@ -140,7 +153,10 @@ void TaskGroup::Add(std::function<void()> task) {
 }
 
 void TaskGroup::Finish() {
-  if (!pool_) return;
+  if (!pool_) {
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    return;
+  }
   Pool* pool = static_cast<Pool*>(pool_);
   std::unique_lock<std::mutex> hold(pool->lock);
   while (outstanding_ > 0) {

@@ -7,7 +7,8 @@
 // processors this process may use, and then wait for the next work, so a walk
 // over many directories does not start threads for each one. They run with
 // every signal blocked, so breaks still reach the shell's own thread. A
-// process made by fork starts without helpers and makes its own.
+// process made by fork (a pipe's receiving side) has none and starts none:
+// it runs every task on its own thread.
 #pragma once
 #include <cstddef>
 #include <exception>
@@ -42,7 +43,12 @@ class TaskGroup {
 // the others as tasks of one group. Returns when every part is done.
 void ForEachPart(std::size_t parts, const std::function<void(std::size_t part)>& work);
 
-// How many threads (the caller's own included) work on a task group at most.
+// How many threads (the caller's own included) work on a task group at most:
+// 1 in a process made by fork.
 std::size_t WorkerThreads();
+
+// True in a process made by fork, where no helper thread may be started
+// (what the parent's threads held at the fork stays held there).
+bool MadeByFork();
 
 }  // namespace kesh::os

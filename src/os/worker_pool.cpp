@@ -17,6 +17,7 @@ std::size_t WorkerPool::UsefulThreads(std::size_t limit) {
 }
 
 WorkerPool::WorkerPool(std::size_t threads) {
+  if (MadeByFork()) return;  // no thread may be started there: Post runs the work itself
   // The helpers inherit a fully blocked mask; this thread's own comes back.
   sigset_t all, saved;
   ::sigfillset(&all);

@@ -13,11 +13,13 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "os/directory.h"
 #include "os/os_fixture.h"
 #include "os/parallel.h"
+#include "os/worker_pool.h"
 
 namespace kesh::os {
 namespace {
@@ -45,18 +47,32 @@ TEST(TaskGroup, AFailedTaskIsReportedAtFinishAfterTheOthers) {
   EXPECT_EQ(done.load(), 49);
 }
 
-// A shell forked for a pipe has none of its parent's helpers: its own work
-// must still be done, by helpers of its own or by itself.
-TEST(TaskGroup, AForkedChildDoesItsOwnWork) {
+// A shell forked for a pipe has none of its parent's helpers and starts
+// none (what the parent's threads held at the fork stays held there): its
+// work is done on its own thread, a task's failure still reported at Finish.
+// The parent's helpers are busy starting when it forks.
+TEST(TaskGroup, AForkedChildDoesItsOwnWorkOnItsOwnThread) {
   std::vector<int> warm(64);
   ForEachPart(warm.size(), [&](std::size_t p) { warm[p] = 1; });
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::alarm(120);  // a child left waiting for helpers it does not have ends
-    std::vector<int> items(64, 0);
-    ForEachPart(items.size(), [&](std::size_t p) { ++items[p]; });
-    ::_exit(std::count(items.begin(), items.end(), 1) == 64 ? 0 : 1);
+    const std::thread::id self = std::this_thread::get_id();
+    std::vector<std::thread::id> ranOn(64);
+    ForEachPart(ranOn.size(), [&](std::size_t p) { ranOn[p] = std::this_thread::get_id(); });
+    bool reported = false;
+    try {
+      TaskGroup group;
+      group.Add([] { throw std::runtime_error("in the child"); });
+      group.Add([] {});
+      group.Finish();
+    } catch (const std::runtime_error&) {
+      reported = true;
+    }
+    const bool alone =
+        std::count(ranOn.begin(), ranOn.end(), self) == 64 && WorkerThreads() == 1 && WorkerPool::UsefulThreads(8) == 0;
+    ::_exit(alone && reported ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
