@@ -3,6 +3,7 @@
 present value), SCRPUT/VSCRPUT colours with the cursor left in place, and
 DELAY ended at once by Ctrl+C."""
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -16,19 +17,23 @@ def main(kesh):
     with Session(kesh) as s:
         s.wait_for(PROMPT)
         s.type_line('inkey /k"YN" Sure? %%k & echo got [%k]')
-        s.wait_for("Sure? ")
+        # Keys are sent only once the command shows its own prompt (the typed
+        # line's echo holds the same text): typed earlier they reach the
+        # terminal before the command reads it.
+        s.wait_for(re.compile(r"(?m)^Sure\? "))
         s.type_text("x")
         s.type_text("n")
         s.wait_for("got [n]")
         if "Sure? xn" in s.text():
             raise HarnessError("refused key left on the screen\n" + s.text())
 
-        s.type_line("inkey /x %%k & echo [%k]")
+        s.type_line("inkey /x Press: %%k & echo [%k]")
+        s.wait_for(re.compile(r"(?m)^Press: "))
         s.keys("F1")
         s.wait_for("[@59]")
 
         s.type_line("input /p Secret: %%pw & echo [%pw]")
-        s.wait_for("Secret: ")
+        s.wait_for(re.compile(r"(?m)^Secret: "))
         s.type_text("abc")
         s.wait_for("Secret: ***")
         s.keys("Enter")
@@ -51,8 +56,8 @@ def main(kesh):
         if not s.screen()[row].startswith(PROMPT) or col != len(PROMPT):
             raise HarnessError("cursor moved\n" + s.text())
 
-        s.type_line("delay 100000 & echo not reached")
-        s.wait_for("delay 100000")
+        s.type_line("echo started & delay 100000 & echo not reached")
+        s.wait_for(re.compile(r"(?m)^started"))
         s.keys("C-c")
         s.wait_until(lambda: "^C" in s.text() and s.screen()[s.cursor()[0]].rstrip() == PROMPT, "prompt back long before the delay ends")
         if "not reached" in s.text().replace("echo not reached", ""):

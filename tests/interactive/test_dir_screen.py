@@ -11,6 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_harness import Session, HarnessError, main_wrapper  # noqa: E402
+from proc_util import run_line  # noqa: E402
 
 PAGE_PROMPT = "Press ESC to quit or another key to continue..."
 
@@ -18,6 +19,14 @@ PAGE_PROMPT = "Press ESC to quit or another key to continue..."
 def expect(condition, what, s):
     if not condition:
         raise HarnessError(what + "; screen:\n" + s.text())
+
+
+def list_and_wait(s, command, mark):
+    """Runs command on a cleared screen and waits for its listing to be whole:
+    a name alone can be on the screen early (from the listing before, or
+    drawn ahead of the others); the mark echoed after it cannot."""
+    s.type_line(f"cls & {command} & echo {mark}")
+    return s.wait_for(re.compile(f"(?m)^{mark}$"))
 
 
 def colours_of_lines(s):
@@ -54,17 +63,15 @@ def colours(kesh):
         for name in ("prog.exe", "tool.com", "notes.txt"):
             open(s.path("c/" + name), "w").close()
         s.wait_for("[c:\\]")
-        s.type_line("set colordir=exe com:bright red on black;dirs:blue on black")
-        s.type_line("cls & dir /b c")
-        s.wait_for("tool.com")
+        run_line(s, "set colordir=exe com:bright red on black;dirs:blue on black")
+        list_and_wait(s, "dir /b c", "listed-1")
         colour = colours_of_lines(s)
         expect(colour["prog.exe"] == (True, 1), "programs in bright red: %r" % colour, s)
         expect(colour["tool.com"] == (True, 1), "com files in bright red: %r" % colour, s)
         expect(colour["x.exe"] == (True, 1), "a directory x.exe takes the first fitting colour: %r" % colour, s)
         expect(colour["plain"] == (False, 4), "directories in blue: %r" % colour, s)
         expect(colour["notes.txt"] == (False, None), "other files in the default colour: %r" % colour, s)
-        s.type_line("cls & dir /b /d c")
-        s.wait_for("tool.com")
+        list_and_wait(s, "dir /b /d c", "listed-2")
         expect(set(colours_of_lines(s).values()) == {(False, None)}, "/D lists without colours", s)
         s.type_line("exit 0")
         s.wait_exit()
@@ -79,8 +86,7 @@ def cut_descriptions_and_odd_names(kesh):
             f.write("long.txt " + "word " * 30 + "\n")
         open(s.path("bad\x1b[31mname"), "w").close()
         s.wait_for("[c:\\]")
-        s.type_line("cls & dir /r /k /m long.txt")
-        line = s.wait_for(re.compile(r"(?m)^long\.txt"))  # the listing, not the typed line
+        line = list_and_wait(s, "dir /r /k /m long.txt", "listed-3")
         shown = next(l for l in line.split("\n") if l.startswith("long.txt"))
         expect(shown.endswith(" word word\u25ba") and len(shown) == 79, "cut at the screen width: " + repr(shown), s)
         s.type_line("cls & dir /b /k /m bad*")
