@@ -49,13 +49,18 @@ def run_line(s, line, prompt="[c:\\]", timeout=60.0):
     return history(s)
 
 
-def kesh_in(s, kesh):
-    """Pids of the shells (parents and pipe children) running in the session's directory."""
-    pids = []
-    for p in kesh_pids(kesh):
+def in_session(s, pids):
+    """Those of pids whose working directory is in the session's directory."""
+    found = []
+    for p in pids:
         try:
             if s.tmp in os.readlink(f"/proc/{p}/cwd"):
-                pids.append(p)
+                found.append(p)
         except OSError:
             pass
-    return pids
+    return found
+
+
+def kesh_in(s, kesh):
+    """Pids of the shells (parents and pipe children) running in the session's directory."""
+    return in_session(s, kesh_pids(kesh))

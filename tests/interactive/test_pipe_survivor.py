@@ -18,7 +18,11 @@ def pager_survives(kesh, line):
         s.type_line(line)
         s.wait_for("\n3\n")
         s.keys("C-c")
-        # The sending side is gone; less reads to the end of what it got.
+        # The sending side is gone; less reads to the end of what it got. G is
+        # typed only once the break has ended seq: sent with it, the key can
+        # reach less together with the break, and a key read as the break
+        # arrives can be lost.
+        s.wait_until(lambda: not proc_util.in_session(s, proc_util.find("seq 1 100000")), "the break to end the sending side")
         s.keys("G")
         s.wait_for("(END)")
         if not proc_util.find("less"):
