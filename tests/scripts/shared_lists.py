@@ -2,12 +2,15 @@
 host names of the shared objects, and holding a segment the way a shell does
 (a shared flock on a 0600 object with the segment mark), so a test can create
 segments no shell uses."""
+import atexit
 import fcntl
 import glob
 import os
 import select
+import shutil
 import struct
 import subprocess
+import tempfile
 import threading
 import time
 
@@ -67,7 +70,18 @@ def reap_children():
 
 
 def fresh_namespace(tag):
-    return "%s%d_%d" % (tag, os.getpid(), int(time.time() * 1000) % 100000)
+    """A namespace of this run's own; its objects (and the creation lock's
+    file, which shells keep) are removed when the script ends."""
+    namespace = "%s%d_%d" % (tag, os.getpid(), int(time.time() * 1000) % 100000)
+    atexit.register(remove_namespace, namespace)
+    return namespace
+
+
+def scratch_home(prefix):
+    """A temporary home directory, removed when the script ends."""
+    home = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, home, True)
+    return home
 
 
 def object_directory(uid=None):

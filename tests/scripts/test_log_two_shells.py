@@ -7,7 +7,6 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import shared_lists as sl  # noqa: E402
@@ -23,7 +22,7 @@ def batch(tag):
 
 def main():
     kesh = os.path.abspath(sys.argv[1])
-    home = tempfile.mkdtemp(prefix="kesh-log-")
+    home = sl.scratch_home("kesh-log-")
     for tag in ("A", "B"):
         with open(os.path.join(home, f"{tag}.btm"), "w", newline="") as f:
             f.write(batch(tag))

@@ -9,7 +9,6 @@ python3 test_start_terminal.py <kesh> <build-dir>"""
 import os
 import stat
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import shared_lists as sl  # noqa: E402
@@ -24,7 +23,7 @@ exec "$@"
 
 def main():
     kesh = os.path.abspath(sys.argv[1])
-    home = tempfile.mkdtemp(prefix="kesh-term-")
+    home = sl.scratch_home("kesh-term-")
     bin_dir = os.path.join(home, "bin")
     os.makedirs(bin_dir)
     term = os.path.join(bin_dir, "stand-in-term")

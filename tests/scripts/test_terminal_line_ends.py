@@ -9,7 +9,6 @@ import pty
 import re
 import signal
 import sys
-import tempfile
 import termios
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -73,7 +72,7 @@ def at_the_prompt(kesh, env, adds_cr, what):
 
 def main():
     kesh = os.path.abspath(sys.argv[1])
-    home = tempfile.mkdtemp(prefix="kesh-lineends-")
+    home = sl.scratch_home("kesh-lineends-")
     env = sl.environment(sl.fresh_namespace("lineends"), home)
     env["TERM"] = "xterm"
     env["KESH_DRIVES"] = "C=%s" % home

@@ -8,7 +8,6 @@ import os
 import pty
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import shared_lists as sl  # noqa: E402
@@ -47,7 +46,7 @@ def in_order(data, pieces):
 
 def main():
     kesh = os.path.abspath(sys.argv[1])
-    home = tempfile.mkdtemp(prefix="kesh-window-")
+    home = sl.scratch_home("kesh-window-")
     env = sl.environment(sl.fresh_namespace("window"), home)
     env["TERM"] = "xterm"
     data, status = run_on_pty(kesh, env, LINE)
