@@ -57,7 +57,10 @@ LineEditor::Outcome LineEditor::Complete(int key) {
     Beep();  // F8 steps back only inside a series
     return Outcome::Continue;
   }
-  auto [start, end] = WordAround(text_, cursor_);
+  // Plain variables, not a structured binding: the lambda below captures them.
+  const auto word = WordAround(text_, cursor_);
+  std::size_t start = word.first;
+  std::size_t end = word.second;
   std::string pattern = text_.substr(start, end - start);
   std::erase(pattern, '"');
   if (pattern.size() > kMaxWord) {
