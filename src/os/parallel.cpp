@@ -94,22 +94,28 @@ void Serve(Pool* pool) {
 // Starts one helper with every signal blocked (it inherits the mask); false
 // when the system gives no thread.
 bool StartHelper(Pool* pool) {
-  sigset_t all, saved;
-  ::sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &saved);
   bool started = true;
-  try {
-    std::thread([pool] { Serve(pool); }).detach();
-  } catch (const std::system_error&) {
-    started = false;
-  }
-  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  WithEverySignalBlocked([&] {
+    try {
+      std::thread([pool] { Serve(pool); }).detach();
+    } catch (const std::system_error&) {
+      started = false;
+    }
+  });
   return started;
 }
 
 }  // namespace
 
 bool MadeByFork() { return madeByFork.load(std::memory_order_relaxed); }
+
+void WithEverySignalBlocked(const std::function<void()>& start) {
+  sigset_t all, saved;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &saved);
+  start();
+  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
 
 std::size_t WorkerThreads() {
   static const std::size_t workers = std::min(kMaxWorkers, UsableProcessors());

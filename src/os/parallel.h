@@ -51,4 +51,9 @@ std::size_t WorkerThreads();
 // (what the parent's threads held at the fork stays held there).
 bool MadeByFork();
 
+// Runs start with every signal blocked on this thread, so threads it starts
+// inherit a fully blocked mask (breaks reach the shell's thread only); this
+// thread's own mask comes back afterwards.
+void WithEverySignalBlocked(const std::function<void()>& start);
+
 }  // namespace kesh::os

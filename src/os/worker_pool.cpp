@@ -1,9 +1,6 @@
 // WorkerPool: helper threads over one queue.
 #include "os/worker_pool.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <system_error>
 
@@ -18,18 +15,15 @@ std::size_t WorkerPool::UsefulThreads(std::size_t limit) {
 
 WorkerPool::WorkerPool(std::size_t threads) {
   if (MadeByFork()) return;  // no thread may be started there: Post runs the work itself
-  // The helpers inherit a fully blocked mask; this thread's own comes back.
-  sigset_t all, saved;
-  ::sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &saved);
-  for (std::size_t i = 0; i < threads; ++i) {
-    try {
-      threads_.emplace_back([this] { Serve(); });
-    } catch (const std::system_error&) {
-      break;  // fewer helpers, or none: Post runs the work itself
+  WithEverySignalBlocked([&] {
+    for (std::size_t i = 0; i < threads; ++i) {
+      try {
+        threads_.emplace_back([this] { Serve(); });
+      } catch (const std::system_error&) {
+        break;  // fewer helpers, or none: Post runs the work itself
+      }
     }
-  }
-  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  });
 }
 
 WorkerPool::~WorkerPool() {
